@@ -1,0 +1,163 @@
+#include "common/ansi_text.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+
+namespace vantrel {
+namespace {
+
+// One converter per direction; iconv descriptors are not thread-safe, but the
+// program converts on its one interface thread. The mutex keeps tests honest.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1))
+      throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+  }
+  ~Converter() { iconv_close(cd_); }
+
+  // Converts `in`; on a character the target cannot hold calls on_bad with the
+  // remaining input, which returns how many bytes to skip (0 = give up).
+  template <typename OnBad>
+  bool convert(std::string_view in, std::string& out, OnBad on_bad) {
+    std::lock_guard<std::mutex> lock(mu_);
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char* src = const_cast<char*>(in.data());
+    size_t left = in.size();
+    char buf[4096];
+    while (left > 0) {
+      char* dst = buf;
+      size_t room = sizeof buf;
+      size_t r = iconv(cd_, &src, &left, &dst, &room);
+      out.append(buf, dst - buf);
+      if (r == static_cast<size_t>(-1)) {
+        if (errno == E2BIG) continue;
+        size_t skip = on_bad(std::string_view(src, left), out);
+        if (skip == 0) return false;
+        src += skip;
+        left -= skip;
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+      }
+    }
+    return true;
+  }
+
+ private:
+  iconv_t cd_;
+  std::mutex mu_;
+};
+
+Converter& ToUtf8() {
+  static Converter c("UTF-8", "WINDOWS-1252");
+  return c;
+}
+Converter& FromUtf8() {
+  static Converter c("WINDOWS-1252", "UTF-8");
+  return c;
+}
+
+void AppendUtf8(std::string& out, unsigned cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Length of the UTF-8 sequence at the start of s, 0 if malformed.
+size_t Utf8Length(std::string_view s, unsigned* cp) {
+  auto b = static_cast<unsigned char>(s[0]);
+  size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+  if (len == 0 || len > s.size()) return 0;
+  unsigned v = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+  for (size_t i = 1; i < len; ++i) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if ((c >> 6) != 2) return 0;
+    v = (v << 6) | (c & 0x3F);
+  }
+  *cp = v;
+  return len;
+}
+
+}  // namespace
+
+std::string AnsiToUtf8(std::string_view ansi) {
+  std::string out;
+  out.reserve(ansi.size());
+  ToUtf8().convert(ansi, out, [](std::string_view rest, std::string& o) -> size_t {
+    AppendUtf8(o, static_cast<unsigned char>(rest[0]));
+    return 1;
+  });
+  return out;
+}
+
+std::optional<std::string> Utf8ToAnsi(std::string_view utf8, std::string* bad) {
+  std::string out;
+  out.reserve(utf8.size());
+  bool ok = FromUtf8().convert(utf8, out, [bad](std::string_view rest, std::string& o) -> size_t {
+    unsigned cp = 0;
+    size_t len = Utf8Length(rest, &cp);
+    // The undefined bytes of the code page travel as C1 controls (see AnsiToUtf8).
+    if (len == 2 && (cp == 0x81 || cp == 0x8D || cp == 0x8F || cp == 0x90 || cp == 0x9D)) {
+      o += static_cast<char>(cp);
+      return len;
+    }
+    if (bad) *bad = len ? std::string(rest.substr(0, len)) : std::string(rest.substr(0, 1));
+    return 0;
+  });
+  if (!ok) return std::nullopt;
+  return out;
+}
+
+char AnsiUpperChar(char c) {
+  auto b = static_cast<unsigned char>(c);
+  if (b >= 'a' && b <= 'z') return static_cast<char>(b - 32);
+  if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return static_cast<char>(b - 32);
+  switch (b) {
+    case 0x9A: return static_cast<char>(0x8A);  // š
+    case 0x9C: return static_cast<char>(0x8C);  // œ
+    case 0x9E: return static_cast<char>(0x8E);  // ž
+    case 0xFF: return static_cast<char>(0x9F);  // ÿ
+    default: return c;
+  }
+}
+
+std::string AnsiUpper(std::string_view ansi) {
+  std::string out(ansi);
+  for (char& c : out) c = AnsiUpperChar(c);
+  return out;
+}
+
+int AnsiCompareNoCase(std::string_view a, std::string_view b) {
+  size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < n; ++i) {
+    auto x = static_cast<unsigned char>(AnsiUpperChar(a[i]));
+    auto y = static_cast<unsigned char>(AnsiUpperChar(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+std::string_view TrimRight(std::string_view s) {
+  size_t e = s.size();
+  while (e > 0 && s[e - 1] == ' ') --e;
+  return s.substr(0, e);
+}
+std::string_view TrimLeft(std::string_view s) {
+  size_t b = 0;
+  while (b < s.size() && s[b] == ' ') ++b;
+  return s.substr(b);
+}
+std::string_view Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
+
+}  // namespace vantrel

@@ -1,0 +1,32 @@
+#pragma once
+// Text in files is Windows-1252 (the old Windows ANSI code page); the rest of the
+// program speaks UTF-8. Conversion goes through the system's iconv codec.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantrel {
+
+// Windows-1252 bytes to UTF-8. The five bytes the code page leaves undefined
+// (0x81, 0x8D, 0x8F, 0x90, 0x9D) come out as the C1 control of the same value, so
+// nothing read from a file is lost or changed on the way through.
+std::string AnsiToUtf8(std::string_view ansi);
+
+// UTF-8 to Windows-1252. Empty optional when some character has no Windows-1252
+// form (or the UTF-8 is malformed); `bad` then receives the first such character.
+std::optional<std::string> Utf8ToAnsi(std::string_view utf8, std::string* bad = nullptr);
+
+// Upper case in Windows-1252: ASCII letters, the accented Latin-1 letters and
+// the š/œ/ž/ÿ of the 0x80 block; ß and the rest stay.
+char AnsiUpperChar(char c);
+std::string AnsiUpper(std::string_view ansi);
+
+// Case-insensitive order of Windows-1252 texts (upper-cased bytes, unsigned).
+int AnsiCompareNoCase(std::string_view a, std::string_view b);
+
+// Trimming of blanks (spaces only, as the stored fields are padded with them).
+std::string_view TrimRight(std::string_view s);
+std::string_view TrimLeft(std::string_view s);
+std::string_view Trim(std::string_view s);
+
+}  // namespace vantrel

@@ -1,0 +1,32 @@
+#pragma once
+// Numbers as the program writes and reads them in texts.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantrel {
+
+// Decimal text in the shortest form, one leading blank when not negative, a minus
+// sign otherwise, no leading zero before the point (0.5 -> " .5"), at most 15
+// significant digits, exponent form only for very large or very small magnitudes.
+std::string NumberText(int64_t value);
+std::string NumberText(double value);
+
+// The same text without the leading blank of a non-negative number ("12.5", "0").
+std::string PlainNumberText(double value);
+
+// Numeric value of the number at the start of a text: blanks skipped, optional
+// sign, digits, optional point and fraction, optional exponent; 0 when the text
+// does not start with a number.
+double NumericValue(std::string_view text);
+
+// Nearest whole number, a half going to the even neighbour (2.5 -> 2, 3.5 -> 4).
+double RoundHalfEven(double value);
+
+// Nearest whole number of a value meant for a 16-bit field, limited to
+// -32768..32767 (never wrapped). `out_of_range` tells whether it had to be limited.
+int16_t ToInt16(double value, bool* out_of_range = nullptr);
+int32_t ToInt32(double value, bool* out_of_range = nullptr);
+
+}  // namespace vantrel

@@ -1,0 +1,88 @@
+#include "storage/block_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace vantrel {
+
+std::unique_ptr<PosixFile> PosixFile::Open(const std::string& path, bool create, std::string* error,
+                                           bool allow_read_only) {
+  int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
+  int fd = ::open(path.c_str(), flags, 0666);
+  bool ro = false;
+  if (fd < 0 && allow_read_only && (errno == EACCES || errno == EROFS)) {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ro = true;
+  }
+  if (fd < 0) {
+    if (error) *error = std::strerror(errno);
+    return nullptr;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    if (error) *error = "it is a folder, not a file";
+    return nullptr;
+  }
+  return std::unique_ptr<PosixFile>(new PosixFile(fd, ro));
+}
+
+PosixFile::~PosixFile() { ::close(fd_); }
+
+ssize_t PosixFile::read_at(void* buf, size_t n, int64_t offset) {
+  return ::pread(fd_, buf, n, static_cast<off_t>(offset));
+}
+ssize_t PosixFile::write_at(const void* buf, size_t n, int64_t offset) {
+  return ::pwrite(fd_, buf, n, static_cast<off_t>(offset));
+}
+int64_t PosixFile::size() {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return -1;
+  return st.st_size;
+}
+bool PosixFile::sync() { return ::fsync(fd_) == 0; }
+
+FileOpener PosixFileOpener() {
+  return [](const std::string& path, bool create, std::string* error) -> std::unique_ptr<BlockFile> {
+    return PosixFile::Open(path, create, error);
+  };
+}
+
+ssize_t ReadFully(BlockFile& f, void* buf, size_t n, int64_t offset) {
+  size_t done = 0;
+  auto* p = static_cast<char*>(buf);
+  while (done < n) {
+    ssize_t r = f.read_at(p + done, n - done, offset + static_cast<int64_t>(done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (r == 0) break;
+    done += static_cast<size_t>(r);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+bool WriteFully(BlockFile& f, const void* buf, size_t n, int64_t offset) {
+  size_t done = 0;
+  auto* p = static_cast<const char*>(buf);
+  while (done < n) {
+    ssize_t r = f.write_at(p + done, n - done, offset + static_cast<int64_t>(done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (r == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    done += static_cast<size_t>(r);
+  }
+  return true;
+}
+
+}  // namespace vantrel

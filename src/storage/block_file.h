@@ -1,0 +1,52 @@
+#pragma once
+// Positioned reads and writes on an open file, shared with other processes
+// (no operating-system lock). Tests put a failing file in its place.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace vantrel {
+
+class BlockFile {
+ public:
+  virtual ~BlockFile() = default;
+  // As pread/pwrite: bytes transferred, or -1 with errno set.
+  virtual ssize_t read_at(void* buf, size_t n, int64_t offset) = 0;
+  virtual ssize_t write_at(const void* buf, size_t n, int64_t offset) = 0;
+  virtual int64_t size() = 0;  // -1 on failure
+  virtual bool sync() = 0;
+};
+
+class PosixFile : public BlockFile {
+ public:
+  // Opens for reading and writing (creating the file when `create`), or read-only
+  // when writing is refused and `allow_read_only`. Null with `error` set on failure.
+  static std::unique_ptr<PosixFile> Open(const std::string& path, bool create, std::string* error,
+                                         bool allow_read_only = false);
+  ~PosixFile() override;
+  ssize_t read_at(void* buf, size_t n, int64_t offset) override;
+  ssize_t write_at(const void* buf, size_t n, int64_t offset) override;
+  int64_t size() override;
+  bool sync() override;
+  bool read_only() const { return read_only_; }
+
+ private:
+  explicit PosixFile(int fd, bool ro) : fd_(fd), read_only_(ro) {}
+  int fd_;
+  bool read_only_;
+};
+
+// How a library gets at its file; tests substitute one that fails on demand.
+using FileOpener =
+    std::function<std::unique_ptr<BlockFile>(const std::string& path, bool create, std::string* error)>;
+FileOpener PosixFileOpener();
+
+// Whole-buffer transfers that retry short transfers and interrupted calls.
+// read_fully returns the number of bytes read before the end of the file.
+ssize_t ReadFully(BlockFile& f, void* buf, size_t n, int64_t offset);
+bool WriteFully(BlockFile& f, const void* buf, size_t n, int64_t offset);
+
+}  // namespace vantrel

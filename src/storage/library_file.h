@@ -1,0 +1,86 @@
+#pragma once
+// The library file: 1500-byte slots, record k in the first 1357 bytes of slot k.
+// Record 1 carries the header fields. Several stations may have one file open;
+// the only coordination is the advisory edit lock in record 1.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "common/progress.h"
+#include "common/status.h"
+#include "storage/block_file.h"
+#include "storage/item_record.h"
+
+namespace vantrel {
+
+inline constexpr int64_t kSlotSize = 1500;
+
+enum class ReadResult { Ok, EndOfFile, Error };
+
+// Offset of slot n (1-based).
+inline int64_t SlotOffset(int32_t n) { return (static_cast<int64_t>(n) - 1) * kSlotSize; }
+
+// The open library and the program-wide library state.
+class Library {
+ public:
+  explicit Library(FileOpener opener = PosixFileOpener());
+  ~Library();
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+
+  // --- state ---------------------------------------------------------------
+  const std::string& LibraryPath() const { return path_; }
+  bool is_open() const { return file_ != nullptr; }
+  int32_t record_count() const { return count_; }
+  void set_record_count(int32_t n) { count_ = n; }
+  int32_t CurrentRecord = 1;
+  // Until a mode is chosen nothing writes the header (SaveHeader is a no-op).
+  bool EditMode = false;
+  const ItemRecord& blank_record() const { return blank_; }
+
+  // --- record operations -----------------------------------------------------
+  // Opens (creating it when missing) for shared reading and writing; reads record
+  // 1 for the count, with the recovery rule for a count below 1.
+  Status OpenLibraryFile(const std::string& path);
+  void Close();
+
+  // End of file when the slot's record is not wholly in the file; `out` is then
+  // the all-zero record.
+  ReadResult ReadRecord(int32_t n, ItemRecord& out);
+  Status WriteRecord(int32_t n, const ItemRecord& record);
+  // The 1357 bytes of a slot as stored, for passes that need no decoding.
+  ReadResult ReadRaw(int32_t n, uint8_t* buf);
+  Status WriteRaw(int32_t n, const uint8_t* buf);
+
+  // Edit mode only: record 1 gets the count, version "5.2" and the lock.
+  Status SaveHeader();
+  Status AppendBlankRecord();
+  // Removes CurrentRecord, shifting the records behind it down one slot.
+  Status DeleteRecord(Progress& progress);
+  // Closes the open library and makes `path` (which must be empty) a new one.
+  Status CreateLibraryFile(const std::string& path);
+  Status TakeEditLock();
+  Status ReleaseEditLock();
+
+  // Reads record 1 and takes the count from it (other stations may have added).
+  ReadResult RefreshRecordCount();
+  int64_t FileLength();
+  // Message of the last read that failed with an error (not end of file).
+  const std::string& last_error() const { return last_error_; }
+
+  // Recovery rule: Int(length / 1500) + 1.
+  static int32_t CountFromLength(int64_t length);
+
+ private:
+  Status SetEditLock(bool on);
+  Status WriteError(int32_t n) const;
+
+  FileOpener opener_;
+  std::unique_ptr<BlockFile> file_;
+  std::string path_;
+  int32_t count_ = 0;
+  ItemRecord blank_ = ItemRecord::Blank();
+  std::string last_error_;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,32 @@
+#pragma once
+// Fault injection: a real file whose writes start failing (disk full) after a
+// given number of successful ones.
+#include <memory>
+
+#include "storage/block_file.h"
+
+namespace vantrel::testing {
+
+struct WriteBudget {
+  int writes_left = 1 << 30;  // successful writes still allowed
+  int failed = 0;             // writes refused so far
+};
+
+class FailingFile : public BlockFile {
+ public:
+  FailingFile(std::unique_ptr<BlockFile> inner, std::shared_ptr<WriteBudget> budget)
+      : inner_(std::move(inner)), budget_(std::move(budget)) {}
+  ssize_t read_at(void* buf, size_t n, int64_t offset) override { return inner_->read_at(buf, n, offset); }
+  ssize_t write_at(const void* buf, size_t n, int64_t offset) override;
+  int64_t size() override { return inner_->size(); }
+  bool sync() override { return inner_->sync(); }
+
+ private:
+  std::unique_ptr<BlockFile> inner_;
+  std::shared_ptr<WriteBudget> budget_;
+};
+
+// An opener whose files share one write budget.
+FileOpener FailingOpener(std::shared_ptr<WriteBudget> budget);
+
+}  // namespace vantrel::testing
