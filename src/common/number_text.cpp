@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
 
 namespace vantrel {
 
@@ -13,36 +14,61 @@ std::string NumberText(int64_t value) {
   return value < 0 ? s : " " + s;
 }
 
+namespace {
+
+// Locale-independent: the program's texts always use "." whatever LC_NUMERIC says.
+double ParseDouble(const char* first, const char* last) {
+  double v = 0;
+  auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::general);
+  (void)ptr;
+  if (ec != std::errc()) return 0;
+  return v;
+}
+
+}  // namespace
+
 std::string PlainNumberText(double value) {
   if (value == 0 || std::isnan(value)) return "0";
   if (std::isinf(value)) return value < 0 ? "-1E+308" : "1E+308";
-  // Shortest text with at most 15 significant digits.
+  // The value rounded to 15 significant digits, then the fewest digits that give it back.
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15g", value);
-  double back = std::strtod(buf, nullptr);
+  auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14).ptr;
+  const double target = ParseDouble(buf, end);
   for (int digits = 1; digits <= 15; ++digits) {
-    char tmp[64];
-    std::snprintf(tmp, sizeof tmp, "%.*g", digits, value);
-    if (std::strtod(tmp, nullptr) == back) {
-      std::snprintf(buf, sizeof buf, "%s", tmp);
-      break;
-    }
+    end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, digits - 1).ptr;
+    if (ParseDouble(buf, end) == target) break;
   }
-  std::string s(buf);
-  auto e = s.find('e');
-  std::string mantissa = e == std::string::npos ? s : s.substr(0, e);
-  std::string exponent;
-  if (e != std::string::npos) {
-    // "1e+20" -> "1E+20", "1e-07" -> "1E-07" as the old BASIC wrote it.
-    int exp = std::atoi(s.c_str() + e + 1);
+  // buf holds "[-]d[.ddd]e[+-]xx": split it into sign, digits and exponent.
+  std::string_view sci(buf, static_cast<size_t>(end - buf));
+  const bool negative = sci[0] == '-';
+  if (negative) sci.remove_prefix(1);
+  const size_t e = sci.find('e');
+  std::string digits;
+  for (char c : sci.substr(0, e))
+    if (c != '.') digits += c;
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  const int exp = std::atoi(std::string(sci.substr(e + 1)).c_str());
+
+  std::string out = negative ? "-" : "";
+  if (exp < -4 || exp >= 15) {
+    // "1E+20", "2.5E-07" as the old BASIC wrote them.
+    out += digits[0];
+    if (digits.size() > 1) out += "." + digits.substr(1);
     char eb[16];
     std::snprintf(eb, sizeof eb, "E%c%02d", exp < 0 ? '-' : '+', std::abs(exp));
-    exponent = eb;
+    out += eb;
+  } else if (exp >= 0) {
+    const auto int_len = static_cast<size_t>(exp) + 1;
+    if (digits.size() <= int_len) {
+      out += digits + std::string(int_len - digits.size(), '0');
+    } else {
+      out += digits.substr(0, int_len) + "." + digits.substr(int_len);
+    }
+  } else {
+    // No zero before the point: ".5", "-.0001".
+    out += "." + std::string(static_cast<size_t>(-exp - 1), '0') + digits;
   }
-  // Drop the zero before the point: "0.5" -> ".5", "-0.5" -> "-.5".
-  if (mantissa.rfind("0.", 0) == 0) mantissa.erase(0, 1);
-  else if (mantissa.rfind("-0.", 0) == 0) mantissa.erase(1, 1);
-  return mantissa + exponent;
+  return out;
 }
 
 std::string NumberText(double value) {
@@ -78,9 +104,11 @@ double NumericValue(std::string_view text) {
   std::string number(text.substr(start, mantissa_end - start));
   for (char& c : number)
     if (c == 'd' || c == 'D') c = 'E';
-  double v = std::strtod(number.c_str(), nullptr);
+  const bool negative = number[0] == '-';
+  const size_t skip = (number[0] == '-' || number[0] == '+') ? 1 : 0;
+  double v = ParseDouble(number.data() + skip, number.data() + number.size());
   if (std::isinf(v) || std::isnan(v)) return 0;
-  return v;
+  return negative ? -v : v;
 }
 
 double RoundHalfEven(double value) {

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "common/ansi_text.h"
+#include "common/loan_date.h"
+#include "common/number_text.h"
+#include "support/recording_progress.h"
+
+namespace vantrel {
+namespace {
+
+TEST(NumberTextTest, DoublesInShortestForm) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.5, " .5"},
+      {-0.5, "-.5"},
+      {12.5, " 12.5"},
+      {0, " 0"},
+      {100, " 100"},
+      {1e14, " 100000000000000"},
+      {123456789012345.0, " 123456789012345"},
+      {1e15, " 1E+15"},
+      {1e20, " 1E+20"},
+      {123456789012345678.0, " 1.23456789012346E+17"},
+      {0.1 + 0.2, " .3"},
+      {0.0001, " .0001"},
+      {-0.00012, "-.00012"},
+      {0.00001, " 1E-05"},
+      {2.5e-7, " 2.5E-07"},
+      {1.5e300, " 1.5E+300"},
+      {5.2, " 5.2"},
+      {-350, "-350"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NumberText(c.value), c.text) << c.value;
+  EXPECT_EQ(PlainNumberText(12.5), "12.5");
+  EXPECT_EQ(PlainNumberText(-0.5), "-.5");
+}
+
+TEST(NumberTextTest, Integers) {
+  EXPECT_EQ(NumberText(int64_t{0}), " 0");
+  EXPECT_EQ(NumberText(int64_t{42}), " 42");
+  EXPECT_EQ(NumberText(int64_t{-7}), "-7");
+  EXPECT_EQ(NumberText(int64_t{123456789012345678}), " 123456789012345678");
+  EXPECT_EQ(NumberText(int64_t{std::numeric_limits<int32_t>::min()}), "-2147483648");
+}
+
+TEST(NumericValueTest, NumberAtTheStart) {
+  struct Case {
+    const char* text;
+    double value;
+  };
+  const Case cases[] = {
+      {"12abc", 12},   {"2.6", 2.6},  {"  -3.5e2x", -350}, {"", 0},      {"abc", 0},
+      {".5", 0.5},     {"1e", 1},     {"+", 0},            {"+3", 3},    {"-.25", -0.25},
+      {"5.", 5},       {"1E+2", 100}, {"1e-2", 0.01},      {"4.1 ", 4.1}, {"- 3", 0},
+      {"1.2.3", 1.2},  {"1e400", 0},  {"\t7", 7},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NumericValue(c.text), c.value) << '"' << c.text << '"';
+  EXPECT_EQ(NumericValue(std::string_view("5.0\0\0", 5)), 5.0);
+  EXPECT_EQ(NumericValue(std::string_view("\0\0\0\0\0", 5)), 0.0);
+}
+
+TEST(RoundingTest, HalfGoesToEvenNeighbour) {
+  EXPECT_EQ(RoundHalfEven(2.5), 2);
+  EXPECT_EQ(RoundHalfEven(3.5), 4);
+  EXPECT_EQ(RoundHalfEven(-2.5), -2);
+  EXPECT_EQ(RoundHalfEven(2.4), 2);
+  EXPECT_EQ(RoundHalfEven(-2.6), -3);
+}
+
+TEST(RoundingTest, SixteenAndThirtyTwoBitLimits) {
+  bool out = false;
+  EXPECT_EQ(ToInt16(40000, &out), 32767);
+  EXPECT_TRUE(out);
+  EXPECT_EQ(ToInt16(-40000, &out), -32768);
+  EXPECT_TRUE(out);
+  EXPECT_EQ(ToInt16(32767.4, &out), 32767);
+  EXPECT_FALSE(out);
+  EXPECT_EQ(ToInt16(-32768, &out), -32768);
+  EXPECT_FALSE(out);
+  EXPECT_EQ(ToInt16(32767.5, &out), 32767);  // rounds to 32768, which does not fit
+  EXPECT_TRUE(out);
+  EXPECT_EQ(ToInt16(std::nan(""), &out), 0);
+  EXPECT_TRUE(out);
+  EXPECT_EQ(ToInt32(3e9, &out), std::numeric_limits<int32_t>::max());
+  EXPECT_TRUE(out);
+  EXPECT_EQ(ToInt32(-2147483648.0, &out), std::numeric_limits<int32_t>::min());
+  EXPECT_FALSE(out);
+}
+
+TEST(AnsiTextTest, RoundTripThroughUtf8) {
+  const std::string ansi = "caf\xE9 \x80 \x81\x8D\x8F\x90\x9D \xFF";
+  const std::string utf8 = AnsiToUtf8(ansi);
+  EXPECT_EQ(utf8, "caf\xC3\xA9 \xE2\x82\xAC \xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D \xC3\xBF");
+  auto back = Utf8ToAnsi(utf8);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(*back, ansi);
+
+  std::string all;
+  for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+  auto all_back = Utf8ToAnsi(AnsiToUtf8(all));
+  ASSERT_TRUE(all_back.has_value());
+  EXPECT_EQ(*all_back, all);
+}
+
+TEST(AnsiTextTest, RefusesCharactersOutsideTheCodePage) {
+  struct Case {
+    const char* utf8;
+    const char* bad;
+  };
+  const Case cases[] = {
+      {"Ohm \xCE\xA9 sign", "\xCE\xA9"},           // Ω
+      {"smile \xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},  // emoji
+      {"broken \xC3", "\xC3"},                    // cut-off sequence
+  };
+  for (const Case& c : cases) {
+    std::string bad;
+    EXPECT_FALSE(Utf8ToAnsi(c.utf8, &bad).has_value()) << c.utf8;
+    EXPECT_EQ(bad, c.bad);
+  }
+}
+
+TEST(AnsiTextTest, UpperCaseAndComparison) {
+  EXPECT_EQ(AnsiUpper("abc \xE9\xFF\xDF\xF7\x9A"), "ABC \xC9\x9F\xDF\xF7\x8A");  // éÿß÷š
+  EXPECT_EQ(AnsiCompareNoCase("audio", "AUDIO"), 0);
+  EXPECT_LT(AnsiCompareNoCase("Audio Tape, 16-Track", "audio tape, 4-Track"), 0);
+  EXPECT_LT(AnsiCompareNoCase("abc", "abcd"), 0);
+  EXPECT_GT(AnsiCompareNoCase("\xE9", "z"), 0);  // bytes above 0x7F sort after ASCII
+  EXPECT_EQ(Trim("  a b  "), "a b");
+  EXPECT_EQ(TrimRight("  a  "), "  a");
+}
+
+TEST(ProgressTest, AssignsOnlyWhenTheWholePercentChanges) {
+  testing::RecordingProgress p;
+  {
+    ProgressScope scope(p, "Working...");
+    for (int i = 1; i <= 7; ++i) p.step(i, 7);
+    p.step(7, 7);
+  }
+  EXPECT_EQ(p.captions, std::vector<std::string>{"Working..."});
+  EXPECT_EQ(p.percents, (std::vector<int>{0, 14, 28, 42, 57, 71, 85, 100}));
+  EXPECT_EQ(p.begins, 1);
+  EXPECT_EQ(p.ends, 1);
+}
+
+TEST(ProgressTest, LargeCountsDoNotOverflow) {
+  testing::RecordingProgress p;
+  p.begin("x");
+  p.step(2'000'000'000, 2'147'483'647);
+  EXPECT_EQ(p.percent(), 93);
+}
+
+TEST(LoanDateTest, MonthDayYear) {
+  FixedClock clock({1995, 3, 7});
+  EXPECT_EQ(LoanDateText(clock), "03-07-1995");
+  clock.set({2024, 12, 31});
+  EXPECT_EQ(LoanDateText(clock), "12-31-2024");
+}
+
+}  // namespace
+}  // namespace vantrel
