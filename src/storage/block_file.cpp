@@ -13,11 +13,23 @@ std::unique_ptr<PosixFile> PosixFile::Open(const std::string& path, bool create,
                                            bool allow_read_only) {
   int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
   int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0 && errno == EISDIR) {
+    if (error) *error = "it is a folder, not a file";
+    return nullptr;
+  }
   bool ro = false;
   if (fd < 0 && allow_read_only && (errno == EACCES || errno == EROFS)) {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     ro = true;
   }
+  return Adopt(fd, ro, error);
+}
+
+std::unique_ptr<PosixFile> PosixFile::OpenReadOnly(const std::string& path, std::string* error) {
+  return Adopt(::open(path.c_str(), O_RDONLY | O_CLOEXEC), true, error);
+}
+
+std::unique_ptr<PosixFile> PosixFile::Adopt(int fd, bool ro, std::string* error) {
   if (fd < 0) {
     if (error) *error = std::strerror(errno);
     return nullptr;
@@ -49,6 +61,12 @@ bool PosixFile::sync() { return ::fsync(fd_) == 0; }
 FileOpener PosixFileOpener() {
   return [](const std::string& path, bool create, std::string* error) -> std::unique_ptr<BlockFile> {
     return PosixFile::Open(path, create, error);
+  };
+}
+
+FileOpener ReadOnlyFileOpener() {
+  return [](const std::string& path, bool, std::string* error) -> std::unique_ptr<BlockFile> {
+    return PosixFile::OpenReadOnly(path, error);
   };
 }
 

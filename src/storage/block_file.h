@@ -26,6 +26,8 @@ class PosixFile : public BlockFile {
   // when writing is refused and `allow_read_only`. Null with `error` set on failure.
   static std::unique_ptr<PosixFile> Open(const std::string& path, bool create, std::string* error,
                                          bool allow_read_only = false);
+  // Opens for reading only, whatever the file's permissions; never creates.
+  static std::unique_ptr<PosixFile> OpenReadOnly(const std::string& path, std::string* error);
   ~PosixFile() override;
   ssize_t read_at(void* buf, size_t n, int64_t offset) override;
   ssize_t write_at(const void* buf, size_t n, int64_t offset) override;
@@ -35,6 +37,7 @@ class PosixFile : public BlockFile {
 
  private:
   explicit PosixFile(int fd, bool ro) : fd_(fd), read_only_(ro) {}
+  static std::unique_ptr<PosixFile> Adopt(int fd, bool ro, std::string* error);
   int fd_;
   bool read_only_;
 };
@@ -43,6 +46,8 @@ class PosixFile : public BlockFile {
 using FileOpener =
     std::function<std::unique_ptr<BlockFile>(const std::string& path, bool create, std::string* error)>;
 FileOpener PosixFileOpener();
+// For inspecting a library without any chance of writing to it; `create` is ignored.
+FileOpener ReadOnlyFileOpener();
 
 // Whole-buffer transfers that retry short transfers and interrupted calls.
 // read_fully returns the number of bytes read before the end of the file.

@@ -26,8 +26,9 @@ Status Library::OpenLibraryFile(const std::string& path) {
   ItemRecord first;
   ReadResult r = ReadRecord(1, first);
   if (r == ReadResult::Error) {
-    file_.reset();
-    return Status::Error("Cannot read the library file " + path + ": " + last_error_);
+    std::string message = "Cannot read the library file " + path + ": " + last_error_;
+    Close();
+    return Status::Error(message);
   }
   if (r == ReadResult::EndOfFile) {
     // An empty (new) file: the caller decides whether to write a first record.
@@ -44,6 +45,7 @@ Status Library::OpenLibraryFile(const std::string& path) {
 
 void Library::Close() {
   file_.reset();
+  path_.clear();
   count_ = 0;
   CurrentRecord = 1;
 }
@@ -74,15 +76,15 @@ ReadResult Library::ReadRecord(int32_t n, ItemRecord& out) {
   return r;
 }
 
-Status Library::WriteError(int32_t n) const {
+Status Library::WriteError(int32_t n, int err) const {
   return Status::Error("Could not write record " + std::to_string(n) + " of the library file " +
-                       path_ + ": " + std::strerror(errno));
+                       path_ + ": " + std::strerror(err));
 }
 
 Status Library::WriteRaw(int32_t n, const uint8_t* buf) {
   if (!file_) return Status::Error("No library file is open.");
   if (n < 1) return Status::Error("Record number " + std::to_string(n) + " is not in the library.");
-  if (!WriteFully(*file_, buf, ItemRecord::kSize, SlotOffset(n))) return WriteError(n);
+  if (!WriteFully(*file_, buf, ItemRecord::kSize, SlotOffset(n))) return WriteError(n, errno);
   return Status::Ok();
 }
 
@@ -106,14 +108,13 @@ Status Library::SaveHeader() {
 Status Library::AppendBlankRecord() {
   if (count_ == std::numeric_limits<int32_t>::max())
     return Status::Error("The library cannot hold any more records.");
-  ++count_;
+  // The new slot is written before the header counts it, so a failure at either
+  // step leaves the file's count and the live records as they were.
+  const int32_t n = count_ + 1;
+  if (Status s = WriteRecord(n, blank_); !s) return s;
+  count_ = n;
   if (Status s = SaveHeader(); !s) {
     --count_;
-    return s;
-  }
-  if (Status s = WriteRecord(count_, blank_); !s) {
-    --count_;
-    SaveHeader();
     return s;
   }
   CurrentRecord = count_;
@@ -130,16 +131,21 @@ Status Library::DeleteRecord(Progress& progress) {
     return SaveHeader();
   }
   const int32_t n = CurrentRecord;
+  if (n < 1 || n > count_)
+    return Status::Error("Record number " + std::to_string(n) + " is not in the library.");
   if (n < count_) {
     ProgressScope scope(progress, "Deleting and Re-Indexing...");
     uint8_t buf[ItemRecord::kSize];
     for (int32_t i = n; i <= count_; ++i) {
       progress.step(i, count_);
+      // Behind the end of the file there is nothing to copy: the slot keeps its old
+      // data, and so does every slot after it (a count larger than the file holds
+      // ends the shift here rather than reading nothing for the rest of the count).
+      if (i == std::numeric_limits<int32_t>::max()) break;
       ReadResult r = ReadRaw(i + 1, buf);
       if (r == ReadResult::Error)
         return Status::Error("Cannot read the library file " + path_ + ": " + last_error_);
-      // Behind the end of the file there is nothing to copy; the slot stays as it was.
-      if (r == ReadResult::EndOfFile) continue;
+      if (r == ReadResult::EndOfFile) break;
       if (Status s = WriteRaw(i, buf); !s) return s;
     }
   } else {
@@ -152,16 +158,22 @@ Status Library::DeleteRecord(Progress& progress) {
 
 Status Library::CreateLibraryFile(const std::string& path) {
   Close();
-  if (Status s = OpenLibraryFile(path); !s) return s;
+  std::string error;
+  auto file = opener_(path, true, &error);
+  if (!file) return Status::Error("Cannot create the library file " + path + ": " + error);
+  // Up to 2 bytes count as no file at all; anything longer may be someone's library.
+  if (file->size() > 2)
+    return Status::Error("Cannot create the library file " + path + ": the file already exists.");
+  file_ = std::move(file);
+  path_ = path;
+  count_ = 1;
+  CurrentRecord = 1;
   ItemRecord first = blank_;
   if (Status s = WriteRecord(1, first); !s) return s;
   first.EditLock = kFalse;
   first.RecordCount = 1;
   first.FormatVersion.set(kProgramVersion);
-  if (Status s = WriteRecord(1, first); !s) return s;
-  count_ = 1;
-  CurrentRecord = 1;
-  return Status::Ok();
+  return WriteRecord(1, first);
 }
 
 Status Library::SetEditLock(bool on) {

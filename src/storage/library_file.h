@@ -57,7 +57,8 @@ class Library {
   Status AppendBlankRecord();
   // Removes CurrentRecord, shifting the records behind it down one slot.
   Status DeleteRecord(Progress& progress);
-  // Closes the open library and makes `path` (which must be empty) a new one.
+  // Closes the open library and makes `path` a new one; refuses a file holding
+  // more than 2 bytes, which may be a library.
   Status CreateLibraryFile(const std::string& path);
   Status TakeEditLock();
   Status ReleaseEditLock();
@@ -73,7 +74,7 @@ class Library {
 
  private:
   Status SetEditLock(bool on);
-  Status WriteError(int32_t n) const;
+  Status WriteError(int32_t n, int err) const;
 
   FileOpener opener_;
   std::unique_ptr<BlockFile> file_;
