@@ -1,0 +1,122 @@
+#pragma once
+// The search criteria (Search By, Lock Type, Lock On) and the match test shared by
+// the main window's PREV/NEXT LOCK, the list builder and the search within a list.
+// Texts here are Windows-1252 bytes.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "storage/item_record.h"
+#include "storage/library_file.h"
+#include "storage/settings.h"
+
+namespace vantrel {
+
+// Search By indexes (the positions of the main window's Search By entries).
+namespace search_by {
+inline constexpr int NoCriteria = 0;
+inline constexpr int AllFields = 1;
+inline constexpr int Title = 2;
+inline constexpr int Artist = 3;
+inline constexpr int Dated = 4;
+inline constexpr int Notes = 5;
+inline constexpr int MediaType = 6;
+inline constexpr int ItemsOnLoan = 7;
+inline constexpr int CatalogNumber = 8;
+inline constexpr int Location = 9;
+inline constexpr int TimesBorrowed = 10;
+inline constexpr int Category = 11;
+inline constexpr int Value = 12;
+inline constexpr int PersonalRating = 13;
+inline constexpr int Rated = 14;
+inline constexpr int kCount = 15;
+}  // namespace search_by
+
+// Lock types.
+namespace lock_type {
+inline constexpr int TextAnywhere = 0;
+inline constexpr int TextStartsWith = 1;
+inline constexpr int GreaterThan = 2;
+inline constexpr int LessThan = 3;
+inline constexpr int EqualTo = 4;
+inline constexpr int kCount = 5;
+}  // namespace lock_type
+
+inline constexpr const char* kNotApplicableEntry = "-- N/A --";
+inline constexpr const char* kNotValidChoiceMessage = "Not A Valid Choice";
+inline constexpr const char* kAnyoneKey = "ANYONE";
+
+struct SearchCriteria {
+  int search_by = 0;
+  int lock_type = 0;
+  std::string lock_on;  // the Lock On box as typed
+};
+
+// The fifteen Search By entries; hidden rating fields read "-- N/A --".
+std::vector<std::string> SearchByEntries(const Settings& settings);
+std::vector<std::string> LockTypeEntries();
+
+// The compared text F of a record for Search By s (1..14): trimmed, upper case.
+std::string CriteriaFieldText(const ItemRecord& record, int s);
+
+// The compared Lock On text K: upper case, trailing blanks removed (leading kept).
+std::string LockOnKey(std::string_view lock_on);
+
+bool MatchesCriteria(std::string_view F, std::string_view K, int t, int s);
+
+// The criteria prepared once for testing many records: the key and its numeric
+// value are computed up front and the field text is built in a reused buffer.
+class CriteriaMatcher {
+ public:
+  explicit CriteriaMatcher(const SearchCriteria& criteria);
+  bool matches(const ItemRecord& record);
+  // Search By 0 matches every record without looking at it.
+  bool matches_all() const { return s_ == search_by::NoCriteria; }
+
+ private:
+  std::string_view FieldText(const ItemRecord& record);
+
+  int s_;
+  int t_;
+  std::string key_;
+  double key_value_;
+  bool anyone_;
+  std::string buf_;
+};
+
+// One-off form of the test (search_by 0 matches every record).
+bool RecordMatches(const ItemRecord& record, const SearchCriteria& criteria);
+
+// Record number of the next matching record after `from` (direction +1) or before
+// it (direction -1), or 0 when there is none in that direction; no wrap-around.
+// Reads one record at a time. A read error stops the search (0) and fills `error`.
+int32_t FindNextMatch(Library& library, int32_t from, int direction, const SearchCriteria& criteria,
+                      std::string* error = nullptr);
+
+// What the Lock On box offers for a Search By choice.
+struct PickLists {
+  std::vector<std::string> media_types;
+  std::vector<std::string> categories;
+  std::vector<std::string> rated;
+};
+
+struct LockOnChoices {
+  std::vector<std::string> items;
+  std::string text;       // the Lock On text to put in the box when set_text
+  bool set_text = false;  // false: the box is left empty
+};
+
+LockOnChoices LockOnChoicesFor(int s, int current_year, const PickLists& lists);
+
+// The ready-made criteria of the Reports menu's quick lists.
+struct QuickListPreset {
+  const char* menu_name;  // the menu item's name
+  int s;
+  int t;
+  const char* lock_on;
+};
+
+const std::vector<QuickListPreset>& QuickListPresets();
+
+}  // namespace vantrel
