@@ -1,0 +1,241 @@
+// The command-line tool, run as a separate process on libraries built byte by
+// byte in the test.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "support/record_bytes.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace vantrel {
+namespace {
+
+using testing::LibraryBytes;
+using testing::ReadBytes;
+using testing::RecordBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+struct ToolRun {
+  std::string out;
+  std::string err;
+  int exit_code = -1;
+};
+
+ToolRun RunTool(const TempDir& dir, const std::vector<std::string>& args) {
+  std::string out_path = dir.file("tool.out");
+  std::string err_path = dir.file("tool.err");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> all{VANTREL_TOOL_PATH};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ToolRun run;
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, VANTREL_TOOL_PATH, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    ADD_FAILURE() << "cannot start " << VANTREL_TOOL_PATH;
+    return run;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.out = ReadBytes(out_path);
+  run.err = ReadBytes(err_path);
+  return run;
+}
+
+// Five records with RecordCount 0 in record 1: the count comes from the length.
+std::string FiveRecordsWithoutCount() {
+  std::vector<std::string> records;
+  for (int i = 1; i <= 5; ++i)
+    records.push_back(RecordBytes::Blank().title("Item " + std::to_string(i)).record_count(0));
+  return LibraryBytes(records);
+}
+
+TEST(Tool, InfoAppliesTheRecoveryRuleWithoutWriting) {
+  TempDir dir;
+  std::string path = dir.file("FIVE.ZOR");
+  std::string bytes = FiveRecordsWithoutCount();
+  ASSERT_EQ(bytes.size(), 4u * 1500 + 1357);
+  WriteBytes(path, bytes);
+  ::chmod(path.c_str(), 0444);
+  ToolRun run = RunTool(dir, {"info", path});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            "records: 5\n"
+            "format version: 5.2\n"
+            "edit lock: false\n"
+            "file length: 7357\n"
+            "stale slots: 0\n");
+  EXPECT_EQ(ReadBytes(path), bytes);
+}
+
+struct InfoCase {
+  const char* name;
+  std::string bytes;
+  std::string expected;
+};
+
+TEST(Tool, InfoReportsHeaderAndStaleSlots) {
+  const std::string two_of_four =
+      LibraryBytes({RecordBytes::Blank().record_count(2).format_version(" 4.0").edit_lock(true),
+                    RecordBytes::Blank(), RecordBytes::Blank(), RecordBytes::Blank()})
+          .substr(0, 3 * 1500 + 10);  // the fourth slot cut short still counts as stale
+  const InfoCase cases[] = {
+      {"two live of four slots, locked, old version", two_of_four,
+       "records: 2\nformat version: 4.0\nedit lock: true\nfile length: 4510\nstale slots: 2\n"},
+      {"count larger than the file holds",
+       RecordBytes::Blank().record_count(40000).raw(1311, std::string("\x01\x00", 2)),
+       "records: 40000\nformat version: 5.2\nedit lock: true\nfile length: 1357\nstale slots: 0\n"},
+      {"negative count, NUL-filled version",
+       LibraryBytes({RecordBytes::Blank().record_count(-9).raw(1306, std::string(5, '\0')),
+                     RecordBytes::Blank()}),
+       "records: 2\nformat version: \nedit lock: false\nfile length: 2857\nstale slots: 0\n"},
+  };
+  for (const InfoCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string path = dir.file("LIB.ZOR");
+    WriteBytes(path, c.bytes);
+    ToolRun run = RunTool(dir, {"info", path});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, c.expected);
+    EXPECT_EQ(ReadBytes(path), c.bytes);
+  }
+}
+
+TEST(Tool, DumpPrintsEveryLiveRecordAsOneJsonLine) {
+  TempDir dir;
+  std::string path = dir.file("LIB.ZOR");
+  RecordBytes first = RecordBytes::Blank()
+                          .record_count(2)
+                          .title("Caf\xE9 \"Live\"")
+                          .artist("Back\\slash")
+                          .rated("PG-13")
+                          .personal_rating(-3)
+                          .notes("Line one\r\nTab\there")
+                          .media_type("CD")
+                          .on_loan_to("Ann")
+                          .loaned_on("10-25-1995")
+                          .last_loaned_to("Bob")
+                          .catalog_number("CAT-00001")
+                          .value(19.99)
+                          .qty_in_set(2)
+                          .dated("1995")
+                          .location("  Shelf")
+                          .times_borrowed(2147483647)
+                          .date_last_borrowed("01-02-1994")
+                          .category("GENERAL - \x80uro")
+                          .edit_lock(true);
+  // Fields an older version never wrote: NUL bytes, and garbage numbers.
+  RecordBytes second = RecordBytes::Blank()
+                           .title("Old")
+                           .raw(1181, std::string(30, '\0'))
+                           .raw(1211, std::string("1-1\0\0\0\0\0\0\0", 10))
+                           .value(std::nan(""))
+                           .personal_rating(-32768)
+                           .qty_in_set(0)
+                           .times_borrowed(std::numeric_limits<int32_t>::min());
+  std::string stale = RecordBytes::Blank().title("Stale");
+  std::string bytes = LibraryBytes({first, second, stale});
+  WriteBytes(path, bytes);
+
+  ToolRun run = RunTool(dir, {"dump", path});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            "{\"Title\":\"Caf\xC3\xA9 \\\"Live\\\"\",\"Artist\":\"Back\\\\slash\",\"Rated\":\"PG-13\","
+            "\"Personal_Rating\":-3,\"Notes\":\"Line one\\r\\nTab\\there\",\"Media_Type\":\"CD\","
+            "\"On_Loan_To\":\"Ann\",\"Loaned_On\":\"10-25-1995\",\"Last_Loaned_To\":\"Bob\","
+            "\"Catalog_Number\":\"CAT-00001\",\"Value\":19.99,\"Qty_in_Set\":2,\"Dated\":\"1995\","
+            "\"Location\":\"  Shelf\",\"Times_Borrowed\":2147483647,"
+            "\"Date_Last_Borrowed\":\"01-02-1994\",\"Category\":\"GENERAL - \xE2\x82\xACuro\"}\n"
+            "{\"Title\":\"Old\",\"Artist\":\"\",\"Rated\":\"\",\"Personal_Rating\":-32768,"
+            "\"Notes\":\"\",\"Media_Type\":\"\",\"On_Loan_To\":\"\",\"Loaned_On\":\"1-1\","
+            "\"Last_Loaned_To\":\"\",\"Catalog_Number\":\"\",\"Value\":null,\"Qty_in_Set\":0,"
+            "\"Dated\":\"\",\"Location\":\"\",\"Times_Borrowed\":-2147483648,"
+            "\"Date_Last_Borrowed\":\"\",\"Category\":\"\"}\n");
+  EXPECT_EQ(ReadBytes(path), bytes);
+}
+
+TEST(Tool, DumpStopsWhereTheFileEnds) {
+  TempDir dir;
+  std::string path = dir.file("LIB.ZOR");
+  std::string bytes = LibraryBytes({RecordBytes::Blank().record_count(1000000).title("A"),
+                                    RecordBytes::Blank().title("B"), RecordBytes::Blank().title("C")});
+  bytes.resize(2 * 1500 + 1000);  // the third record is cut short
+  WriteBytes(path, bytes);
+  ToolRun run = RunTool(dir, {"dump", path});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  ASSERT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2) << run.out;
+  EXPECT_EQ(run.out.rfind("{\"Title\":\"A\",", 0), 0u);
+  EXPECT_NE(run.out.find("\n{\"Title\":\"B\","), std::string::npos);
+}
+
+struct ErrorCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string message_part;
+};
+
+TEST(Tool, ErrorsGiveOneLineOnStderrAndAFailingExit) {
+  TempDir dir;
+  std::string missing = dir.file("MISSING.ZOR");
+  std::string folder = dir.file("FOLDER.ZOR");
+  std::filesystem::create_directory(folder);
+  std::string short_file = dir.file("SHORT.ZOR");
+  WriteBytes(short_file, std::string(RecordBytes::Blank().record_count(1)).substr(0, 1356));
+  std::string good = dir.file("GOOD.ZOR");
+  WriteBytes(good, RecordBytes::Blank().record_count(1));
+
+  const ErrorCase cases[] = {
+      {"missing file", {"info", missing}, "No such file"},
+      {"missing file, dump", {"dump", missing}, "No such file"},
+      {"a folder", {"info", folder}, "folder"},
+      {"shorter than one record", {"dump", short_file}, "not a library"},
+      {"shorter than one record, info", {"info", short_file}, "not a library"},
+      {"unknown command", {"list", good}, "unknown command 'list'"},
+      {"no library", {"info"}, "exactly one argument"},
+      {"two libraries", {"dump", good, good}, "exactly one argument"},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolRun run = RunTool(dir, c.args);
+    EXPECT_NE(run.exit_code, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("vantrel-tool: ", 0), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find(c.message_part), std::string::npos) << run.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(missing));
+
+  ToolRun usage = RunTool(dir, {});
+  EXPECT_NE(usage.exit_code, 0);
+  EXPECT_NE(usage.err.find("usage: vantrel-tool"), std::string::npos);
+  ToolRun help = RunTool(dir, {"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("info LIBRARY"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vantrel
