@@ -1,0 +1,306 @@
+#include "lists/record_list.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numeric>
+
+#include "common/ansi_text.h"
+#include "common/number_text.h"
+
+namespace vantrel {
+namespace {
+
+constexpr const char* kBuildCaption = "Searching & Building List...";
+constexpr const char* kNarrowCaption = "Searching List...";
+constexpr const char* kReformatCaption = "Adjusting List...";
+constexpr const char* kSortCaption = "Sorting List...";
+constexpr const char* kRemoveCaption = "Removing...";
+constexpr const char* kKeepCaption = "Removing Others...";
+
+// Field codes whose column has a width of its own, whatever the stored width.
+int FixedWidth(int code) {
+  switch (code) {
+    case 8: return 10;
+    case 9: return 10;
+    case 10: return 8;
+    case 13: return 12;
+    case 14: return 15;
+    case 15: return 5;
+    default: return -1;
+  }
+}
+
+bool ValidCode(int code) { return code >= 1 && code <= 15; }
+
+// First w characters of a field, filled with spaces when the field is narrower.
+void AppendLeft(std::string& out, std::string_view field, int w) {
+  size_t n = std::min(field.size(), static_cast<size_t>(w));
+  out.append(field.data(), n);
+  if (static_cast<size_t>(w) > n) out.append(static_cast<size_t>(w) - n, ' ');
+}
+
+// Right-aligned in w characters; a longer text is kept whole rather than cut.
+void AppendRight(std::string& out, std::string_view text, int w) {
+  if (static_cast<int>(text.size()) < w) out.append(static_cast<size_t>(w) - text.size(), ' ');
+  out.append(text);
+}
+
+void AppendColumn(std::string& out, const ItemRecord& r, int code, int w) {
+  switch (code) {
+    case 1: AppendLeft(out, r.Title.stored(), w); break;
+    case 2: AppendLeft(out, r.Artist.stored(), w); break;
+    case 3: AppendLeft(out, r.Media_Type.stored(), w); break;
+    case 4: AppendLeft(out, r.Catalog_Number.stored(), w); break;
+    case 5: AppendLeft(out, r.Category.stored(), w); break;
+    case 6: AppendLeft(out, r.Dated.stored(), w); break;
+    case 7: AppendLeft(out, r.Location.stored(), w); break;
+    case 8: AppendRight(out, std::to_string(r.Qty_in_Set), 10); break;
+    case 9: AppendRight(out, MoneyText(r.Value), 10); break;
+    case 10: out += r.On_Loan_To.blank() ? "   NO   " : "  YES   "; break;
+    case 11: AppendLeft(out, r.On_Loan_To.stored(), w); break;
+    case 12: AppendLeft(out, r.Loaned_On.stored(), w); break;
+    case 13: AppendRight(out, std::to_string(r.Times_Borrowed), 12); break;
+    case 14: AppendRight(out, std::to_string(r.Personal_Rating), 15); break;
+    case 15: out += r.Rated.stored(); break;
+    default: break;
+  }
+}
+
+// Upper-cased copies of the lines, ordered with a plain byte comparison: the same
+// order as AnsiCompareNoCase, at a fraction of the cost per comparison.
+std::vector<size_t> SortedOrder(const std::vector<ListEntry>& entries) {
+  std::vector<std::string> keys;
+  keys.reserve(entries.size());
+  for (const ListEntry& e : entries) keys.push_back(AnsiUpper(e.line));
+  std::vector<size_t> order(entries.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&keys](size_t a, size_t b) {
+    return std::string_view(keys[a]) < std::string_view(keys[b]);
+  });
+  return order;
+}
+
+// Drops the entries not marked, the others keeping their order.
+void KeepMarked(std::vector<ListEntry>& entries, const std::vector<bool>& keep) {
+  size_t out = 0;
+  for (size_t p = 0; p < entries.size(); ++p) {
+    if (!keep[p]) continue;
+    if (out != p) entries[out] = std::move(entries[p]);
+    ++out;
+  }
+  entries.resize(out);
+}
+
+}  // namespace
+
+std::string ListFieldTitle(const Settings& settings, int code) {
+  switch (code) {
+    case 1: return std::string(Trim(settings.TitleCaption.stored()));
+    case 2: return std::string(Trim(settings.ArtistCaption.stored()));
+    case 3: return "Media Type";
+    case 4: return "Catalog #";
+    case 5: return "Category";
+    case 6: return "Dated";
+    case 7: return "Location";
+    case 8: return "Qty in Set";
+    case 9: return "   " + std::string(settings.CurrencySymbol.stored()) + " Value";
+    case 10: return "On Loan?";
+    case 11: return "On Loan To";
+    case 12: return "Loaned On";
+    case 13: return "Times Loaned";
+    case 14: return "Personal Rating";
+    case 15: return "Rated";
+    default: return {};
+  }
+}
+
+int ListColumnTextWidth(int code, int stored_width) {
+  int fixed = FixedWidth(code);
+  if (fixed >= 0) return fixed;
+  return std::max(stored_width, 0);
+}
+
+std::string MoneyText(double value) {
+  if (!std::isfinite(value)) value = 0;
+  // Cents are taken from the value as written with 15 significant digits, so
+  // that 0.29 (stored as 0.28999...) keeps its 29 cents.
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", value * 100);
+  double cents = std::floor(std::strtod(buf, nullptr));
+  std::string out = cents < 0 ? "-" : "";
+  std::snprintf(buf, sizeof buf, "%.0f", std::fabs(cents));
+  std::string digits(buf);
+  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+  std::string whole = digits.substr(0, digits.size() - 2);
+  if (whole == "0") whole.clear();
+  out += whole;
+  out += '.';
+  out += digits.substr(digits.size() - 2);
+  return out;
+}
+
+std::string FormatListLine(const ItemRecord& record, const Settings& settings, int header_index) {
+  const int h = header_index + 1;
+  std::string line;
+  line.reserve(96);
+  for (int j = 1; j <= kListColumns; ++j) {
+    int code = settings.ListFieldCode.get(h, j);
+    if (!ValidCode(code)) continue;
+    AppendColumn(line, record, code, ListColumnTextWidth(code, settings.ListColumnWidth.get(h, j)));
+    int gap = settings.ListColumnGap.get(h, j);
+    if (gap > 0) line.append(static_cast<size_t>(gap), ' ');
+  }
+  return line;
+}
+
+std::string HeaderTitleLine(const Settings& settings, int header_index) {
+  const int h = header_index + 1;
+  std::string line;
+  for (int j = 1; j <= kListColumns; ++j) {
+    int code = settings.ListFieldCode.get(h, j);
+    if (!ValidCode(code)) continue;
+    int total = ListColumnTextWidth(code, settings.ListColumnWidth.get(h, j)) +
+                std::max<int>(settings.ListColumnGap.get(h, j), 0);
+    AppendLeft(line, ListFieldTitle(settings, code), total);
+  }
+  return line;
+}
+
+std::vector<std::string> HeaderTitleLines(const Settings& settings) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < kListHeaders; ++i) lines.push_back(HeaderTitleLine(settings, i));
+  return lines;
+}
+
+std::string CaptionText(int32_t entry_count, int32_t record_count) {
+  return NumberText(static_cast<int64_t>(entry_count)) + "  of " +
+         NumberText(static_cast<int64_t>(record_count)) + "  Records Listed";
+}
+
+void SortEntries(std::vector<ListEntry>& entries) {
+  std::vector<size_t> order = SortedOrder(entries);
+  std::vector<ListEntry> sorted;
+  sorted.reserve(entries.size());
+  for (size_t i : order) sorted.push_back(std::move(entries[i]));
+  entries = std::move(sorted);
+}
+
+std::string RecordList::CaptionText() const { return CaptionText(record_count_); }
+
+std::string RecordList::CaptionText(int32_t record_count) const {
+  return vantrel::CaptionText(static_cast<int32_t>(entries_.size()), record_count);
+}
+
+Status RecordList::ReadError(const Library& library) const {
+  return Status::Error("Cannot read the library file " + library.LibraryPath() + ": " +
+                       library.last_error());
+}
+
+Status RecordList::BuildNew(Library& library, const Settings& settings, const SearchCriteria& criteria,
+                            Progress& progress, Prompts& prompts, int32_t limit) {
+  ProgressScope scope(progress, kBuildCaption);
+  entries_.clear();
+  if (library.RefreshRecordCount() == ReadResult::Error) return ReadError(library);
+  const int32_t n = library.record_count();
+  record_count_ = n;
+  CriteriaMatcher matcher(criteria);
+  ItemRecord record;
+  Status status;
+  for (int32_t r = 1; r <= n; ++r) {
+    progress.step(r, n);
+    ReadResult got = library.ReadRecord(r, record);
+    if (got == ReadResult::Error) {
+      status = ReadError(library);
+      break;
+    }
+    if (got == ReadResult::EndOfFile) break;  // a count beyond the file's end
+    if (!matcher.matches(record)) continue;
+    entries_.push_back({FormatListLine(record, settings, current_header_), r});
+    if (static_cast<int32_t>(entries_.size()) >= limit) {
+      prompts.inform("You've reached the list limit of " + NumberText(static_cast<int64_t>(limit)) +
+                         ".  Try narrowing your search.",
+                     Icon::Information);
+      break;
+    }
+  }
+  if (self_sorting_) SortEntries(entries_);
+  return status;
+}
+
+Status RecordList::NarrowBySearch(Library& library, const SearchCriteria& criteria, Progress& progress) {
+  ProgressScope scope(progress, kNarrowCaption);
+  if (library.RefreshRecordCount() == ReadResult::Error) return ReadError(library);
+  record_count_ = library.record_count();
+  const int64_t k = static_cast<int64_t>(entries_.size());
+  CriteriaMatcher matcher(criteria);
+  std::vector<bool> keep(entries_.size(), false);
+  ItemRecord record;
+  for (int64_t p = k - 1; p >= 0; --p) {
+    progress.step(k - 1 - p, k - 1);
+    // A read error leaves the list as it was rather than half searched.
+    if (library.ReadRecord(entries_[p].record, record) == ReadResult::Error) return ReadError(library);
+    keep[p] = matcher.matches(record);
+  }
+  KeepMarked(entries_, keep);
+  return Status::Ok();
+}
+
+Status RecordList::Reformat(Library& library, const Settings& settings, Progress& progress) {
+  {
+    ProgressScope scope(progress, kReformatCaption);
+    const int64_t count = static_cast<int64_t>(entries_.size());
+    std::vector<std::string> lines;
+    lines.reserve(entries_.size());
+    ItemRecord record;
+    for (int64_t p = 0; p < count; ++p) {
+      progress.step(p, count);
+      if (library.ReadRecord(entries_[p].record, record) == ReadResult::Error) return ReadError(library);
+      lines.push_back(FormatListLine(record, settings, current_header_));
+    }
+    for (int64_t p = 0; p < count; ++p) entries_[p].line = std::move(lines[p]);
+  }
+  if (settings.AutoSortOnHeaderChange) Sort(progress);
+  return Status::Ok();
+}
+
+void RecordList::Sort(Progress& progress) {
+  if (entries_.size() < 2) return;
+  ProgressScope scope(progress, kSortCaption);
+  const int64_t count = static_cast<int64_t>(entries_.size());
+  // The gauge keeps its two halves: taking the lines in, giving them back.
+  for (int64_t p = 0; p < count; ++p) progress.set_percent(static_cast<int>(p * 50 / count));
+  std::vector<size_t> order = SortedOrder(entries_);
+  std::vector<ListEntry> sorted;
+  sorted.reserve(entries_.size());
+  for (int64_t p = 0; p < count; ++p) {
+    progress.set_percent(50 + static_cast<int>(p * 50 / count));
+    sorted.push_back(std::move(entries_[order[p]]));
+  }
+  entries_ = std::move(sorted);
+}
+
+void RecordList::RemoveWhere(const std::vector<bool>& highlighted, bool remove_highlighted,
+                             Progress& progress) {
+  const int64_t count = static_cast<int64_t>(entries_.size());
+  std::vector<bool> keep(entries_.size());
+  for (int64_t p = count - 1; p >= 0; --p) {
+    progress.set_percent(100 - static_cast<int>(p * 100 / count));
+    bool lit = static_cast<size_t>(p) < highlighted.size() && highlighted[p];
+    keep[p] = lit != remove_highlighted;
+  }
+  KeepMarked(entries_, keep);
+}
+
+void RecordList::RemoveHighlighted(const std::vector<bool>& highlighted, Progress& progress) {
+  ProgressScope scope(progress, kRemoveCaption);
+  RemoveWhere(highlighted, true, progress);
+}
+
+void RecordList::KeepOnlyHighlighted(const std::vector<bool>& highlighted, Progress& progress) {
+  ProgressScope scope(progress, kKeepCaption);
+  RemoveWhere(highlighted, false, progress);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,94 @@
+#pragma once
+// The record list: one line per listed record under one of the seven column
+// headers, with the record number it shows. Lines are Windows-1252 bytes.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/progress.h"
+#include "common/prompts.h"
+#include "common/status.h"
+#include "mainwin/search_criteria.h"
+#include "storage/item_record.h"
+#include "storage/library_file.h"
+#include "storage/settings.h"
+
+namespace vantrel {
+
+inline constexpr int32_t kListLimit = 32000;
+inline constexpr const char* kInitialListCaption = "XX of XXXX Records Listed";
+
+struct ListEntry {
+  std::string line;
+  int32_t record = 0;
+};
+
+// Header title of a field code (1..15); empty for 0.
+std::string ListFieldTitle(const Settings& settings, int code);
+// Width a column of this code takes in an entry line, given its stored width.
+int ListColumnTextWidth(int code, int stored_width);
+
+// Value cut down to whole cents, always with two decimals: 12 -> "12.00",
+// 0.5 -> ".50", 0 -> ".00".
+std::string MoneyText(double value);
+
+// The entry line of a record under header `header_index` (0..6).
+std::string FormatListLine(const ItemRecord& record, const Settings& settings, int header_index);
+// The title line of a header, lined up with its entry lines.
+std::string HeaderTitleLine(const Settings& settings, int header_index);
+// The seven title lines, in header order.
+std::vector<std::string> HeaderTitleLines(const Settings& settings);
+
+// « 12  of  250  Records Listed»
+std::string CaptionText(int32_t entry_count, int32_t record_count);
+
+// Stable, case-insensitive order of the lines (Windows-1252 upper case, byte order).
+void SortEntries(std::vector<ListEntry>& entries);
+
+class RecordList {
+ public:
+  const std::vector<ListEntry>& entries() const { return entries_; }
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+
+  // New lists are kept in ascending line order when on.
+  void set_self_sorting(bool on) { self_sorting_ = on; }
+  bool self_sorting() const { return self_sorting_; }
+
+  // The header in force, 0..6; every line formatting uses it.
+  int current_header() const { return current_header_; }
+  void set_current_header(int index) { current_header_ = index; }
+
+  // The record count read when the list was last built or searched.
+  int32_t record_count() const { return record_count_; }
+  // The window title for the list as it stands.
+  std::string CaptionText() const;
+  std::string CaptionText(int32_t record_count) const;
+
+  // A new list of every record matching the criteria, up to `limit` entries.
+  Status BuildNew(Library& library, const Settings& settings, const SearchCriteria& criteria,
+                  Progress& progress, Prompts& prompts, int32_t limit = kListLimit);
+  // Removes the entries whose records do not match; the others keep order and line.
+  Status NarrowBySearch(Library& library, const SearchCriteria& criteria, Progress& progress);
+  // Formats every line again under the current header; sorts afterwards when the
+  // settings ask for it.
+  Status Reformat(Library& library, const Settings& settings, Progress& progress);
+  void Sort(Progress& progress);
+  void RemoveHighlighted(const std::vector<bool>& highlighted, Progress& progress);
+  void KeepOnlyHighlighted(const std::vector<bool>& highlighted, Progress& progress);
+
+  void clear() { entries_.clear(); }
+  // For tests and benchmarks that fill a list directly.
+  void assign(std::vector<ListEntry> entries) { entries_ = std::move(entries); }
+
+ private:
+  Status ReadError(const Library& library) const;
+  void RemoveWhere(const std::vector<bool>& highlighted, bool remove_highlighted, Progress& progress);
+
+  std::vector<ListEntry> entries_;
+  bool self_sorting_ = false;
+  int current_header_ = 0;
+  int32_t record_count_ = 0;
+};
+
+}  // namespace vantrel

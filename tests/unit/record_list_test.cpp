@@ -1,0 +1,294 @@
+#include "lists/record_list.h"
+
+#include <gtest/gtest.h>
+
+#include "support/recording_progress.h"
+#include "support/scripted_prompts.h"
+#include "unit/list_fixture.h"
+
+namespace vantrel {
+namespace {
+
+using testing::Item;
+using testing::ListLibrary;
+using testing::RecordingProgress;
+using testing::ScriptedPrompts;
+
+ScriptedPrompts Prompts() {
+  return ScriptedPrompts([](const std::string& m) { ADD_FAILURE() << m; });
+}
+
+std::string Pad(std::string s, size_t n) {
+  s.resize(n, ' ');
+  return s;
+}
+
+// Header 1 reduced to one column of the given code, width and trailing spaces.
+Settings OneColumn(int code, int width, int gap) {
+  Settings s;
+  for (int j = 1; j <= kListColumns; ++j) {
+    s.ListFieldCode.set(1, j, 0);
+    s.ListColumnWidth.set(1, j, 0);
+    s.ListColumnGap.set(1, j, 0);
+  }
+  s.ListFieldCode.set(1, 1, static_cast<int16_t>(code));
+  s.ListColumnWidth.set(1, 1, static_cast<int16_t>(width));
+  s.ListColumnGap.set(1, 1, static_cast<int16_t>(gap));
+  return s;
+}
+
+TEST(MoneyText, CutToCentsWithTwoDecimals) {
+  struct Case {
+    double v;
+    const char* text;
+  } cases[] = {
+      {0, ".00"},         {12, "12.00"},      {12.5, "12.50"},   {0.5, ".50"},       {7.5, "7.50"},
+      {0.999, ".99"},     {2.999, "2.99"},    {1234.567, "1234.56"}, {0.05, ".05"},  {0.29, ".29"},
+      {19.99, "19.99"},   {-0.5, "-.50"},     {-2.999, "-3.00"}, {-0.001, "-.01"},   {-0.0, ".00"},
+      {1e10, "10000000000.00"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MoneyText(c.v), c.text) << c.v;
+}
+
+TEST(FormatListLine, EveryFieldCode) {
+  ItemRecord r = Item("The Wall", "Pink Floyd");
+  r.Media_Type.set("CD");
+  r.Catalog_Number.set("CAT-7");
+  r.Category.set("Rock");
+  r.Dated.set("1979");
+  r.Location.set("Shelf 2");
+  r.Qty_in_Set = 2;
+  r.Value = 7.5;
+  r.On_Loan_To.set("Annie");
+  r.Loaned_On.set("10-25-1995");
+  r.Times_Borrowed = -4;
+  r.Personal_Rating = 9;
+  r.Rated.set("PG");
+  struct Case {
+    int code, width;
+    std::string text;  // before the two trailing spaces
+  } cases[] = {
+      {1, 12, "The Wall    "},
+      {1, 4, "The "},
+      {2, 15, Pad("Pink Floyd", 15)},
+      {3, 10, Pad("CD", 10)},
+      {4, 15, Pad("CAT-7", 15)},
+      {5, 10, Pad("Rock", 10)},
+      {6, 10, Pad("1979", 10)},
+      {7, 10, Pad("Shelf 2", 10)},
+      {8, 3, "         2"},
+      {9, 3, "      7.50"},
+      {10, 3, "  YES   "},
+      {11, 10, "Annie     "},
+      {12, 10, "10-25-1995"},
+      {13, 3, "          -4"},
+      {14, 3, "              9"},
+      {15, 1, "PG   "},
+      // A stored width beyond the field still fills the column.
+      {6, 12, Pad("1979", 12)},
+      {0, 20, ""},
+      {16, 20, ""},
+  };
+  for (const Case& c : cases) {
+    std::string expected = c.text.empty() ? "" : c.text + "  ";
+    EXPECT_EQ(FormatListLine(r, OneColumn(c.code, c.width, 2), 0), expected) << "code " << c.code;
+  }
+  r.On_Loan_To.set("   ");
+  r.Value = 0;
+  EXPECT_EQ(FormatListLine(r, OneColumn(10, 8, 0), 0), "   NO   ");
+  EXPECT_EQ(FormatListLine(r, OneColumn(9, 10, 0), 0), "       .00");
+  r.Value = 0.999;
+  EXPECT_EQ(FormatListLine(r, OneColumn(9, 10, 0), 0), "       .99");
+  // A negative gap adds nothing.
+  EXPECT_EQ(FormatListLine(r, OneColumn(15, 5, -3), 0), "PG   ");
+}
+
+TEST(FormatListLine, DefaultHeaderOneIs86Characters) {
+  Settings s;
+  ItemRecord r = Item("Abbey Road");
+  r.Media_Type.set("CD");
+  r.Catalog_Number.set("A-1");
+  std::string line = FormatListLine(r, s, 0);
+  EXPECT_EQ(line, Pad("Abbey Road", 40) + " " + Pad("CD", 20) + " " + Pad("A-1", 15) + " " + "   NO   ");
+  EXPECT_EQ(line.size(), 86u);
+  // Header 2: title 40 + 1, artist 45.
+  EXPECT_EQ(FormatListLine(r, s, 1).size(), 86u);
+}
+
+TEST(HeaderTitleLine, LinesUpWithTheEntries) {
+  Settings s;
+  std::vector<std::string> t = HeaderTitleLines(s);
+  ASSERT_EQ(t.size(), 7u);
+  EXPECT_EQ(t[0], Pad("Title", 41) + Pad("Media Type", 21) + Pad("Catalog #", 16) + "On Loan?");
+  EXPECT_EQ(t[1], Pad("Title", 41) + Pad("Artist(s)", 45));
+  EXPECT_EQ(t[3], Pad("On Loan To", 31) + Pad("Loaned On", 11) + Pad("Title", 42));
+
+  s.TitleCaption.set(" Book");
+  s.CurrencySymbol.set("\xA3");
+  s.ListFieldCode.set(5, 2, 9);
+  s.ListColumnWidth.set(5, 2, 10);
+  s.ListColumnGap.set(5, 2, 1);
+  s.ListFieldCode.set(5, 3, 1);
+  s.ListColumnWidth.set(5, 3, 20);
+  EXPECT_EQ(HeaderTitleLine(s, 4), Pad("Category", 31) + "   \xA3 Value " + Pad("Book", 20));
+
+  for (int j = 1; j <= kListColumns; ++j) s.ListFieldCode.set(7, j, 0);
+  EXPECT_EQ(HeaderTitleLine(s, 6), "");
+}
+
+TEST(CaptionText, CountsWithLeadingBlanks) {
+  EXPECT_EQ(CaptionText(12, 250), " 12  of  250  Records Listed");
+  EXPECT_EQ(CaptionText(0, 3), " 0  of  3  Records Listed");
+  EXPECT_STREQ(kInitialListCaption, "XX of XXXX Records Listed");
+}
+
+class RecordListTest : public ::testing::Test {
+ protected:
+  RecordListTest() : lib_({Item("Zebra"), Item("apple"), Item("Mango"), Item("APPLE"), Item("banana")}) {}
+  std::vector<int32_t> Records() const {
+    std::vector<int32_t> r;
+    for (const ListEntry& e : list_.entries()) r.push_back(e.record);
+    return r;
+  }
+  void Build(const SearchCriteria& c = {}) {
+    auto prompts = Prompts();
+    ASSERT_TRUE(list_.BuildNew(lib_.library, settings_, c, progress_, prompts));
+  }
+  ListLibrary lib_;
+  Settings settings_;
+  RecordList list_;
+  RecordingProgress progress_;
+};
+
+TEST_F(RecordListTest, BuildsEveryRecordInOrder) {
+  Build();
+  EXPECT_EQ(Records(), (std::vector<int32_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(list_.entries()[2].line, FormatListLine(Item("Mango"), settings_, 0));
+  EXPECT_EQ(list_.CaptionText(), " 5  of  5  Records Listed");
+  EXPECT_EQ(progress_.captions, std::vector<std::string>{"Searching & Building List..."});
+  EXPECT_EQ(progress_.percents, (std::vector<int>{0, 20, 40, 60, 80, 100}));
+  EXPECT_EQ(progress_.ends, 1);
+}
+
+TEST_F(RecordListTest, ThreeRecordLibrary) {
+  lib_.Write({Item("a"), Item("b"), Item("c")});
+  Build();
+  EXPECT_EQ(list_.size(), 3u);
+  EXPECT_EQ(list_.CaptionText(), " 3  of  3  Records Listed");
+}
+
+TEST_F(RecordListTest, BuildsMatchesOnlyAndReplacesTheOldList) {
+  Build();
+  Build({search_by::Title, lock_type::TextAnywhere, "an"});
+  EXPECT_EQ(Records(), (std::vector<int32_t>{3, 5}));
+  EXPECT_EQ(list_.CaptionText(), " 2  of  5  Records Listed");
+}
+
+TEST_F(RecordListTest, SelfSortingIsCaseInsensitiveAndStable) {
+  list_.set_self_sorting(true);
+  Build();
+  // "apple" (2) and "APPLE" (4) compare equal and keep their arrival order.
+  EXPECT_EQ(Records(), (std::vector<int32_t>{2, 4, 5, 3, 1}));
+}
+
+TEST_F(RecordListTest, StopsAtTheListLimit) {
+  auto prompts = Prompts();
+  prompts.expect_message("You've reached the list limit of  3.  Try narrowing your search.");
+  ASSERT_TRUE(list_.BuildNew(lib_.library, settings_, {}, progress_, prompts, 3));
+  EXPECT_EQ(Records(), (std::vector<int32_t>{1, 2, 3}));
+  ASSERT_EQ(prompts.messages().size(), 1u);
+  EXPECT_EQ(prompts.messages()[0].icon, Icon::Information);
+  EXPECT_EQ(kListLimit, 32000);
+
+  // With self-sorting the first matches are kept, then sorted.
+  list_.set_self_sorting(true);
+  prompts.expect_message_starting("You've reached the list limit of ");
+  ASSERT_TRUE(list_.BuildNew(lib_.library, settings_, {}, progress_, prompts, 3));
+  EXPECT_EQ(Records(), (std::vector<int32_t>{2, 3, 1}));
+}
+
+TEST_F(RecordListTest, CountBeyondTheFileStopsAtItsEnd) {
+  ItemRecord first = Item("Zebra");
+  first.RecordCount = 9;
+  ASSERT_TRUE(lib_.library.WriteRecord(1, first));
+  Build();
+  EXPECT_EQ(list_.size(), 5u);
+  EXPECT_EQ(list_.CaptionText(), " 5  of  9  Records Listed");
+}
+
+TEST_F(RecordListTest, SortOrdersByWholeLineAndKeepsTies) {
+  lib_.Write({Item("Same", "Zed"), Item("same", "Abe"), Item("Other"), Item("SAME", "abe")});
+  settings_ = Settings();
+  list_.set_current_header(1);  // title, then artist
+  Build();
+  list_.Sort(progress_);
+  EXPECT_EQ(Records(), (std::vector<int32_t>{3, 2, 4, 1}));
+  EXPECT_EQ(progress_.captions.back(), "Sorting List...");
+  EXPECT_EQ(progress_.percents.back(), 87);  // the last entry of the second half: 50 + Int(3/4*50)
+
+  // Fewer than two entries: nothing happens at all.
+  RecordingProgress quiet;
+  RecordList one;
+  one.assign({{"x", 7}});
+  one.Sort(quiet);
+  EXPECT_EQ(quiet.begins, 0);
+}
+
+TEST_F(RecordListTest, RemoveAndKeepHighlighted) {
+  Build();
+  list_.RemoveHighlighted({false, true, false, true}, progress_);  // shorter than the list: rest not lit
+  EXPECT_EQ(Records(), (std::vector<int32_t>{1, 3, 5}));
+  EXPECT_EQ(progress_.captions.back(), "Removing...");
+  EXPECT_EQ(progress_.percents.back(), 100);
+
+  list_.KeepOnlyHighlighted({true, false, true}, progress_);
+  EXPECT_EQ(Records(), (std::vector<int32_t>{1, 5}));
+  EXPECT_EQ(progress_.captions.back(), "Removing Others...");
+
+  list_.KeepOnlyHighlighted({}, progress_);
+  EXPECT_TRUE(list_.empty());
+  EXPECT_EQ(list_.CaptionText().substr(0, 6), " 0  of");
+}
+
+TEST_F(RecordListTest, NarrowKeepsOrderAndLines) {
+  Build();
+  const std::string old_line = list_.entries()[1].line;
+  // The record changes after the list was built: the search reads it afresh,
+  // the line stays as it was formatted.
+  ItemRecord changed = Item("apple pie");
+  ASSERT_TRUE(lib_.library.WriteRecord(2, changed));
+  ASSERT_TRUE(list_.NarrowBySearch(lib_.library, {search_by::Title, lock_type::TextAnywhere, "A"}, progress_));
+  EXPECT_EQ(Records(), (std::vector<int32_t>{1, 2, 3, 4, 5}));
+  ASSERT_TRUE(list_.NarrowBySearch(lib_.library, {search_by::Title, lock_type::TextStartsWith, "apple"}, progress_));
+  EXPECT_EQ(Records(), (std::vector<int32_t>{2, 4}));
+  EXPECT_EQ(list_.entries()[0].line, old_line);
+  EXPECT_EQ(progress_.captions.back(), "Searching List...");
+
+  ASSERT_TRUE(list_.NarrowBySearch(lib_.library, {search_by::Title, lock_type::TextAnywhere, "PIE"}, progress_));
+  EXPECT_EQ(Records(), (std::vector<int32_t>{2}));
+  ASSERT_TRUE(list_.NarrowBySearch(lib_.library, {search_by::Title, lock_type::TextAnywhere, "PIE"}, progress_));
+  EXPECT_EQ(Records(), (std::vector<int32_t>{2}));
+  ASSERT_TRUE(list_.NarrowBySearch(lib_.library, {search_by::Title, lock_type::TextAnywhere, "none"}, progress_));
+  EXPECT_TRUE(list_.empty());
+  ASSERT_TRUE(list_.NarrowBySearch(lib_.library, {search_by::Title, lock_type::TextAnywhere, ""}, progress_));
+  EXPECT_EQ(list_.CaptionText(), " 0  of  5  Records Listed");
+}
+
+TEST_F(RecordListTest, ReformatUnderAnotherHeaderAndSortWhenAsked) {
+  Build();
+  list_.set_current_header(5);  // Media Type 20 + 1, Title 50
+  ASSERT_TRUE(list_.Reformat(lib_.library, settings_, progress_));
+  EXPECT_EQ(list_.entries()[0].line, Pad("", 21) + Pad("Zebra", 50));
+  EXPECT_EQ(Records(), (std::vector<int32_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(progress_.captions.back(), "Adjusting List...");
+
+  settings_.AutoSortOnHeaderChange = true;
+  list_.set_current_header(0);
+  ASSERT_TRUE(list_.Reformat(lib_.library, settings_, progress_));
+  EXPECT_EQ(Records(), (std::vector<int32_t>{2, 4, 5, 3, 1}));
+  EXPECT_EQ(progress_.captions.back(), "Sorting List...");
+  EXPECT_EQ(progress_.begins, progress_.ends);
+}
+
+}  // namespace
+}  // namespace vantrel
