@@ -15,11 +15,14 @@ std::string BulkLendingList::Key(std::string_view catalog_ansi) {
 bool BulkLendingList::Add(std::string_view typed_ansi) {
   if (TrimRight(typed_ansi).empty()) return false;
   entries_.push_back({Key(typed_ansi), false});
+  changed();
   return true;
 }
 
 void BulkLendingList::Remove(size_t index) {
-  if (index < entries_.size()) entries_.erase(entries_.begin() + static_cast<ptrdiff_t>(index));
+  if (index >= entries_.size()) return;
+  entries_.erase(entries_.begin() + static_cast<ptrdiff_t>(index));
+  changed();
 }
 
 BulkRunResult BulkLendingList::Lend(Library& library, std::string_view borrower_ansi,
@@ -100,6 +103,7 @@ BulkRunResult BulkLendingList::Run(Library& library, Mode mode, std::string_view
 BulkRunResult BulkLendingList::FinishBulkRun(Status status, Prompts& prompts) {
   for (size_t i = entries_.size(); i-- > 0;)
     if (entries_[i].marked) entries_.erase(entries_.begin() + static_cast<ptrdiff_t>(i));
+  changed();
 
   BulkRunResult result;
   if (!status) {

@@ -2,6 +2,7 @@
 // The list of catalog numbers of the bulk loan window, and the LOAN and RECEIVE
 // runs that mark every record of the library whose number is listed.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,13 +59,22 @@ class BulkLendingList {
   // a leading blank is still found under the number the list holds for it.
   static std::string Key(std::string_view catalog_ansi);
 
+  // Called whenever entries come or go (a window keeps its list box in step,
+  // also before the warning about unmatched numbers is shown).
+  void set_on_change(std::function<void()> on_change) { on_change_ = std::move(on_change); }
+
  private:
   enum class Mode { Lend, Receive };
   BulkRunResult Run(Library& library, Mode mode, std::string_view borrower, std::string_view today,
                     Progress& progress, Prompts& prompts);
   BulkRunResult FinishBulkRun(Status status, Prompts& prompts);
 
+  void changed() const {
+    if (on_change_) on_change_();
+  }
+
   std::vector<BulkEntry> entries_;
+  std::function<void()> on_change_;
 };
 
 }  // namespace vantrel

@@ -1,0 +1,222 @@
+#include "exchange/bulk_loan_window.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "common/ansi_text.h"
+#include "mainwin/lending.h"
+#include "platform/busy_window.h"
+#include "platform/tooltip_switch.h"
+
+namespace vantrel {
+namespace {
+
+constexpr const char* kDirections =
+    "If lending, enter the name of whoever is borrowing. Hit TAB, then enter the catalog number "
+    "for each item, one by one, hitting the ENTER key after each, to create a list. Then,  click "
+    "the LOAN or RECEIVE button and ZOR will take care of the rest, marking the appropriate "
+    "records.";
+
+// Keeps this window disabled while the busy window shows, whatever Progress the
+// caller handed in.
+class DisablingProgress : public Progress {
+ public:
+  DisablingProgress(Progress& inner, QWidget* window) : inner_(inner), window_(window) {}
+
+ protected:
+  void on_begin(const std::string& caption) override {
+    window_->setEnabled(false);
+    inner_.begin(caption);
+  }
+  void on_caption(const std::string& text) override { inner_.caption(text); }
+  void on_percent(int percent) override { inner_.set_percent(percent); }
+  void on_end() override {
+    inner_.end();
+    window_->setEnabled(true);
+  }
+
+ private:
+  Progress& inner_;
+  QWidget* window_;
+};
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, const char* tip) {
+  auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+  b->setObjectName(name);
+  b->setToolTip(QString::fromUtf8(tip));
+  // Only ADD ever takes ENTER (see Text1), so no button may become default by focus.
+  b->setAutoDefault(false);
+  return b;
+}
+
+}  // namespace
+
+BulkLoanWindow::BulkLoanWindow(Library& library, Settings& settings, Prompts& prompts,
+                               Progress& progress, const Clock& clock, QWidget* parent)
+    : QDialog(parent),
+      library_(library),
+      settings_(settings),
+      prompts_(prompts),
+      progress_(progress),
+      clock_(clock) {
+  setObjectName("BulkForm");
+  setWindowTitle("Vantrel");
+  setModal(true);
+  buildControls();
+  list_.set_on_change([this] { refreshList(); });
+  refreshList();
+}
+
+void BulkLoanWindow::buildControls() {
+  // No buddy, so the ampersand shows as it is.
+  auto* heading = new QLabel("Loan & Receive Transactions", this);
+  heading->setObjectName("HeadingLabel");
+  heading->setAlignment(Qt::AlignCenter);
+  QFont big = heading->font();
+  big.setBold(true);
+  big.setPointSizeF(big.pointSizeF() * 1.3);
+  heading->setFont(big);
+
+  Text2 = new QLineEdit(this);
+  Text2->setObjectName("Text2");
+  Text2->setToolTip("Name of person borrowing");
+  auto* borrower_label = new QLabel("Who's Borrowing?", this);
+  borrower_label->setBuddy(Text2);
+
+  Text1 = new QLineEdit(this);
+  Text1->setObjectName("Text1");
+  Text1->setToolTip("Type catalog numbers here (hit ENTER to add to list)");
+  auto* catalog_label = new QLabel("Catalog Number", this);
+  catalog_label->setBuddy(Text1);
+
+  AddButton = MakeButton(this, "AddButton", "<<  ADD to List",
+                         "ADDs catalog number(above) to the list.  Same as hitting ENTER above.");
+
+  bulklist = new QListWidget(this);
+  bulklist->setObjectName("bulklist");
+  bulklist->setToolTip("List of catalog numbers to LOAN or RECEIVE");
+  auto* list_label = new QLabel("Catalog #'s to LOAN or RECEIVE", this);
+  auto* list_hint = new QLabel(" Double-Click to REMOVE from List", this);
+
+  LoanButton = MakeButton(this, "LoanButton", "LOAN", "Marks all records in the list as being ON LOAN");
+  ReceiveButton = MakeButton(this, "ReceiveButton", "RECEIVE",
+                             "Marks all records in the list as being RETURNED");
+  QuitButton = MakeButton(this, "QuitButton", "QUIT", "EXIT back to main screen");
+
+  auto* directions = new QGroupBox("Directions", this);
+  directions->setObjectName("DirectionsFrame");
+  auto* directions_text = new QLabel(kDirections, directions);
+  directions_text->setObjectName("DirectionsLabel");
+  directions_text->setWordWrap(true);
+  (new QVBoxLayout(directions))->addWidget(directions_text);
+
+  auto* entry = new QGridLayout;
+  entry->addWidget(borrower_label, 0, 0);
+  entry->addWidget(Text2, 1, 0);
+  entry->addWidget(catalog_label, 2, 0);
+  entry->addWidget(Text1, 3, 0);
+  entry->addWidget(AddButton, 4, 0);
+  entry->addWidget(directions, 5, 0);
+  entry->setRowStretch(5, 1);
+  entry->addWidget(list_label, 0, 1);
+  entry->addWidget(bulklist, 1, 1, 5, 1);
+  entry->addWidget(list_hint, 6, 1);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(LoanButton);
+  buttons->addWidget(ReceiveButton);
+  buttons->addStretch(1);
+  buttons->addWidget(QuitButton);
+
+  auto* top = new QVBoxLayout(this);
+  top->addWidget(heading);
+  top->addLayout(entry);
+  top->addLayout(buttons);
+
+  setTabOrder(Text2, Text1);
+  setTabOrder(Text1, AddButton);
+  setTabOrder(AddButton, bulklist);
+  setTabOrder(bulklist, LoanButton);
+  setTabOrder(LoanButton, ReceiveButton);
+  setTabOrder(ReceiveButton, QuitButton);
+
+  // Typing a number makes ADD the default button, so ENTER adds it.
+  connect(Text1, &QLineEdit::textEdited, this, [this] { AddButton->setDefault(true); });
+  connect(AddButton, &QPushButton::clicked, this, [this] { AddCatalogNumber(); });
+  connect(bulklist, &QListWidget::itemDoubleClicked, this,
+          [this](QListWidgetItem* item) { RemoveCatalogNumber(bulklist->row(item)); });
+  connect(LoanButton, &QPushButton::clicked, this, [this] { LendListedItems(); });
+  connect(ReceiveButton, &QPushButton::clicked, this, [this] { ReceiveListedItems(); });
+  connect(QuitButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void BulkLoanWindow::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (event->spontaneous() || centred_) return;
+  centred_ = true;
+  // The main window's pop-up help setting holds here too.
+  TooltipSwitch::instance().setEnabled(settings_.PopupHelp);
+  CenterOnScreen(this);
+  Text2->setFocus();
+}
+
+void BulkLoanWindow::addCatalogNumber(const std::string& catalog_ansi) {
+  list_.Add(catalog_ansi);
+}
+
+void BulkLoanWindow::AddCatalogNumber() {
+  std::string bad;
+  std::optional<std::string> typed = Utf8ToAnsi(Text1->text().toStdString(), &bad);
+  if (!typed) {
+    prompts_.inform(UnstorableTextMessage("catalog number", bad), Icon::Exclamation);
+  } else if (list_.Add(*typed)) {
+    Text1->clear();
+  }
+  Text1->setFocus();
+}
+
+void BulkLoanWindow::RemoveCatalogNumber(int row) {
+  if (row < 0) return;
+  list_.Remove(static_cast<size_t>(row));
+}
+
+void BulkLoanWindow::LendListedItems() {
+  std::string bad;
+  std::optional<std::string> borrower = Utf8ToAnsi(Text2->text().toStdString(), &bad);
+  // With an empty list the run itself says what is missing first.
+  if (!borrower && !list_.empty()) {
+    prompts_.inform(UnstorableTextMessage("borrower's name", bad), Icon::Exclamation);
+    Text2->setFocus();
+    return;
+  }
+  DisablingProgress progress(progress_, this);
+  afterRun(list_.Lend(library_, borrower.value_or(std::string()), clock_, progress, prompts_));
+}
+
+void BulkLoanWindow::ReceiveListedItems() {
+  DisablingProgress progress(progress_, this);
+  afterRun(list_.Receive(library_, progress, prompts_));
+}
+
+void BulkLoanWindow::afterRun(const BulkRunResult& result) {
+  if (parentWidget()) parentWidget()->window()->raise();
+  raise();
+  activateWindow();
+  if (!result.status) prompts_.message(result.status.message(), Icon::Stop, Buttons::Ok, kProgramTitle);
+  if (result.close_window) accept();
+}
+
+void BulkLoanWindow::refreshList() {
+  bulklist->clear();
+  for (const BulkEntry& e : list_.entries())
+    bulklist->addItem(QString::fromStdString(AnsiToUtf8(e.catalog)));
+  // Nothing to lend or receive while the list is empty; adding a number brings them back.
+  const bool any = !list_.empty();
+  LoanButton->setEnabled(any);
+  ReceiveButton->setEnabled(any);
+}
+
+}  // namespace vantrel

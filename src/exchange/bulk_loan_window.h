@@ -1,0 +1,62 @@
+#pragma once
+// The bulk loan window (BulkForm): a list of catalog numbers, a borrower's name,
+// and LOAN / RECEIVE over every record whose number is listed. Modal: the caller
+// runs it with exec() or open() and shows the current record again afterwards.
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <string>
+
+#include "common/loan_date.h"
+#include "common/progress.h"
+#include "common/prompts.h"
+#include "exchange/bulk_lending.h"
+#include "storage/library_file.h"
+#include "storage/settings.h"
+
+namespace vantrel {
+
+class BulkLoanWindow : public QDialog {
+  Q_OBJECT
+ public:
+  BulkLoanWindow(Library& library, Settings& settings, Prompts& prompts, Progress& progress,
+                 const Clock& clock, QWidget* parent = nullptr);
+
+  // Puts a number into the list as ADD would (the single-item loan passes the
+  // current record's catalog number as stored).
+  void addCatalogNumber(const std::string& catalog_ansi);
+
+  const BulkLendingList& list() const { return list_; }
+
+  QLineEdit* Text1 = nullptr;  // catalog number
+  QLineEdit* Text2 = nullptr;  // borrower
+  QPushButton* AddButton = nullptr;
+  QListWidget* bulklist = nullptr;
+  QPushButton* LoanButton = nullptr;
+  QPushButton* ReceiveButton = nullptr;
+  QPushButton* QuitButton = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void buildControls();
+  void AddCatalogNumber();
+  void RemoveCatalogNumber(int row);
+  void LendListedItems();
+  void ReceiveListedItems();
+  void afterRun(const BulkRunResult& result);
+  void refreshList();
+
+  Library& library_;
+  Settings& settings_;
+  Prompts& prompts_;
+  Progress& progress_;
+  const Clock& clock_;
+  BulkLendingList list_;
+  bool centred_ = false;
+};
+
+}  // namespace vantrel

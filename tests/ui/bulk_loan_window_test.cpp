@@ -1,0 +1,219 @@
+// The bulk loan window on the offscreen platform: the list, ENTER and
+// double-click, and LOAN / RECEIVE runs on a small library.
+#include <QGroupBox>
+#include <QLabel>
+#include <QtTest>
+
+#include "exchange/bulk_lending.h"
+#include "exchange/bulk_loan_window.h"
+#include "support/recording_progress.h"
+#include "support/scripted_prompts.h"
+#include "unit/loan_test_library.h"
+
+using namespace vantrel;
+using vantrel::testing::LoanLibrary;
+using vantrel::testing::LoanRow;
+using vantrel::testing::RecordingProgress;
+using vantrel::testing::ScriptedPrompts;
+
+namespace {
+
+QStringList Entries(const QListWidget* list) {
+  QStringList out;
+  for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+  return out;
+}
+
+// Types any text, not only Latin-1, as key presses carrying the characters.
+void TypeText(QWidget* w, const QString& text) {
+  for (QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &release);
+  }
+}
+
+void DoubleClickRow(QListWidget* list, int row) {
+  QRect r = list->visualItemRect(list->item(row));
+  // A double-click arrives after the press and release of its first click.
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+}  // namespace
+
+class BulkLoanWindowTest : public QObject {
+  Q_OBJECT
+
+  struct Fixture {
+    explicit Fixture(const std::vector<LoanRow>& rows) {
+      if (!lib.Build(rows)) QTest::qFail("cannot build the test library", __FILE__, __LINE__);
+      window.show();
+    }
+    ScriptedPrompts prompts{[](const std::string& m) { QTest::qFail(m.c_str(), __FILE__, __LINE__); }};
+    RecordingProgress progress;
+    FixedClock clock{{1995, 3, 7}};
+    Settings settings;
+    LoanLibrary lib;
+    BulkLoanWindow window{lib.library(), settings, prompts, progress, clock};
+  };
+
+ private slots:
+  void controlsCarryTheirNamesAndTexts() {
+    Fixture f({{"A-1"}});
+    QCOMPARE(f.window.objectName(), QString("BulkForm"));
+    QCOMPARE(f.window.windowTitle(), QString("Vantrel"));
+    QVERIFY(f.window.isModal());
+    bool heading = false;
+    for (QLabel* l : f.window.findChildren<QLabel*>())
+      heading = heading || l->text() == "Loan & Receive Transactions";
+    QVERIFY(heading);
+
+    struct Control {
+      const char* name;
+      const char* tooltip;
+    } controls[] = {
+        {"Text2", "Name of person borrowing"},
+        {"Text1", "Type catalog numbers here (hit ENTER to add to list)"},
+        {"AddButton", "ADDs catalog number(above) to the list.  Same as hitting ENTER above."},
+        {"bulklist", "List of catalog numbers to LOAN or RECEIVE"},
+        {"LoanButton", "Marks all records in the list as being ON LOAN"},
+        {"ReceiveButton", "Marks all records in the list as being RETURNED"},
+        {"QuitButton", "EXIT back to main screen"},
+    };
+    for (const Control& c : controls) {
+      QWidget* w = f.window.findChild<QWidget*>(c.name);
+      QVERIFY2(w, c.name);
+      QCOMPARE(w->toolTip(), QString(c.tooltip));
+    }
+    QCOMPARE(f.window.AddButton->text(), QString("<<  ADD to List"));
+    auto* directions = f.window.findChild<QGroupBox*>();
+    QVERIFY(directions);
+    QCOMPARE(directions->title(), QString("Directions"));
+    QVERIFY(directions->findChild<QLabel*>()->text().startsWith(
+        "If lending, enter the name of whoever is borrowing. Hit TAB,"));
+  }
+
+  void enterAddsTheTypedNumber() {
+    Fixture f({{"A-1"}});
+    QVERIFY(!f.window.LoanButton->isEnabled());
+    QVERIFY(!f.window.ReceiveButton->isEnabled());
+
+    QTest::keyClicks(f.window.Text1, "  abc-1 ");
+    QVERIFY(f.window.AddButton->isDefault());
+    QTest::keyClick(f.window.Text1, Qt::Key_Return);
+    QCOMPARE(Entries(f.window.bulklist), QStringList{"ABC-1"});
+    QVERIFY(f.window.Text1->text().isEmpty());
+    QVERIFY(f.window.LoanButton->isEnabled());
+    QVERIFY(f.window.ReceiveButton->isEnabled());
+
+    QTest::keyClicks(f.window.Text1, "   ");
+    QTest::keyClick(f.window.Text1, Qt::Key_Return);
+    QCOMPARE(Entries(f.window.bulklist), QStringList{"ABC-1"});
+
+    TypeText(f.window.Text1, QString::fromUtf8("été"));
+    QTest::mouseClick(f.window.AddButton, Qt::LeftButton);
+    QCOMPARE(Entries(f.window.bulklist), (QStringList{"ABC-1", QString::fromUtf8("ÉTÉ")}));
+  }
+
+  void unstorableNumberIsRefused() {
+    Fixture f({{"A-1"}});
+    f.prompts.expect_message_starting("The catalog number contains the character \"\xC5\x81\"");
+    TypeText(f.window.Text1, QString::fromUtf8("Ł-1"));
+    QTest::keyClick(f.window.Text1, Qt::Key_Return);
+    f.prompts.verify();
+    QCOMPARE(f.window.bulklist->count(), 0);
+    QCOMPARE(f.window.Text1->text(), QString::fromUtf8("Ł-1"));
+  }
+
+  void doubleClickRemovesAnEntry() {
+    Fixture f({{"A-1"}});
+    f.window.addCatalogNumber("A-1");
+    f.window.addCatalogNumber("B-2");
+    DoubleClickRow(f.window.bulklist, 0);
+    QCOMPARE(Entries(f.window.bulklist), QStringList{"B-2"});
+    QVERIFY(f.window.LoanButton->isEnabled());
+    DoubleClickRow(f.window.bulklist, 0);
+    QCOMPARE(f.window.bulklist->count(), 0);
+    QVERIFY(!f.window.LoanButton->isEnabled());
+    QVERIFY(!f.window.ReceiveButton->isEnabled());
+    f.window.addCatalogNumber("C-3");
+    QVERIFY(f.window.LoanButton->isEnabled());
+    QVERIFY(f.window.ReceiveButton->isEnabled());
+  }
+
+  void loanMarksTheWholeSetAndCloses() {
+    Fixture f({{"SET-1"}, {"OTHER"}, {"SET-1", "Smith", "02-01-1995", "", "", 1}, {"SET-1"}});
+    const ItemRecord other = f.lib.Read(2);
+    f.window.addCatalogNumber("SET-1   ");
+    QTest::keyClicks(f.window.Text2, " Jones ");
+    QTest::mouseClick(f.window.LoanButton, Qt::LeftButton);
+
+    for (int n : {1, 3, 4}) {
+      ItemRecord r = f.lib.Read(n);
+      QCOMPARE(std::string(r.On_Loan_To.trimmed_right()), std::string("Jones"));
+      QCOMPARE(std::string(r.Loaned_On.stored()), std::string("03-07-1995"));
+    }
+    QCOMPARE(std::string(f.lib.Read(3).Last_Loaned_To.trimmed_right()), std::string("Smith"));
+    QVERIFY(f.lib.Read(2) == other);
+    QCOMPARE(f.progress.captions, std::vector<std::string>{"Marking Records..."});
+    QVERIFY(f.window.isEnabled());
+    QCOMPARE(f.window.result(), int(QDialog::Accepted));
+    QVERIFY(!f.window.isVisible());
+  }
+
+  void loanWithoutBorrowerAsksForOne() {
+    Fixture f({{"SET-1"}});
+    const ItemRecord before = f.lib.Read(1);
+    f.window.addCatalogNumber("SET-1");
+    f.prompts.expect_message("WHO'S BORROWING?  ZOR requires a name when lending...");
+    QTest::mouseClick(f.window.LoanButton, Qt::LeftButton);
+    f.prompts.verify();
+    QVERIFY(f.lib.Read(1) == before);
+    QVERIFY(f.window.isVisible());
+  }
+
+  void receiveTakesTheSetBack() {
+    Fixture f({{"SET-1", "Smith", "02-01-1995", "", "", 1}, {"set-1", "Brown", "02-03-1995", "", "", 1}});
+    f.window.addCatalogNumber("SET-1");
+    QTest::mouseClick(f.window.ReceiveButton, Qt::LeftButton);
+    QVERIFY(!f.lib.Read(1).OnLoan());
+    QVERIFY(!f.lib.Read(2).OnLoan());
+    QCOMPARE(std::string(f.lib.Read(2).Last_Loaned_To.trimmed_right()), std::string("Brown"));
+    QVERIFY(!f.window.isVisible());
+  }
+
+  void unmatchedNumbersStayAndTheWindowStaysOpen() {
+    Fixture f({{"SET-1"}, {"SET-1"}});
+    f.window.addCatalogNumber("SET-1");
+    f.window.addCatalogNumber("NOPE");
+    QTest::keyClicks(f.window.Text2, "Jones");
+    f.prompts.expect_message(
+        "One or more of the CATALOG NUMBERs you entered does not exist in the library.  ZOR has "
+        "left them in the list for your review.");
+    QTest::mouseClick(f.window.LoanButton, Qt::LeftButton);
+    f.prompts.verify();
+    QCOMPARE(Entries(f.window.bulklist), QStringList{"NOPE"});
+    QVERIFY(f.lib.Read(2).OnLoan());
+    QVERIFY(f.window.isVisible());
+    QVERIFY(f.window.isEnabled());
+  }
+
+  void failedWriteIsShownAndTheWindowStaysOpen() {
+    Fixture f({{"A-1"}, {"B-2"}});
+    f.window.addCatalogNumber("A-1");
+    f.window.addCatalogNumber("B-2");
+    QTest::keyClicks(f.window.Text2, "Jones");
+    f.lib.AllowWrites(1);
+    f.prompts.expect_message_starting("Could not write record 2");
+    QTest::mouseClick(f.window.LoanButton, Qt::LeftButton);
+    f.prompts.verify();
+    QCOMPARE(f.prompts.messages().back().icon, Icon::Stop);
+    QCOMPARE(Entries(f.window.bulklist), QStringList{"B-2"});
+    QVERIFY(f.window.isVisible());
+  }
+};
+
+QTEST_MAIN(BulkLoanWindowTest)
+#include "bulk_loan_window_test.moc"
