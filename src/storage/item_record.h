@@ -10,6 +10,9 @@ namespace vantrel {
 
 inline constexpr const char* kProgramVersion = "5.2";
 inline constexpr double kProgramVersionNumber = 5.2;
+inline constexpr const char* kReleaseDate = "10-25-1995";
+// The largest library the sort accepts, and the most entries a new list takes.
+inline constexpr int32_t kSortLimit = 32000;
 
 // Byte offsets of the fields within the record.
 namespace item_offset {
@@ -65,6 +68,8 @@ struct ItemRecord {
   // Exactly kSize bytes, little-endian.
   void Encode(uint8_t* out) const;
   static ItemRecord Decode(const uint8_t* in);
+  // Decode into an existing record (no temporary; every field is overwritten).
+  static void DecodeInto(const uint8_t* in, ItemRecord& r);
 
   // Every text blank, rating 10, quantity 1, version "5.2", no lock.
   static ItemRecord Blank();

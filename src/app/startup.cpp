@@ -1,0 +1,76 @@
+#include "app/startup.h"
+
+#include "common/ansi_text.h"
+#include "storage/format_update.h"
+#include "storage/master_password.h"
+#include "storage/pick_lists.h"
+#include "storage/settings_file.h"
+
+namespace vantrel {
+
+void PrepareStartupFiles(const std::filesystem::path& dir, Settings& settings, Prompts& prompts) {
+  if (Status s = EnsureListFiles(dir); !s) prompts.inform(s.message(), Icon::Exclamation);
+  if (Status s = LoadSettings(settings, dir); !s) prompts.inform(s.message(), Icon::Exclamation);
+}
+
+bool StartupPasswordPasses(const Settings& settings, Prompts& prompts) {
+  if (!settings.PasswordAtStartup) return true;
+  std::string answer = prompts.input("MASTER Password?", kProgramTitle, "");
+  auto ansi = Utf8ToAnsi(answer);
+  if (ansi && CheckMasterPassword(settings, *ansi)) return true;
+  prompts.inform(kWrongStartupPassword);
+  return false;
+}
+
+namespace {
+
+Status WriteFirstRecordIfEmpty(Library& library) {
+  ItemRecord first;
+  ReadResult r = library.ReadRecord(1, first);
+  if (r == ReadResult::Error)
+    return Status::Error("Cannot read the library file " + library.LibraryPath() + ": " + library.last_error());
+  if (r == ReadResult::Ok) return Status::Ok();
+  first = library.blank_record();
+  first.RecordCount = 1;
+  first.EditLock = kFalse;
+  first.FormatVersion.set(kProgramVersion);
+  first.Notes.set(kDefaultLibraryNote);
+  if (Status s = library.WriteRecord(1, first); !s) return s;
+  library.set_record_count(1);
+  return Status::Ok();
+}
+
+Status OpenAndPrepare(const std::string& path, Library& library) {
+  if (Status s = library.OpenLibraryFile(path); !s) return s;
+  if (Status s = WriteFirstRecordIfEmpty(library); !s) {
+    library.Close();
+    return s;
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status OpenStartupLibrary(const std::filesystem::path& dir, const Settings& settings, Library& library,
+                          Prompts& prompts) {
+  std::filesystem::path wanted = AnsiToUtf8(settings.DefaultLibrary.trimmed());
+  if (wanted.empty()) wanted = kFallbackLibrary;
+  if (wanted.is_relative()) wanted = dir / wanted;
+  Status s = OpenAndPrepare(wanted.string(), library);
+  if (s) return s;
+  std::filesystem::path fallback = dir / kFallbackLibrary;
+  if (std::filesystem::weakly_canonical(fallback) == std::filesystem::weakly_canonical(wanted)) return s;
+  prompts.inform(s.message() + "\r\n\r\nVantrel opens " + std::string(kFallbackLibrary) +
+                     " in the working directory instead.  The default library stays set to " +
+                     AnsiToUtf8(settings.DefaultLibrary.trimmed()) + " until you change it in the preferences.",
+                 Icon::Exclamation);
+  return OpenAndPrepare(fallback.string(), library);
+}
+
+bool LibraryNeedsUpdate(Library& library) {
+  ItemRecord first;
+  if (library.ReadRecord(1, first) != ReadResult::Ok) return false;
+  return NeedsFormatUpdate(first);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,245 @@
+#include "mainwin/main_commands.h"
+
+#include "common/ansi_text.h"
+#include "mainwin/search_criteria.h"
+#include "storage/master_password.h"
+#include "storage/settings_file.h"
+
+namespace vantrel {
+
+MainCommands::MainCommands(Library& library, Settings& settings, Prompts& prompts, Progress& progress,
+                           MainView& view)
+    : library_(library), settings_(settings), prompts_(prompts), progress_(progress), view_(view) {}
+
+bool MainCommands::Report(const Status& status) {
+  if (status.ok()) return true;
+  prompts_.inform(status.message(), Icon::Stop);
+  return false;
+}
+
+bool MainCommands::ReadCurrent() {
+  if (library_.ReadRecord(library_.CurrentRecord, current_) == ReadResult::Error) {
+    Report(Status::Error("Cannot read record " + std::to_string(library_.CurrentRecord) + " of " +
+                         library_.LibraryPath() + ": " + library_.last_error()));
+    return false;
+  }
+  return true;
+}
+
+void MainCommands::ShowCurrentRecord() {
+  library_.RefreshRecordCount();
+  // Another station may have removed records since this one last looked.
+  if (library_.CurrentRecord > library_.record_count()) library_.CurrentRecord = library_.record_count();
+  if (library_.CurrentRecord < 1) library_.CurrentRecord = 1;
+  ReadCurrent();
+  view_.show_record(DisplayOf(current_, library_.CurrentRecord, library_.record_count()));
+}
+
+bool MainCommands::StoreScreenToRecord() {
+  if (!library_.EditMode) return true;
+  ItemRecord r;
+  if (library_.ReadRecord(library_.CurrentRecord, r) == ReadResult::Error) {
+    return Report(Status::Error("Cannot read record " + std::to_string(library_.CurrentRecord) + " of " +
+                                library_.LibraryPath() + ": " + library_.last_error()));
+  }
+  if (Status s = FieldsIntoRecord(view_.read_fields(), r); !s) {
+    prompts_.inform(s.message(), Icon::Exclamation);
+    return false;
+  }
+  if (!Report(library_.WriteRecord(library_.CurrentRecord, r))) return false;
+  current_ = r;
+  last_media_type_ = std::string(r.Media_Type.stored());
+  last_category_ = std::string(r.Category.stored());
+  last_location_ = std::string(r.Location.stored());
+  return true;
+}
+
+void MainCommands::EnterEditMode() {
+  view_.apply_mode(true, true);
+  library_.EditMode = true;
+  Report(library_.TakeEditLock());
+}
+
+void MainCommands::EnterViewMode() {
+  view_.apply_mode(false, settings_.ViewModeMayLend);
+  paste_enabled_ = false;
+  view_.set_paste_enabled(false);
+  library_.EditMode = false;
+}
+
+void MainCommands::ChooseStartMode() {
+  if (!settings_.NetworkMode) {
+    EnterEditMode();
+  } else if (settings_.PasswordForEdit) {
+    EnterViewMode();
+  } else {
+    ItemRecord first;
+    library_.ReadRecord(1, first);
+    if (first.EditLock == kFalse)
+      EnterEditMode();  // takes the lock
+    else
+      EnterViewMode();
+  }
+}
+
+void MainCommands::ForgetRecordList() {
+  list_exists_ = false;
+  view_.set_list_exists(false);
+}
+
+void MainCommands::MarkListExists() {
+  list_exists_ = true;
+  view_.set_list_exists(true);
+}
+
+void MainCommands::First() {
+  library_.CurrentRecord = 1;
+  ShowCurrentRecord();
+}
+
+void MainCommands::Last() {
+  library_.RefreshRecordCount();
+  library_.CurrentRecord = library_.record_count();
+  ShowCurrentRecord();
+}
+
+void MainCommands::Step(const SearchCriteria& criteria, int direction) {
+  if (!StoreScreenToRecord()) return;
+  library_.RefreshRecordCount();
+  const int32_t count = library_.record_count();
+  if (criteria.search_by == 0) {
+    int32_t n = library_.CurrentRecord + direction;
+    if (n > count) n = 1;
+    if (n < 1) n = count;
+    library_.CurrentRecord = n;
+    ShowCurrentRecord();
+    return;
+  }
+  view_.set_index_text("SEARCHING...");
+  int32_t found = FindNextMatch(library_, library_.CurrentRecord, direction, criteria);
+  if (found == 0) {
+    prompts_.inform(direction > 0
+                        ? "NO records meet the search criteria in that direction...  Try the PREVIOUS button..."
+                        : "NO records meet the search criteria in that direction...  Try the NEXT button...",
+                    Icon::Stop);
+  } else {
+    library_.CurrentRecord = found;
+  }
+  ShowCurrentRecord();
+}
+
+void MainCommands::Next(const SearchCriteria& criteria) { Step(criteria, +1); }
+void MainCommands::Previous(const SearchCriteria& criteria) { Step(criteria, -1); }
+
+void MainCommands::IndexBarPress(double x, double width) {
+  if (!StoreScreenToRecord()) return;
+  library_.RefreshRecordCount();
+  library_.CurrentRecord = IndexBarRecord(x, width, library_.record_count());
+  ShowCurrentRecord();
+}
+
+void MainCommands::GoTo() {
+  std::string answer = prompts_.input(kGoToPrompt, "", "");
+  library_.RefreshRecordCount();
+  int32_t n = GoToRecord(answer, library_.record_count());
+  if (n == 0) return;
+  library_.CurrentRecord = n;
+  ShowCurrentRecord();
+}
+
+void MainCommands::AddRecord() {
+  if (!library_.EditMode) return;  // view-mode stations never change records
+  if (!StoreScreenToRecord()) return;
+  if (!Report(library_.AppendBlankRecord())) return;
+  ShowCurrentRecord();
+  auto shown = [](const std::string& stored) { return AnsiToUtf8(TrimRight(stored)); };
+  std::string media = shown(last_media_type_);
+  std::string category = shown(last_category_);
+  std::string location = shown(last_location_);
+  view_.set_new_record_texts(settings_.ReuseMediaType ? &media : nullptr,
+                             settings_.ReuseCategory ? &category : nullptr,
+                             settings_.ReuseLocation ? &location : nullptr);
+  view_.focus_media_type();
+}
+
+void MainCommands::DeleteRecord() {
+  if (!library_.EditMode) return;  // view-mode stations never change records
+  if (!prompts_.confirm(kDeleteQuestion)) return;
+  ForgetRecordList();
+  Report(library_.DeleteRecord(progress_));
+  ShowCurrentRecord();
+}
+
+void MainCommands::CopyRecord() {
+  if (!library_.EditMode) return;  // view-mode stations never change records
+  if (!StoreScreenToRecord()) return;
+  ItemRecord copy = library_.blank_record();
+  if (Status s = FieldsIntoRecord(view_.read_fields(), copy); !s) {
+    prompts_.inform(s.message(), Icon::Exclamation);
+    return;
+  }
+  copied_ = copy;
+  paste_enabled_ = true;
+  view_.set_paste_enabled(true);
+}
+
+void MainCommands::PasteToNewRecord() {
+  if (!paste_enabled_) return;
+  const int32_t before = library_.record_count();
+  AddRecord();
+  if (library_.record_count() == before) return;  // the add did not happen
+  Report(library_.WriteRecord(library_.CurrentRecord, copied_));
+  ShowCurrentRecord();
+}
+
+void MainCommands::PasteOverRecord() {
+  if (!library_.EditMode) return;  // view-mode stations never change records
+  if (!paste_enabled_) return;
+  if (!prompts_.confirm(kPasteOverQuestion)) return;
+  if (Report(library_.WriteRecord(library_.CurrentRecord, copied_))) Report(library_.SaveHeader());
+  ShowCurrentRecord();
+}
+
+bool MainCommands::ToggleSpeedOption(int which) {
+  bool* option = which == 0 ? &settings_.ReuseMediaType
+                 : which == 1 ? &settings_.ReuseCategory
+                              : &settings_.ReuseLocation;
+  *option = !*option;
+  return *option;
+}
+
+bool MainCommands::EditModeAvailable() {
+  ItemRecord first;
+  library_.ReadRecord(1, first);
+  return first.EditLock == kFalse;
+}
+
+void MainCommands::EditModeCommand() {
+  if (settings_.PasswordForEdit) {
+    std::string answer = prompts_.input(kPasswordPrompt, kProgramTitle, "");
+    auto ansi = Utf8ToAnsi(answer);
+    if (!ansi || !CheckMasterPassword(settings_, *ansi)) {
+      prompts_.inform(kWrongEditPassword);
+      return;
+    }
+  }
+  EnterEditMode();
+}
+
+void MainCommands::ViewModeCommand() {
+  if (!StoreScreenToRecord()) return;
+  Report(library_.SaveHeader());
+  if (library_.EditMode) Report(library_.ReleaseEditLock());
+  EnterViewMode();
+}
+
+bool MainCommands::Shutdown(const std::string& settings_dir) {
+  if (!StoreScreenToRecord()) return false;
+  Report(library_.SaveHeader());
+  Report(SaveSettings(settings_, settings_dir));
+  if (library_.EditMode) Report(library_.ReleaseEditLock());
+  ForgetRecordList();
+  return true;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,105 @@
+#pragma once
+// The main window's record operations: showing and storing the current record,
+// navigation, editing, the modes and the edit lock. Plain C++ over the program
+// state; the window calls one of these per button or menu item.
+#include <cstdint>
+#include <string>
+
+#include "common/loan_date.h"
+#include "common/progress.h"
+#include "common/prompts.h"
+#include "mainwin/main_view.h"
+#include "storage/library_file.h"
+#include "storage/settings.h"
+
+namespace vantrel {
+
+struct SearchCriteria;
+
+inline constexpr const char* kGoToPrompt =
+    "ENTER Record Number to VIEW.\r\n\r\nor hit CANCEL and click a relative position on the INDEX BAR, "
+    "located between the PREVIOUS and NEXT buttons.";
+inline constexpr const char* kDeleteQuestion = "Are you SURE you want to DELETE this record?";
+inline constexpr const char* kPasteOverQuestion = "Are you SURE you want to PASTE OVER this record?";
+inline constexpr const char* kPasswordPrompt = "MASTER Password?";
+inline constexpr const char* kWrongEditPassword = "Sorry...That's not it!";
+
+class MainCommands {
+ public:
+  MainCommands(Library& library, Settings& settings, Prompts& prompts, Progress& progress, MainView& view);
+
+  // --- shared record operations --------------------------------------------------
+  // Re-reads the count from record 1 and shows CurrentRecord.
+  void ShowCurrentRecord();
+  // Edit mode: the twelve editable fields go into the record on disk. False (after
+  // telling the user) when they cannot be stored; callers then stay on the record.
+  bool StoreScreenToRecord();
+  void EnterEditMode();
+  void EnterViewMode();
+  void ChooseStartMode();
+  void ForgetRecordList();
+  void MarkListExists();
+  bool RecordListExists() const { return list_exists_; }
+
+  // --- navigation ------------------------------------------------------------
+  void First();
+  void Last();
+  // With a criterion (search_by != 0) they step to the nearest match, no wrap-around.
+  void Next(const SearchCriteria& criteria);
+  void Previous(const SearchCriteria& criteria);
+  void IndexBarPress(double x, double width);
+  void GoTo();
+
+  // --- editing ---------------------------------------------------------------
+  void AddRecord();
+  void EditRecord() { view_.focus_media_type(); }
+  void UndoChanges() { ShowCurrentRecord(); }
+  void DeleteRecord();
+  void CopyRecord();
+  void PasteToNewRecord();
+  void PasteOverRecord();
+  bool paste_enabled() const { return paste_enabled_; }
+  // Speed options: `which` 0 media type, 1 category, 2 location; returns the new state.
+  bool ToggleSpeedOption(int which);
+
+  // --- modes -----------------------------------------------------------------
+  // Whether Edit Mode may be chosen, read from record 1's lock as the menu opens.
+  bool EditModeAvailable();
+  void EditModeCommand();
+  void ViewModeCommand();
+
+  // --- shut-down -------------------------------------------------------------
+  // Stores the shown record, saves header and settings, releases the lock. False
+  // when the shown record cannot be stored (the window then stays open).
+  bool Shutdown(const std::string& settings_dir);
+
+  // The record shown on screen as last read or stored.
+  ItemRecord& current() { return current_; }
+  const ItemRecord& copied_record() const { return copied_; }
+  const std::string& LastMediaType() const { return last_media_type_; }
+  const std::string& LastCategory() const { return last_category_; }
+  const std::string& LastLocation() const { return last_location_; }
+
+  // Shows a failed operation's message; true when it succeeded.
+  bool Report(const Status& status);
+
+ private:
+  void Step(const SearchCriteria& criteria, int direction);
+  bool ReadCurrent();
+
+  Library& library_;
+  Settings& settings_;
+  Prompts& prompts_;
+  Progress& progress_;
+  MainView& view_;
+
+  ItemRecord current_;
+  ItemRecord copied_;
+  bool paste_enabled_ = false;
+  bool list_exists_ = false;
+  std::string last_media_type_;
+  std::string last_category_;
+  std::string last_location_;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,149 @@
+#include "mainwin/record_screen.h"
+
+#include <cmath>
+
+#include "common/ansi_text.h"
+#include "common/number_text.h"
+
+namespace vantrel {
+
+std::string RecordCounterText(int32_t current, int32_t count) {
+  return "Record " + NumberText(static_cast<int64_t>(current)) + " of " +
+         NumberText(static_cast<int64_t>(count));
+}
+
+int IndexBarPercent(int32_t current, int32_t count) {
+  if (count < 1) return 0;
+  int64_t p = static_cast<int64_t>(current) * 100 / count;
+  return p < 0 ? 0 : p > 100 ? 100 : static_cast<int>(p);
+}
+
+namespace {
+std::string Shown(std::string_view stored) { return AnsiToUtf8(Trim(stored)); }
+
+// The notes keep line breaks as CR LF, the way they have always been stored;
+// the window works with LF.
+std::string NotesForScreen(std::string text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string NotesForRecord(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 16);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+}  // namespace
+
+RecordDisplay DisplayOf(const ItemRecord& r, int32_t current, int32_t count) {
+  RecordDisplay d;
+  RecordFields& f = d.fields;
+  f.media_type = Shown(r.Media_Type.stored());
+  f.category = Shown(r.Category.stored());
+  f.catalog_number = Shown(r.Catalog_Number.stored());
+  f.title = Shown(r.Title.stored());
+  f.artist = Shown(r.Artist.stored());
+  f.rated = Shown(r.Rated.stored());
+  f.dated = Shown(r.Dated.stored());
+  f.location = Shown(r.Location.stored());
+  f.notes = NotesForScreen(Shown(r.Notes.stored()));
+  f.rating = r.Personal_Rating == 0 ? std::string() : PlainNumberText(r.Personal_Rating);
+  f.quantity = PlainNumberText(r.Qty_in_Set);
+  f.value = PlainNumberText(r.Value);
+  // Text fields never written by old versions may hold NUL bytes; show none.
+  for (std::string* s : {&f.media_type, &f.category, &f.catalog_number, &f.title, &f.artist, &f.rated,
+                         &f.dated, &f.location, &f.notes}) {
+    std::erase(*s, '\0');
+  }
+  LoanPanel& l = d.loan;
+  l.on_loan = r.OnLoan();
+  if (l.on_loan) {
+    l.on_loan_to = Shown(r.On_Loan_To.stored());
+    l.loaned_on = AnsiToUtf8(r.Loaned_On.stored());
+  }
+  l.last_loaned_to = Shown(r.Last_Loaned_To.stored());
+  l.date_last_borrowed = AnsiToUtf8(r.Date_Last_Borrowed.stored());
+  l.times_borrowed = NumberText(static_cast<int64_t>(r.Times_Borrowed));
+  for (std::string* s : {&l.on_loan_to, &l.loaned_on, &l.last_loaned_to, &l.date_last_borrowed})
+    std::erase(*s, '\0');
+  d.counter = RecordCounterText(current, count);
+  d.percent = IndexBarPercent(current, count);
+  return d;
+}
+
+namespace {
+
+struct Converter {
+  std::string problem;
+  std::string ansi(const std::string& utf8, const char* field) {
+    std::string bad;
+    auto out = Utf8ToAnsi(utf8, &bad);
+    if (!out) {
+      if (problem.empty())
+        problem = std::string("The ") + field + " field holds a character that cannot be stored: \"" + bad +
+                  "\".  Please change it; the record has not been saved.";
+      return {};
+    }
+    return *out;
+  }
+  int16_t small(const std::string& utf8, const char* field) {
+    bool out = false;
+    int16_t v = ToInt16(NumericValue(utf8), &out);
+    if (out && problem.empty())
+      problem = std::string("The ") + field +
+                " must be a number from -32768 to 32767.  Please change it; the record has not been saved.";
+    return v;
+  }
+};
+
+}  // namespace
+
+Status FieldsIntoRecord(const RecordFields& f, ItemRecord& record) {
+  Converter c;
+  ItemRecord r = record;
+  r.Catalog_Number.set(c.ansi(f.catalog_number, "CATALOG NUMBER"));
+  r.Title.set(c.ansi(f.title, "TITLE"));
+  r.Artist.set(c.ansi(f.artist, "ARTIST(S)"));
+  r.Rated.set(c.ansi(f.rated, "RATED"));
+  r.Dated.set(c.ansi(f.dated, "DATED"));
+  r.Location.set(c.ansi(f.location, "LOCATION"));
+  r.Notes.set(c.ansi(NotesForRecord(f.notes), "NOTES"));
+  r.Media_Type.set(Trim(c.ansi(f.media_type, "MEDIA TYPE")));
+  r.Category.set(Trim(c.ansi(f.category, "CATEGORY")));
+  r.Personal_Rating = c.small(f.rating, "PERSONAL RATING");
+  r.Qty_in_Set = c.small(f.quantity, "QUANTITY IN SET");
+  double value = NumericValue(f.value);
+  r.Value = std::isfinite(value) ? value : 0;
+  if (!c.problem.empty()) return Status::Error(c.problem);
+  record = r;
+  return Status::Ok();
+}
+
+int32_t IndexBarRecord(double x, double w, int32_t count) {
+  if (w <= 0 || count < 1) return 1;
+  double n = std::floor(x / w * count + 0.5);
+  if (n < 1) return 1;
+  if (n > count) return count;
+  return static_cast<int32_t>(n);
+}
+
+int32_t GoToRecord(const std::string& answer, int32_t count) {
+  double n = RoundHalfEven(NumericValue(answer));
+  if (!(n >= 1 && n <= count)) return 0;
+  return static_cast<int32_t>(n);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,64 @@
+#pragma once
+// Moving a record between the library and the main window's field texts. The
+// window only copies these texts in and out of its controls.
+#include <cstdint>
+#include <string>
+
+#include "common/status.h"
+#include "storage/item_record.h"
+
+namespace vantrel {
+
+// The twelve editable controls, as UTF-8 texts.
+struct RecordFields {
+  std::string media_type;
+  std::string catalog_number;
+  std::string category;
+  std::string title;
+  std::string artist;
+  std::string rated;
+  std::string rating;
+  std::string quantity;
+  std::string value;
+  std::string dated;
+  std::string location;
+  std::string notes;
+  bool operator==(const RecordFields&) const = default;
+};
+
+struct LoanPanel {
+  bool on_loan = false;  // OnLoanToBox, LoanedOnBox and DLLabel shown
+  std::string on_loan_to;
+  std::string loaned_on;
+  std::string last_loaned_to;
+  std::string date_last_borrowed;
+  std::string times_borrowed;
+};
+
+struct RecordDisplay {
+  RecordFields fields;
+  LoanPanel loan;
+  std::string counter;  // RNlabel: "Record  1 of  1"
+  int percent = 0;      // RecordNumberBox fill
+};
+
+// "Record " + NumberText(current) + " of " + NumberText(count).
+std::string RecordCounterText(int32_t current, int32_t count);
+int IndexBarPercent(int32_t current, int32_t count);
+RecordDisplay DisplayOf(const ItemRecord& record, int32_t current, int32_t count);
+
+// Takes the editable fields from the texts into `record` with the conversions of
+// storing (media type and category trimmed, numbers by their numeric value,
+// texts cut to their width). Texts Windows-1252 cannot hold, and ratings or
+// quantities outside -32768..32767, are refused with a message naming the field;
+// `record` is then unchanged.
+Status FieldsIntoRecord(const RecordFields& fields, ItemRecord& record);
+
+// Record the index bar selects for a press at x of a bar w wide: Int(x/w*count+0.5)
+// limited to 1..count.
+int32_t IndexBarRecord(double x, double w, int32_t count);
+
+// Go To: the numeric value of the answer, rounded; 0 when it names no record.
+int32_t GoToRecord(const std::string& answer, int32_t count);
+
+}  // namespace vantrel
