@@ -33,6 +33,11 @@ void ItemRecord::Encode(uint8_t* out) const {
 
 ItemRecord ItemRecord::Decode(const uint8_t* in) {
   ItemRecord r;
+  DecodeInto(in, r);
+  return r;
+}
+
+void ItemRecord::DecodeInto(const uint8_t* in, ItemRecord& r) {
   r.RecordCount = GetLe32(in + o::RecordCount);
   std::memcpy(r.Title.data(), in + o::Title, r.Title.kWidth);
   std::memcpy(r.Artist.data(), in + o::Artist, r.Artist.kWidth);
@@ -53,7 +58,6 @@ ItemRecord ItemRecord::Decode(const uint8_t* in) {
   r.Times_Borrowed = GetLe32(in + o::Times_Borrowed);
   std::memcpy(r.Date_Last_Borrowed.data(), in + o::Date_Last_Borrowed, r.Date_Last_Borrowed.kWidth);
   std::memcpy(r.Category.data(), in + o::Category, r.Category.kWidth);
-  return r;
 }
 
 ItemRecord ItemRecord::Blank() {

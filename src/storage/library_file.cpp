@@ -72,7 +72,7 @@ ReadResult Library::ReadRaw(int32_t n, uint8_t* buf) {
 ReadResult Library::ReadRecord(int32_t n, ItemRecord& out) {
   uint8_t buf[ItemRecord::kSize];
   ReadResult r = ReadRaw(n, buf);
-  out = ItemRecord::Decode(buf);
+  ItemRecord::DecodeInto(buf, out);
   return r;
 }
 

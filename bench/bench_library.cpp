@@ -1,0 +1,181 @@
+#include "bench_library.h"
+
+#include "common/ansi_text.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace vantrel::bench {
+namespace {
+
+constexpr const char* kWordsA[] = {"Blue", "Midnight", "Silent", "Golden", "Broken", "Electric",
+                                   "Lonely", "Crimson", "Endless", "Wild", "Hidden", "Last",
+                                   "Northern", "Paper", "Velvet", "Winter", "Summer", "Iron"};
+constexpr const char* kWordsB[] = {"River", "Highway", "Garden", "Dreams", "Letters", "Skies",
+                                   "Train", "Harbor", "Mountain", "City", "Heart", "Machine",
+                                   "Season", "Road", "Island", "Symphony", "Empire", "Shadow"};
+constexpr const char* kArtists[] = {
+    "Miles Davis", "The Beatles", "Ella Fitzgerald", "Johann Sebastian Bach", "Agatha Christie",
+    "Steven Spielberg", "Nirvana", "Patsy Cline", "Ludwig van Beethoven", "Stephen King",
+    "Sierra On-Line", "Microsoft", "Bob Marley", "Joni Mitchell", "Alfred Hitchcock",
+    "Björk Guðmundsdóttir", "Duke Ellington", "Maxis", "Aretha Franklin", "Isaac Asimov"};
+constexpr const char* kMedia[] = {"Audio CD",        "Audio Tape",      "LP Record",
+                                  "Video Tape, VHS", "Laser Disc",      "Book, Hardcover",
+                                  "Book, Paperback", "CD-ROM",          "Diskette, 3.5\"",
+                                  "Photograph",      "Video Tape, 8mm", "Magazine"};
+constexpr const char* kCategories[] = {
+    "MUSIC - Jazz",      "MUSIC - Rock",       "MUSIC - Classical",  "MUSIC - Country",
+    "GENERAL - Drama",   "GENERAL - Comedy",   "GENERAL - Sci Fi",   "GENERAL - Children's",
+    "BOOK - Fiction",    "BOOK - Non Fiction", "GAME - Strategic",   "Software - Program",
+    "Inventory, Home",   "GENERAL - Classic",  "GENERIC - Old Name", "NEW to Library"};
+constexpr const char* kRated[] = {"G", "PG", "PG-13", "R", "NR", ""};
+constexpr const char* kBorrowers[] = {"Ann Lee", "Bob Smith", "Carol Jones", "Dave O'Neil",
+                                      "Eve Martínez", "Frank Wu", "Grace Kim"};
+constexpr const char* kNotes[] = {
+    "",
+    "Side A: Intro; Overture; Theme. Side B: Reprise; Finale.",
+    "Signed copy. Slight wear on the sleeve, otherwise in very good condition.",
+    "1. Opening 2. The Long Walk 3. Rain 4. Interlude 5. Coming Home 6. Night Falls "
+    "7. Daybreak 8. Closing Credits. Remastered edition with two bonus tracks and liner notes.",
+    "Keywords: first edition, collectible, gift from Aunt May.",
+};
+
+template <typename T, size_t N>
+const T& Pick(const T (&list)[N], uint32_t k) {
+  return list[k % N];
+}
+
+// The generator's lists are UTF-8 source text; records hold Windows-1252.
+std::string Ansi(const char* utf8) { return Utf8ToAnsi(utf8).value_or("?"); }
+
+std::string Date(uint32_t k) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02u-%02u-%04u", k % 12 + 1, k % 28 + 1, 1985 + k % 11);
+  return buf;
+}
+
+// Catalog number of record i: groups of 12 records take 10 numbers, the first
+// three records of a group sharing one (a set of 3).
+int32_t CatalogIndex(int32_t i) {
+  int32_t group = (i - 1) / 12;
+  int32_t pos = (i - 1) % 12;
+  return group * 10 + (pos < 3 ? 0 : pos - 2) + 1;
+}
+
+// Defined before the summary so that it outlives it.
+std::map<std::string, double> ratios;
+std::map<std::string, double>& Ratios() { return ratios; }
+
+struct RatioSummary {
+  ~RatioSummary() {
+    if (Ratios().empty()) return;
+    std::fprintf(stderr, "\nlibrary time / raw I/O time (target: each within 1.3x)\n");
+    for (const auto& [name, ratio] : Ratios()) std::fprintf(stderr, "  %-28s %.3fx\n", name.c_str(), ratio);
+  }
+};
+RatioSummary summary_at_exit;
+
+}  // namespace
+
+ItemRecord BenchRecord(int32_t i) {
+  const auto k = static_cast<uint32_t>(i) * 2654435761u;  // scatter, deterministic
+  ItemRecord r = ItemRecord::Blank();
+  r.Title.set(std::string(Pick(kWordsA, k >> 3)) + " " + Pick(kWordsB, k >> 9) +
+              (i % 5 == 0 ? " Vol. " + std::to_string(i % 9 + 1) : ""));
+  r.Artist.set(Ansi(Pick(kArtists, k >> 13)));
+  r.Rated.set(Pick(kRated, k >> 17));
+  r.Personal_Rating = static_cast<int16_t>((k >> 5) % 11);
+  r.Notes.set(Pick(kNotes, k >> 11));
+  r.Media_Type.set(Pick(kMedia, k >> 7));
+  char cat[16];
+  std::snprintf(cat, sizeof cat, "CAT-%05d", CatalogIndex(i));
+  r.Catalog_Number.set(cat);
+  bool in_set = (i - 1) % 12 < 3;
+  r.Qty_in_Set = static_cast<int16_t>(in_set ? 3 : 1 + (k >> 21) % 2);
+  r.Value = static_cast<double>((k >> 4) % 20000) / 100.0;
+  r.Dated.set(std::to_string(1950 + (k >> 15) % 46));
+  r.Location.set("Shelf " + std::to_string((k >> 19) % 40 + 1));
+  r.Category.set(Pick(kCategories, k >> 23));
+  if (i % 4 == 0) {
+    r.Last_Loaned_To.set(Ansi(Pick(kBorrowers, k >> 2)));
+    r.Date_Last_Borrowed.set(Date(k >> 6));
+    r.Times_Borrowed = static_cast<int32_t>(1 + (k >> 10) % 12);
+  }
+  if (i % 7 == 0) {
+    r.On_Loan_To.set(Ansi(Pick(kBorrowers, k >> 1)));
+    r.Loaned_On.set(Date(k >> 8));
+    r.Times_Borrowed += 1;
+  }
+  return r;
+}
+
+void WriteBenchLibrary(const std::string& path, int32_t count, const char* format_version) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(count - 1) * 1500 + ItemRecord::kSize, 0);
+  for (int32_t i = 1; i <= count; ++i) {
+    ItemRecord r = BenchRecord(i);
+    if (i == 1) {
+      r.RecordCount = count;
+      r.FormatVersion.set(format_version);
+      r.EditLock = kFalse;
+    }
+    r.Encode(bytes.data() + static_cast<size_t>(i - 1) * 1500);
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "cannot write the benchmark library %s\n", path.c_str());
+    std::abort();
+  }
+}
+
+BenchLibrary::BenchLibrary() {
+  std::string templ = (std::filesystem::temp_directory_path() / "vantrel-bench-XXXXXX").string();
+  if (!mkdtemp(templ.data())) {
+    std::perror("mkdtemp");
+    std::abort();
+  }
+  dir_ = templ;
+  path_ = (dir_ / "BENCH.ZOR").string();
+  WriteBenchLibrary(path_);
+}
+
+BenchLibrary::~BenchLibrary() {
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+const BenchLibrary& BenchLibrary::Get() {
+  static BenchLibrary library;
+  return library;
+}
+
+std::string BenchLibrary::Scratch(const std::string& name) const { return (dir_ / name).string(); }
+
+void BenchLibrary::CopyTo(const std::string& dest) const {
+  std::error_code ec;
+  std::filesystem::copy_file(path_, dest, std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) {
+    std::fprintf(stderr, "cannot copy the benchmark library: %s\n", ec.message().c_str());
+    std::abort();
+  }
+}
+
+void ReportRatio(benchmark::State& state, const std::string& name, const Stopwatch& library,
+                 const Stopwatch& raw) {
+  const double n = static_cast<double>(state.iterations());
+  if (n == 0 || raw.seconds() <= 0) return;
+  state.counters["lib_ms"] = library.seconds() * 1000 / n;
+  state.counters["raw_ms"] = raw.seconds() * 1000 / n;
+  const double ratio = library.seconds() / raw.seconds();
+  state.counters["ratio"] = ratio;
+  static std::mutex m;
+  std::lock_guard<std::mutex> lock(m);
+  Ratios()[name] = ratio;
+}
+
+}  // namespace vantrel::bench

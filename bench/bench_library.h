@@ -1,0 +1,71 @@
+#pragma once
+// A generated library of 32,000 varied records (the sort and list limit) for the
+// benchmarks, made once per run in a temporary folder and removed at exit.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "storage/item_record.h"
+
+namespace vantrel::bench {
+
+inline constexpr int32_t kBenchRecords = 32000;
+
+// Record i (1-based) of the generated library: titles, artists, media types and
+// categories from realistic lists; catalog numbers "CAT-00001" upwards, every
+// tenth number shared by a set of 3 records; values, ratings, dates; about one
+// record in seven on loan, one in four lent before.
+ItemRecord BenchRecord(int32_t i);
+
+// Writes a library of `count` generated records to `path`; record 1 carries the
+// count, `format_version` and no edit lock. Aborts the run on failure.
+void WriteBenchLibrary(const std::string& path, int32_t count = kBenchRecords,
+                       const char* format_version = kProgramVersion);
+
+class BenchLibrary {
+ public:
+  // The shared pristine 32,000-record library; never write to path().
+  static const BenchLibrary& Get();
+
+  const std::string& path() const { return path_; }
+  int32_t record_count() const { return kBenchRecords; }
+  // A fresh path in the run's temporary folder.
+  std::string Scratch(const std::string& name) const;
+  // A byte copy of the pristine library at `dest` (replacing it), for benchmarks
+  // that change the file.
+  void CopyTo(const std::string& dest) const;
+
+  ~BenchLibrary();
+
+ private:
+  BenchLibrary();
+  std::filesystem::path dir_;
+  std::string path_;
+};
+
+// Accumulates the wall time of code run outside the framework's timed region
+// (the raw loop a benchmark compares itself with).
+class Stopwatch {
+ public:
+  template <typename F>
+  void time(F&& f) {
+    auto t0 = std::chrono::steady_clock::now();
+    f();
+    total_ += std::chrono::steady_clock::now() - t0;
+  }
+  double seconds() const { return std::chrono::duration<double>(total_).count(); }
+
+ private:
+  std::chrono::steady_clock::duration total_{};
+};
+
+// Sets the counters "lib_ms", "raw_ms" (per iteration) and "ratio" (library
+// time / raw time) and keeps the ratio for the summary printed on stderr when
+// the run ends.
+void ReportRatio(benchmark::State& state, const std::string& name, const Stopwatch& library,
+                 const Stopwatch& raw);
+
+}  // namespace vantrel::bench
