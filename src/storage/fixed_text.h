@@ -22,7 +22,7 @@ class FixedText {
   // Stores v, cut or filled with spaces to the width.
   void set(std::string_view v) {
     size_t n = v.size() < N ? v.size() : N;
-    std::memcpy(bytes_.data(), v.data(), n);
+    if (n > 0) std::memcpy(bytes_.data(), v.data(), n);  // an empty view may have no data
     std::memset(bytes_.data() + n, ' ', N - n);
   }
   void clear() { bytes_.fill(' '); }
