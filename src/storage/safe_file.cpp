@@ -53,6 +53,8 @@ Status ReplaceFileContents(const std::filesystem::path& path, std::string_view b
   const bool exists = ::stat(path.c_str(), &existing) == 0;
   if (exists && S_ISDIR(existing.st_mode))
     return Status::Error("Could not write the file " + path.string() + ": it is a folder.");
+  // Replacing by rename would get round a file the user made read-only.
+  if (exists && ::access(path.c_str(), W_OK) != 0) return Status::Error(WriteFailure(path, errno));
 
   std::string temp;
   int fd = OpenTemporary(path, temp);

@@ -11,7 +11,7 @@ namespace vantrel {
 
 // Writes `bytes` to a new file beside `path`, flushes it to disk and renames it
 // over `path`: a reader (or a crash) sees either the old contents or the new.
-// An existing file keeps its permission bits.
+// An existing file keeps its permission bits; one we may not write is refused.
 Status ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes);
 
 enum class ReadOutcome { Ok, Missing, Error };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -165,6 +166,16 @@ TEST(PickListsTest, FailedWritesAreReported) {
   EXPECT_FALSE(WriteDefaultMediaTypeList(dir.path()));
   EXPECT_FALSE(LoadMediaTypeList(dir.path()).status);
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "media.lst"));
+}
+
+TEST(PickListsTest, ReadOnlyListFileIsNotReplaced) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  TempDir dir;
+  const auto file = dir.path() / "media.lst";
+  WriteBytes(file.string(), "mine\r\n");
+  ::chmod(file.c_str(), 0444);
+  EXPECT_FALSE(WriteDefaultMediaTypeList(dir.path()));
+  EXPECT_EQ(ReadBytes(file.string()), "mine\r\n");
 }
 
 TEST(PickListsTest, SavingLeavesNoTemporaryFilesAndKeepsPermissions) {
