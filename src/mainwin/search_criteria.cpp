@@ -1,6 +1,7 @@
 #include "mainwin/search_criteria.h"
 
 #include <array>
+#include <cstring>
 
 #include "common/ansi_text.h"
 #include "common/number_text.h"
@@ -27,37 +28,57 @@ void AppendUpper(std::string& out, std::string_view text) {
   for (char c : text) *dst++ = up[static_cast<unsigned char>(c)];
 }
 
+// Trailing blanks, eight bytes at a time: the notes field is 1000 characters
+// wide and mostly blank.
+std::string_view FastTrimRight(std::string_view s) {
+  constexpr uint64_t kBlanks = 0x2020202020202020ull;
+  size_t e = s.size();
+  while (e >= 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + e - 8, 8);
+    if (w != kBlanks) break;
+    e -= 8;
+  }
+  while (e > 0 && s[e - 1] == ' ') --e;
+  return s.substr(0, e);
+}
+
+template <size_t N>
+std::string_view Stored(const FixedText<N>& f) {
+  return FastTrimRight(f.stored());
+}
+
 // Builds F into `out` (cleared first) and returns it as a view of `out`.
 std::string_view BuildFieldText(const ItemRecord& r, int s, std::string& out) {
   out.clear();
   switch (s) {
     case search_by::AllFields:
-      AppendUpper(out, r.Title.trimmed_right());
-      AppendUpper(out, r.Artist.trimmed_right());
-      AppendUpper(out, r.Dated.trimmed_right());
+      AppendUpper(out, Stored(r.Title));
+      AppendUpper(out, Stored(r.Artist));
+      AppendUpper(out, Stored(r.Dated));
       out += NumberText(static_cast<int64_t>(r.Personal_Rating));
-      AppendUpper(out, r.Notes.trimmed_right());
-      AppendUpper(out, r.Media_Type.trimmed_right());
-      AppendUpper(out, r.On_Loan_To.trimmed_right());
-      AppendUpper(out, r.Catalog_Number.trimmed_right());
-      AppendUpper(out, r.Rated.trimmed_right());
-      AppendUpper(out, r.Location.trimmed_right());
+      AppendUpper(out, Stored(r.Notes));
+      AppendUpper(out, Stored(r.Media_Type));
+      AppendUpper(out, Stored(r.On_Loan_To));
+      AppendUpper(out, Stored(r.Catalog_Number));
+      AppendUpper(out, Stored(r.Rated));
+      AppendUpper(out, Stored(r.Location));
       out += NumberText(static_cast<int64_t>(r.Times_Borrowed));
-      AppendUpper(out, r.Category.trimmed_right());
+      AppendUpper(out, Stored(r.Category));
       return Trim(out);
-    case search_by::Title: AppendUpper(out, r.Title.trimmed()); break;
-    case search_by::Artist: AppendUpper(out, r.Artist.trimmed()); break;
-    case search_by::Dated: AppendUpper(out, r.Dated.trimmed()); break;
-    case search_by::Notes: AppendUpper(out, r.Notes.trimmed()); break;
-    case search_by::MediaType: AppendUpper(out, r.Media_Type.trimmed()); break;
-    case search_by::ItemsOnLoan: AppendUpper(out, r.On_Loan_To.trimmed()); break;
-    case search_by::CatalogNumber: AppendUpper(out, r.Catalog_Number.trimmed()); break;
-    case search_by::Location: AppendUpper(out, r.Location.trimmed()); break;
+    case search_by::Title: AppendUpper(out, TrimLeft(Stored(r.Title))); break;
+    case search_by::Artist: AppendUpper(out, TrimLeft(Stored(r.Artist))); break;
+    case search_by::Dated: AppendUpper(out, TrimLeft(Stored(r.Dated))); break;
+    case search_by::Notes: AppendUpper(out, TrimLeft(Stored(r.Notes))); break;
+    case search_by::MediaType: AppendUpper(out, TrimLeft(Stored(r.Media_Type))); break;
+    case search_by::ItemsOnLoan: AppendUpper(out, TrimLeft(Stored(r.On_Loan_To))); break;
+    case search_by::CatalogNumber: AppendUpper(out, TrimLeft(Stored(r.Catalog_Number))); break;
+    case search_by::Location: AppendUpper(out, TrimLeft(Stored(r.Location))); break;
     case search_by::TimesBorrowed: out = NumberText(static_cast<int64_t>(r.Times_Borrowed)); break;
-    case search_by::Category: AppendUpper(out, r.Category.trimmed()); break;
+    case search_by::Category: AppendUpper(out, TrimLeft(Stored(r.Category))); break;
     case search_by::Value: AppendUpper(out, NumberText(r.Value)); break;
     case search_by::PersonalRating: out = NumberText(static_cast<int64_t>(r.Personal_Rating)); break;
-    case search_by::Rated: AppendUpper(out, r.Rated.trimmed()); break;
+    case search_by::Rated: AppendUpper(out, TrimLeft(Stored(r.Rated))); break;
     default: break;
   }
   return Trim(out);
