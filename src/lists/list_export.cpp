@@ -1,17 +1,10 @@
 #include "lists/list_export.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <memory>
 
 #include "common/ansi_text.h"
 #include "common/number_text.h"
+#include "storage/safe_file.h"
 
 namespace vantrel {
 namespace {
@@ -28,40 +21,14 @@ constexpr size_t kNotesLineLength = 80;
 const std::string kUnderscores(80, '_');
 const std::string kEquals(80, '=');
 
-// Collects the text and hands it to the file in large pieces; the first failure
-// sticks and stops further writing.
-class FileWriter {
+// The file's text, CR LF after every line.
+class TextOut {
  public:
-  explicit FileWriter(BlockFile& file) : file_(file) { buf_.reserve(kChunk + 4096); }
-  void put(std::string_view s) {
-    buf_.append(s);
-    if (buf_.size() >= kChunk) flush();
-  }
   void line(std::string_view s) {
-    put(s);
-    put(kCRLF);
+    text.append(s);
+    text.append(kCRLF);
   }
-  bool flush() {
-    if (failed_) return false;
-    if (!buf_.empty() && !WriteFully(file_, buf_.data(), buf_.size(), offset_)) {
-      failed_ = true;
-      error_ = errno;
-      return false;
-    }
-    offset_ += static_cast<int64_t>(buf_.size());
-    buf_.clear();
-    return true;
-  }
-  bool failed() const { return failed_; }
-  int error() const { return error_; }
-
- private:
-  static constexpr size_t kChunk = 1 << 16;
-  BlockFile& file_;
-  std::string buf_;
-  int64_t offset_ = 0;
-  bool failed_ = false;
-  int error_ = 0;
+  std::string text;
 };
 
 std::string FieldValue(const ItemRecord& r, int index) {
@@ -88,7 +55,7 @@ std::string FieldValue(const ItemRecord& r, int index) {
 
 // «NOTES: », a bare CR, then the notes with a bare CR after every 80 characters
 // of a line; a CR in the notes starts a new line of its own.
-void WriteNotes(FileWriter& out, const ItemRecord& r) {
+void WriteNotes(TextOut& out, const ItemRecord& r) {
   std::string text = "NOTES: \r";
   size_t column = 0;
   for (char c : r.Notes.trimmed_right()) {
@@ -105,23 +72,19 @@ void WriteNotes(FileWriter& out, const ItemRecord& r) {
   out.line(text);
 }
 
-void WritePageMarker(FileWriter& out, int page) {
+void WritePageMarker(TextOut& out, int page) {
   out.line("Page " + NumberText(static_cast<int64_t>(page)));
   out.line(kEquals);
 }
 
-Status WriteError(const std::string& path, int error) {
-  return Status::Error("Could not write " + path + ": " + std::strerror(error));
-}
-
-Status WriteContent(FileWriter& out, const RecordList& list, Library& library, const Settings& settings,
+Status WriteContent(TextOut& out, const RecordList& list, Library& library, const Settings& settings,
                     const ListExportOptions& options, Progress& progress, Prompts& prompts) {
   const auto& entries = list.entries();
   const int64_t count = static_cast<int64_t>(entries.size());
   if (options.style == ListFileStyle::SingleLine) {
     out.line(HeaderTitleLine(settings, list.current_header()));
     out.line(kUnderscores);
-    for (int64_t n = 1; n <= count && !out.failed(); ++n) {
+    for (int64_t n = 1; n <= count; ++n) {
       progress.step(n, count);
       out.line(entries[n - 1].line);
     }
@@ -143,7 +106,7 @@ Status WriteContent(FileWriter& out, const RecordList& list, Library& library, c
   int page = 1;
   if (options.page_breaks) WritePageMarker(out, page);
   ItemRecord record;
-  for (int64_t n = 1; n <= count && !out.failed(); ++n) {
+  for (int64_t n = 1; n <= count; ++n) {
     progress.step(n, count);
     if (library.ReadRecord(entries[n - 1].record, record) == ReadResult::Error)
       return Status::Error("Cannot read the library file " + library.LibraryPath() + ": " +
@@ -192,42 +155,20 @@ bool ExportFieldShown(const Settings& settings, int index) {
 
 Status WriteListFile(const std::string& directory, const RecordList& list, Library& library,
                      const Settings& settings, const ListExportOptions& options, Progress& progress,
-                     Prompts& prompts, const FileOpener& opener) {
-  namespace fs = std::filesystem;
-  const std::string target = (fs::path(directory) / kListFileName).string();
-  std::string temp = (fs::path(directory) / "LIST.TXT.XXXXXX").string();
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) return WriteError(target, errno);
-  // mkstemp makes the file private; LIST.TXT gets the usual permissions.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  ::close(fd);
-
-  Status status;
+                     Prompts& prompts) {
+  TextOut out;
   {
-    std::string error;
-    std::unique_ptr<BlockFile> file = opener(temp, true, &error);
-    if (!file) {
-      ::unlink(temp.c_str());
-      return Status::Error("Could not write " + target + ": " + error);
-    }
     ProgressScope scope(progress, kProgressCaption);
-    FileWriter out(*file);
-    status = WriteContent(out, list, library, settings, options, progress, prompts);
-    if (status && (!out.flush() || out.failed())) status = WriteError(target, out.error());
-    if (status && !file->sync()) status = WriteError(target, errno);
+    if (Status s = WriteContent(out, list, library, settings, options, progress, prompts); !s) return s;
   }
-  if (status && std::rename(temp.c_str(), target.c_str()) != 0) status = WriteError(target, errno);
-  if (!status) ::unlink(temp.c_str());
-  return status;
+  return ReplaceFileContents(std::filesystem::path(directory) / kListFileName, out.text);
 }
 
 ExportOutcome ExportListFile(const std::string& directory, const RecordList& list, Library& library,
                              const Settings& settings, const ListExportOptions& options,
-                             Progress& progress, Prompts& prompts, const FileOpener& opener) {
+                             Progress& progress, Prompts& prompts) {
   if (!prompts.confirm(kConfirmText)) return ExportOutcome::Declined;
-  Status s = WriteListFile(directory, list, library, settings, options, progress, prompts, opener);
+  Status s = WriteListFile(directory, list, library, settings, options, progress, prompts);
   if (!s) {
     prompts.inform(s.message(), Icon::Stop);
     return ExportOutcome::Failed;

@@ -8,7 +8,6 @@
 #include "common/prompts.h"
 #include "common/status.h"
 #include "lists/record_list.h"
-#include "storage/block_file.h"
 #include "storage/library_file.h"
 #include "storage/settings.h"
 
@@ -38,14 +37,13 @@ bool ExportFieldShown(const Settings& settings, int index);
 // older file (or none) and no half-written one.
 Status WriteListFile(const std::string& directory, const RecordList& list, Library& library,
                      const Settings& settings, const ListExportOptions& options, Progress& progress,
-                     Prompts& prompts, const FileOpener& opener = PosixFileOpener());
+                     Prompts& prompts);
 
 enum class ExportOutcome { Declined, Written, Failed };
 
 // The EXPORT button: confirmation, the file, then the success or failure message.
 ExportOutcome ExportListFile(const std::string& directory, const RecordList& list, Library& library,
                              const Settings& settings, const ListExportOptions& options,
-                             Progress& progress, Prompts& prompts,
-                             const FileOpener& opener = PosixFileOpener());
+                             Progress& progress, Prompts& prompts);
 
 }  // namespace vantrel

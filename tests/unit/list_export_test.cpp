@@ -4,7 +4,6 @@
 
 #include <filesystem>
 
-#include "support/failing_file.h"
 #include "support/recording_progress.h"
 #include "support/scripted_prompts.h"
 #include "unit/list_fixture.h"
@@ -199,19 +198,15 @@ TEST_F(ListExportTest, NoFieldTickedLeavesAnEmptyFileAndStillSucceeds) {
   EXPECT_EQ(Written(), "");
 }
 
-TEST_F(ListExportTest, FailedWriteLeavesTheOlderFileAndNoTemporary) {
+TEST_F(ListExportTest, FailedWriteIsReportedWithoutSuccessAndLeavesNoTemporary) {
   BuildList(5);
-  WriteBytes(Path(), "older contents");
-  auto budget = std::make_shared<testing::WriteBudget>();
-  budget->writes_left = 0;
-  prompts_.expect_message(kConfirm, Answer::Yes).expect_message_starting("Could not write ");
-  EXPECT_EQ(ExportListFile(out_.path().string(), list_, lib_.library, settings_, options_, progress_, prompts_,
-                           testing::FailingOpener(budget)),
+  std::filesystem::create_directory(Path());  // LIST.TXT cannot be replaced
+  prompts_.expect_message(kConfirm, Answer::Yes).expect_message_starting("Could not write the file ");
+  EXPECT_EQ(ExportListFile(out_.path().string(), list_, lib_.library, settings_, options_, progress_, prompts_),
             ExportOutcome::Failed);
-  EXPECT_GT(budget->failed, 0);
   EXPECT_EQ(prompts_.messages().back().icon, Icon::Stop);
   EXPECT_NE(prompts_.messages().back().text.find("LIST.TXT"), std::string::npos);
-  EXPECT_EQ(Written(), "older contents");
+  EXPECT_TRUE(std::filesystem::is_directory(Path()));
   size_t files = 0;
   for ([[maybe_unused]] const auto& f : std::filesystem::directory_iterator(out_.path())) ++files;
   EXPECT_EQ(files, 1u);
