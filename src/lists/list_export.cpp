@@ -18,6 +18,10 @@ constexpr const char* kNothingText = "Nothing to export...";
 constexpr const char* kProgressCaption = "Creating LIST.TXT...";
 constexpr size_t kNotesLineLength = 80;
 
+// The longest value text of each field (notes with their inserted CRs).
+constexpr size_t kMaxValueLength[kExportFieldCount] = {50, 100, 15, 20, 5, 6, 30, 10,
+                                                       30, 6,  10, 20, 24, 11, 10, 30, 1016};
+
 const std::string kUnderscores(80, '_');
 const std::string kEquals(80, '=');
 
@@ -82,6 +86,7 @@ Status WriteContent(TextOut& out, const RecordList& list, Library& library, cons
   const auto& entries = list.entries();
   const int64_t count = static_cast<int64_t>(entries.size());
   if (options.style == ListFileStyle::SingleLine) {
+    out.text.reserve(static_cast<size_t>(count + 2) * (entries.empty() ? 0 : entries[0].line.size() + 2) + 256);
     out.line(HeaderTitleLine(settings, list.current_header()));
     out.line(kUnderscores);
     for (int64_t n = 1; n <= count; ++n) {
@@ -92,12 +97,17 @@ Status WriteContent(TextOut& out, const RecordList& list, Library& library, cons
   }
 
   int ticked = 0;
+  size_t block_room = kUnderscores.size() + 2 + kEquals.size() + 16;
   std::array<std::string, kExportFieldCount> labels;
   for (int i = 0; i < kExportFieldCount; ++i) {
     if (!options.fields[i]) continue;
     ++ticked;
     labels[i] = AnsiUpper(ExportFieldCaption(settings, i)) + ":  ";
+    block_room += labels[i].size() + kMaxValueLength[i] + 2;
   }
+  // Room for the longest blocks up front: untouched room costs no memory, and
+  // the text is never moved while it grows.
+  out.text.reserve(static_cast<size_t>(count) * block_room);
   if (ticked == 0) {
     prompts.inform(kNothingText, Icon::Exclamation);
     return Status::Ok();
