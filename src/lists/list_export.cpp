@@ -174,10 +174,11 @@ Status WriteListFile(const std::string& directory, const RecordList& list, Libra
   return ReplaceFileContents(std::filesystem::path(directory) / kListFileName, out.text);
 }
 
-ExportOutcome ExportListFile(const std::string& directory, const RecordList& list, Library& library,
-                             const Settings& settings, const ListExportOptions& options,
-                             Progress& progress, Prompts& prompts) {
-  if (!prompts.confirm(kConfirmText)) return ExportOutcome::Declined;
+bool ConfirmListExport(Prompts& prompts) { return prompts.confirm(kConfirmText); }
+
+ExportOutcome WriteListFileAndReport(const std::string& directory, const RecordList& list, Library& library,
+                                     const Settings& settings, const ListExportOptions& options,
+                                     Progress& progress, Prompts& prompts) {
   Status s = WriteListFile(directory, list, library, settings, options, progress, prompts);
   if (!s) {
     prompts.inform(s.message(), Icon::Stop);
@@ -185,6 +186,13 @@ ExportOutcome ExportListFile(const std::string& directory, const RecordList& lis
   }
   prompts.inform(kSuccessText, Icon::Information);
   return ExportOutcome::Written;
+}
+
+ExportOutcome ExportListFile(const std::string& directory, const RecordList& list, Library& library,
+                             const Settings& settings, const ListExportOptions& options,
+                             Progress& progress, Prompts& prompts) {
+  if (!ConfirmListExport(prompts)) return ExportOutcome::Declined;
+  return WriteListFileAndReport(directory, list, library, settings, options, progress, prompts);
 }
 
 }  // namespace vantrel

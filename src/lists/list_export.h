@@ -45,5 +45,10 @@ enum class ExportOutcome { Declined, Written, Failed };
 ExportOutcome ExportListFile(const std::string& directory, const RecordList& list, Library& library,
                              const Settings& settings, const ListExportOptions& options,
                              Progress& progress, Prompts& prompts);
+// Its two halves, for a window that shows the hourglass between them.
+bool ConfirmListExport(Prompts& prompts);
+ExportOutcome WriteListFileAndReport(const std::string& directory, const RecordList& list, Library& library,
+                                     const Settings& settings, const ListExportOptions& options,
+                                     Progress& progress, Prompts& prompts);
 
 }  // namespace vantrel

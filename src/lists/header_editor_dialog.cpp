@@ -1,0 +1,187 @@
+#include "lists/header_editor_dialog.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "lists/list_window.h"
+#include "platform/busy_window.h"
+#include "storage/settings_file.h"
+
+namespace vantrel {
+
+namespace {
+
+QString Indexed(const char* name, int j) { return QString("%1(%2)").arg(name).arg(j); }
+
+QLabel* NumberLabel(const QString& name, QWidget* parent) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(name);
+  l->setAlignment(Qt::AlignCenter);
+  l->setFrameShape(QFrame::StyledPanel);
+  l->setFrameShadow(QFrame::Sunken);
+  l->setMinimumWidth(36);
+  return l;
+}
+
+}  // namespace
+
+HeaderEditorDialog::HeaderEditorDialog(Settings& settings, int header, Prompts& prompts, std::string settings_dir,
+                                       QWidget* parent)
+    : QDialog(parent),
+      settings_(settings),
+      prompts_(prompts),
+      dir_(std::move(settings_dir)),
+      layout_(HeaderLayout::Load(settings, header)) {
+  setObjectName("HeaderForm");
+  setWindowTitle("ZOR - Header Editor");
+  setAttribute(Qt::WA_DeleteOnClose);
+
+  auto* column = new QVBoxLayout(this);
+  Panel = new QLabel(QString::fromStdString(layout_.PanelCaption()), this);
+  Panel->setObjectName("Panel");
+  Panel->setAlignment(Qt::AlignCenter);
+  Panel->setFrameShape(QFrame::Panel);
+  Panel->setFrameShadow(QFrame::Raised);
+  QFont f = Panel->font();
+  f.setBold(true);
+  f.setPointSize(f.pointSize() + 3);
+  Panel->setFont(f);
+  column->addWidget(Panel);
+
+  auto* grid = new QGridLayout();
+  for (int j = 0; j < kListColumns; ++j) grid->addWidget(buildColumn(j), j / 4, j % 4);
+  column->addLayout(grid);
+
+  auto* totals = new QHBoxLayout();
+  totals->addWidget(new QLabel("*NOTE: Total Width of Screen Viewing Area is 86.", this));
+  totals->addStretch(1);
+  totals->addWidget(new QLabel("TOTAL WIDTH >", this));
+  GrandTotal = NumberLabel("GrandTotal", this);
+  totals->addWidget(GrandTotal);
+  column->addLayout(totals);
+
+  auto* buttons = new QHBoxLayout();
+  SaveButton = new QPushButton("&Save Changes", this);
+  SaveButton->setObjectName("SaveButton");
+  QuitButton = new QPushButton("&Quit", this);
+  QuitButton->setObjectName("QuitButton");
+  buttons->addStretch(1);
+  buttons->addWidget(SaveButton);
+  buttons->addWidget(QuitButton);
+  column->addLayout(buttons);
+
+  // Filling the drop-downs is no user's choice: only `activated` runs the field rule.
+  const std::vector<std::string> entries = HeaderLayout::FieldEntries(settings_);
+  for (int j = 0; j < kListColumns; ++j) {
+    QComboBox* box = columns_[j].FieldBox;
+    for (const std::string& e : entries) box->addItem(ListUiText(e));
+    box->setCurrentIndex(layout_.column(j).code >= 0 && layout_.column(j).code < kFieldEntryCount
+                             ? layout_.column(j).code
+                             : 0);
+  }
+  refresh();
+
+  connect(SaveButton, &QPushButton::clicked, this, &HeaderEditorDialog::save);
+  connect(QuitButton, &QPushButton::clicked, this, &QDialog::reject);
+  adjustSize();
+  CenterOnScreen(this);
+}
+
+QWidget* HeaderEditorDialog::buildColumn(int j) {
+  auto* frame = new QGroupBox(QString("Column #%1").arg(j + 1), this);
+  frame->setObjectName(Indexed("Frame", j));
+  auto* grid = new QGridLayout(frame);
+  ColumnControls& c = columns_[j];
+
+  auto arrow = [&](const char* name, QStyle::StandardPixmap icon, const char* theme) {
+    auto* b = new QToolButton(frame);
+    b->setObjectName(Indexed(name, j));
+    b->setIcon(QIcon::fromTheme(theme, style()->standardIcon(icon)));
+    b->setAutoRepeat(true);
+    return b;
+  };
+
+  c.FieldBox = new QComboBox(frame);
+  c.FieldBox->setObjectName(Indexed("FieldBox", j));
+  grid->addWidget(new QLabel("Field", frame), 0, 0, 1, 3);
+  grid->addWidget(c.FieldBox, 1, 0, 1, 3);
+
+  grid->addWidget(new QLabel("Column Width", frame), 2, 0, 1, 3);
+  c.CWdecrease = arrow("CWdecrease", QStyle::SP_ArrowLeft, "go-previous");
+  c.ColumnWidth = NumberLabel(Indexed("ColumnWidth", j), frame);
+  c.CWincrease = arrow("CWincrease", QStyle::SP_ArrowRight, "go-next");
+  grid->addWidget(c.CWdecrease, 3, 0);
+  grid->addWidget(c.ColumnWidth, 3, 1);
+  grid->addWidget(c.CWincrease, 3, 2);
+
+  if (HeaderLayout::HasTrailingSpaces(j)) {
+    grid->addWidget(new QLabel("Trailing Spaces", frame), 4, 0, 1, 3);
+    c.TSdecrease = arrow("TSdecrease", QStyle::SP_ArrowLeft, "go-previous");
+    c.TrailingSpaces = NumberLabel(Indexed("TrailingSpaces", j), frame);
+    c.TSincrease = arrow("TSincrease", QStyle::SP_ArrowRight, "go-next");
+    grid->addWidget(c.TSdecrease, 5, 0);
+    grid->addWidget(c.TrailingSpaces, 5, 1);
+    grid->addWidget(c.TSincrease, 5, 2);
+  }
+
+  grid->addWidget(new QLabel("MIN", frame), 6, 0);
+  grid->addWidget(new QLabel("MAX", frame), 6, 2);
+  c.MinWidth = NumberLabel(Indexed("MinWidth", j), frame);
+  c.MaxWidth = NumberLabel(Indexed("MaxWidth", j), frame);
+  grid->addWidget(c.MinWidth, 7, 0);
+  grid->addWidget(c.MaxWidth, 7, 2);
+  grid->addWidget(new QLabel("Total Width", frame), 8, 0, 1, 3);
+  c.TotalWidth = NumberLabel(Indexed("TotalWidth", j), frame);
+  grid->addWidget(c.TotalWidth, 9, 1);
+
+  connect(c.FieldBox, &QComboBox::activated, this, [this, j](int entry) {
+    layout_.ChooseField(j, entry, settings_);
+    refresh();
+  });
+  connect(c.CWdecrease, &QToolButton::clicked, this, [this, j] {
+    layout_.DecreaseWidth(j);
+    refresh();
+  });
+  connect(c.CWincrease, &QToolButton::clicked, this, [this, j] {
+    layout_.IncreaseWidth(j);
+    refresh();
+  });
+  if (c.TSdecrease) {
+    connect(c.TSdecrease, &QToolButton::clicked, this, [this, j] {
+      layout_.DecreaseTrailing(j);
+      refresh();
+    });
+    connect(c.TSincrease, &QToolButton::clicked, this, [this, j] {
+      layout_.IncreaseTrailing(j);
+      refresh();
+    });
+  }
+  return frame;
+}
+
+void HeaderEditorDialog::refresh() {
+  for (int j = 0; j < kListColumns; ++j) {
+    const HeaderColumn& col = layout_.column(j);
+    ColumnControls& c = columns_[j];
+    // A field taken out of use shows as NOT IN USE, the entry of code 0.
+    if (col.code == 0 && c.FieldBox->currentIndex() != 0) c.FieldBox->setCurrentIndex(0);
+    c.ColumnWidth->setText(QString::number(col.width));
+    if (c.TrailingSpaces) c.TrailingSpaces->setText(QString::number(col.gap));
+    c.MinWidth->setText(QString::number(HeaderLayout::MinWidth(col.code)));
+    c.MaxWidth->setText(QString::number(HeaderLayout::MaxWidth(col.code)));
+    c.TotalWidth->setText(QString::number(layout_.TotalWidth(j)));
+  }
+  GrandTotal->setText(QString::number(layout_.GrandTotal()));
+}
+
+void HeaderEditorDialog::save() {
+  layout_.SaveTo(settings_);
+  if (Status s = SaveSettings(settings_, dir_); !s) prompts_.inform(s.message(), Icon::Stop);
+  if (on_saved_) on_saved_();
+  accept();
+}
+
+}  // namespace vantrel

@@ -1,0 +1,53 @@
+#pragma once
+// The export dialog (ExpListForm): LIST.TXT in one of two styles.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <array>
+#include <string>
+
+#include "common/progress.h"
+#include "common/prompts.h"
+#include "lists/list_export.h"
+#include "lists/record_list.h"
+#include "storage/library_file.h"
+#include "storage/settings.h"
+
+namespace vantrel {
+
+class ListExportDialog : public QDialog {
+ public:
+  // LIST.TXT is written into `directory`.
+  ListExportDialog(const RecordList& list, Library& library, const Settings& settings, Prompts& prompts,
+                   Progress& progress, std::string directory, QWidget* parent = nullptr);
+
+  // The choices as the controls hold them.
+  ListExportOptions options() const;
+
+ private:
+  void styleChosen();
+  void exportList();
+
+  const RecordList& list_;
+  Library& library_;
+  const Settings& settings_;
+  Prompts& prompts_;
+  Progress& progress_;
+  std::string dir_;
+
+  QRadioButton* poption1 = nullptr;
+  QRadioButton* poption2 = nullptr;
+  QGroupBox* fields_frame_ = nullptr;
+  QGroupBox* page_frame_ = nullptr;
+  std::array<QCheckBox*, kExportFieldCount> FTI{};
+  QCheckBox* pboption = nullptr;
+  QComboBox* PBCombo = nullptr;
+  QPushButton* Command1 = nullptr;
+  QToolButton* Command2 = nullptr;
+};
+
+}  // namespace vantrel

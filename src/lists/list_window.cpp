@@ -1,0 +1,339 @@
+#include "lists/list_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "common/ansi_text.h"
+#include "lists/header_editor_dialog.h"
+#include "lists/list_export_dialog.h"
+#include "lists/search_list_dialog.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr const char* kHelpText =
+    "Double-Click on an item to VIEW it's FULL record from the main screen.\n\n"
+    "Click ONCE on an item to HIGHLIGHT it.  If you've highlighted items, click the right mouse "
+    "button for the HIGHLIGHT menu.";
+
+const SystemClock kSystemClock;
+
+}  // namespace
+
+QString ListUiText(std::string_view ansi) { return QString::fromStdString(AnsiToUtf8(ansi)); }
+
+std::string ListSearchText(const QString& text) {
+  std::string out;
+  for (QChar c : text) {
+    auto a = Utf8ToAnsi(QString(c).toStdString());
+    out += a && !a->empty() ? *a : std::string(1, '\x01');
+  }
+  return out;
+}
+
+QFont ListFont() {
+  const QStringList families = QFontDatabase::families();
+  for (const char* name : {"Courier New", "Liberation Mono"}) {
+    if (families.contains(name)) {
+      QFont f(name);
+      f.setStyleHint(QFont::Monospace);
+      return f;
+    }
+  }
+  return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+}
+
+int RecordListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(list_.size());
+}
+
+QVariant RecordListModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid() || index.row() >= static_cast<int>(list_.size()))
+    return {};
+  return ListUiText(list_.entries()[static_cast<size_t>(index.row())].line);
+}
+
+ListWindow::ListWindow(Library& library, Settings& settings, Prompts& prompts, Progress& progress,
+                       QWidget* parent)
+    : QMainWindow(parent),
+      library_(library),
+      settings_(settings),
+      prompts_(prompts),
+      progress_(progress),
+      clock_(&kSystemClock) {
+  setObjectName("ListForm");
+  setWindowTitle(kInitialListCaption);
+
+  auto* central = new QWidget(this);
+  auto* column = new QVBoxLayout(central);
+  column->setContentsMargins(4, 4, 4, 4);
+  column->setSpacing(4);
+
+  auto* top = new QHBoxLayout();
+  HeaderBox = new QComboBox(central);
+  HeaderBox->setObjectName("HeaderBox");
+  HeaderBox->setToolTip("HEADER Type - (Click and choose) - Edit from Options Menu");
+  HeaderBox->setFont(ListFont());
+  HeaderBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  top->addWidget(HeaderBox, 1);
+  Command3D1 = pictureButton("Command3D1", "SEARCH Listed Records (new list created from results)", "edit-find",
+                             QStyle::SP_FileDialogContentsView);
+  SortListButton = pictureButton("SortListButton", "SORT List Alphabetically", "view-sort-ascending",
+                                 QStyle::SP_ToolBarVerticalExtensionButton);
+  PrintButton = pictureButton("PrintButton", "PRINT Listed Records", "document-print",
+                              QStyle::SP_FileDialogDetailedView);
+  PrintLabelsButton = pictureButton("PrintLabelsButton", "Print Media Labels for Listed Records",
+                                    "document-print-preview", QStyle::SP_FileDialogInfoView);
+  QuitButton = pictureButton("QuitButton", "EXIT to Main Screen", "application-exit", QStyle::SP_DialogCloseButton);
+  for (QToolButton* b : {Command3D1, SortListButton, PrintButton, PrintLabelsButton, QuitButton}) top->addWidget(b);
+  column->addLayout(top);
+
+  model_ = new RecordListModel(list_, this);
+  ListBox = new QListView(central);
+  ListBox->setObjectName("ListBox");
+  ListBox->setModel(model_);
+  ListBox->setFont(ListFont());
+  ListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  ListBox->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ListBox->setUniformItemSizes(true);  // 32,000 lines lay out without measuring each
+  ListBox->setContextMenuPolicy(Qt::CustomContextMenu);
+  ListBox->viewport()->installEventFilter(this);
+  column->addWidget(ListBox, 1);
+  setCentralWidget(central);
+
+  // A window of 86 fixed-pitch characters.
+  QFontMetrics fm(ListFont());
+  resize(fm.horizontalAdvance(QString(86, 'M')) + 80, 480);
+
+  connect(HeaderBox, &QComboBox::activated, this, &ListWindow::onHeaderChosen);
+  connect(ListBox, &QListView::clicked, this, &ListWindow::onListClicked);
+  connect(ListBox, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& pos) { popup_->popup(ListBox->viewport()->mapToGlobal(pos)); });
+  connect(Command3D1, &QToolButton::clicked, this, &ListWindow::onSearchList);
+  connect(SortListButton, &QToolButton::clicked, this, &ListWindow::SortListLines);
+  connect(PrintButton, &QToolButton::clicked, this, &ListWindow::onPrint);
+  connect(PrintLabelsButton, &QToolButton::clicked, this, &ListWindow::onPrintLabels);
+  connect(QuitButton, &QToolButton::clicked, this, &ListWindow::onExit);
+
+  buildMenus();
+  FillHeaderBox();
+}
+
+QToolButton* ListWindow::pictureButton(const QString& name, const QString& tooltip, const QString& theme_icon,
+                                       int fallback_icon) {
+  auto* b = new QToolButton(this);
+  b->setObjectName(name);
+  b->setToolTip(tooltip);
+  b->setIcon(QIcon::fromTheme(theme_icon, style()->standardIcon(static_cast<QStyle::StandardPixmap>(fallback_icon))));
+  b->setIconSize(QSize(24, 24));
+  b->setFixedSize(34, 34);
+  return b;
+}
+
+void ListWindow::buildMenus() {
+  auto add = [this](QMenu* menu, const QString& name, const QString& caption, auto slot) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(name);
+    connect(a, &QAction::triggered, this, slot);
+    return a;
+  };
+  QMenu* options = menuBar()->addMenu("&Options");
+  options->setObjectName("obar");
+  add(options, "osbar", "S&ort List", [this] { SortListButton->click(); });
+  add(options, "oslbar", "&Search List", [this] { Command3D1->click(); });
+  add(options, "opbar", "&Print List", [this] { PrintButton->click(); });
+  add(options, "olbar", "Print &Labels", [this] { PrintLabelsButton->click(); });
+  options->addSeparator();
+  add(options, "ohbar", "Edit Current &Header", [this] { onEditHeader(); });
+  add(options, "oebar", "&Export List (LIST.TXT)", [this] { onExport(); });
+  options->addSeparator();
+  add(options, "oxbar", "E&xit", [this] { QuitButton->click(); });
+
+  QMenu* help = menuBar()->addMenu("&Help");
+  help->setObjectName("hbar");
+  add(help, "hwbar", "&Working with items in the LIST", [this] { onHelp(); });
+
+  popup_ = new QMenu(this);
+  popup_->setObjectName("PopupMenu");
+  add(popup_, "pobar", "Show ONLY highlighted items", [this] { KeepOnlyHighlighted(); });
+  add(popup_, "prbar", "Remove Highlighted Items", [this] { RemoveHighlighted(); });
+  popup_->addSeparator();
+  add(popup_, "pqbar", "&Quit", [this] { popup_->close(); });
+}
+
+QAction* ListWindow::action(const QString& name) const { return findChild<QAction*>(name); }
+
+template <typename F>
+void ListWindow::busy(F&& work) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  setEnabled(false);
+  work();
+  model_->reload();
+  setEnabled(true);
+  QApplication::restoreOverrideCursor();
+}
+
+void ListWindow::report(const Status& status) {
+  if (!status) prompts_.inform(status.message(), Icon::Stop);
+}
+
+std::vector<bool> ListWindow::highlighted() const {
+  std::vector<bool> lit(list_.size(), false);
+  for (const QModelIndex& i : ListBox->selectionModel()->selectedIndexes())
+    if (i.row() >= 0 && static_cast<size_t>(i.row()) < lit.size()) lit[static_cast<size_t>(i.row())] = true;
+  return lit;
+}
+
+void ListWindow::buildNewList(const SearchCriteria& criteria) {
+  Status s;
+  busy([&] { s = list_.BuildNew(library_, settings_, criteria, progress_, prompts_); });
+  UpdateListCaption();
+  report(s);
+}
+
+void ListWindow::FillHeaderBox() {
+  HeaderBox->clear();
+  for (const std::string& line : HeaderTitleLines(settings_)) HeaderBox->addItem(ListUiText(line));
+  HeaderBox->setCurrentIndex(list_.current_header());
+}
+
+void ListWindow::UpdateListCaption() {
+  ListBox->viewport()->update();
+  setWindowTitle(QString::fromStdString(list_.CaptionText()));
+}
+
+void ListWindow::SortListLines() {
+  if (list_.size() < 2) return;
+  busy([&] { list_.Sort(progress_); });
+  UpdateListCaption();
+}
+
+void ListWindow::RemoveHighlighted() {
+  std::vector<bool> lit = highlighted();
+  busy([&] { list_.RemoveHighlighted(lit, progress_); });
+  UpdateListCaption();
+}
+
+void ListWindow::KeepOnlyHighlighted() {
+  std::vector<bool> lit = highlighted();
+  busy([&] { list_.KeepOnlyHighlighted(lit, progress_); });
+  UpdateListCaption();
+}
+
+void ListWindow::ReformatListLines() {
+  Status s;
+  busy([&] { s = list_.Reformat(library_, settings_, progress_); });
+  UpdateListCaption();
+  report(s);
+}
+
+void ListWindow::SearchWithinList(const SearchCriteria& criteria) {
+  Status s;
+  busy([&] { s = list_.NarrowBySearch(library_, criteria, progress_); });
+  UpdateListCaption();
+  report(s);
+}
+
+void ListWindow::onHeaderChosen(int index) {
+  if (index == list_.current_header() || list_.empty() || index < 0 || index >= kListHeaders) {
+    HeaderBox->setCurrentIndex(list_.current_header());
+    return;
+  }
+  list_.set_current_header(index);
+  ReformatListLines();
+}
+
+void ListWindow::onListClicked(const QModelIndex& index) {
+  if (index.isValid() && ListBox->selectionModel()->isSelected(index)) last_clicked_ = index.row();
+}
+
+void ListWindow::onListDoubleClick(const QPoint& pos) {
+  if (list_.empty()) return;
+  int row = -1;
+  QModelIndex at = ListBox->indexAt(pos);
+  QModelIndex current = ListBox->currentIndex();
+  QModelIndexList selected = ListBox->selectionModel()->selectedIndexes();
+  if (at.isValid()) row = at.row();
+  else if (current.isValid() && ListBox->selectionModel()->isSelected(current)) row = current.row();
+  else if (!selected.isEmpty()) row = selected.first().row();
+  else row = last_clicked_;
+  if (row < 0 || static_cast<size_t>(row) >= list_.size()) return;
+  library_.CurrentRecord = list_.entries()[static_cast<size_t>(row)].record;
+  emit returnRequested();
+}
+
+bool ListWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ListBox->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton) onListDoubleClick(mouse->position().toPoint());
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void ListWindow::closeEvent(QCloseEvent* event) {
+  // The window lives for the whole run; closing it goes back to the main window.
+  event->ignore();
+  onExit();
+}
+
+void ListWindow::onSearchList() {
+  auto* dialog = new SearchListDialog(settings_, pick_lists_, clock_->today().year, prompts_, this);
+  dialog->setOnSearch([this, dialog](const SearchCriteria& criteria) {
+    if (settings_.ResetAfterSearchList) emit resetMainCriteriaRequested();
+    dialog->raise();
+    SearchWithinList(criteria);
+    dialog->close();
+  });
+  dialog->open();
+}
+
+void ListWindow::onPrint() {
+  if (list_.empty()) {
+    prompts_.inform("Nothing to print...", Icon::Exclamation);
+    return;
+  }
+  // The print dialog is not part of this window yet.
+}
+
+void ListWindow::onPrintLabels() {
+  if (list_.empty()) {
+    prompts_.inform("Nothing to print...", Icon::Exclamation);
+    return;
+  }
+  // The label dialog is not part of this window yet.
+}
+
+void ListWindow::onEditHeader() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  auto* dialog = new HeaderEditorDialog(settings_, list_.current_header() + 1, prompts_, dir_, this);
+  dialog->setOnSaved([this] {
+    FillHeaderBox();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ReformatListLines();
+  });
+  connect(dialog, &QDialog::finished, this, [this] { UpdateListCaption(); });
+  dialog->open();
+  QApplication::restoreOverrideCursor();
+}
+
+void ListWindow::onExport() {
+  if (list_.empty()) {
+    prompts_.inform("Nothing to Export...", Icon::Exclamation);
+    return;
+  }
+  auto* dialog = new ListExportDialog(list_, library_, settings_, prompts_, progress_, dir_, this);
+  dialog->open();
+}
+
+void ListWindow::onHelp() { prompts_.inform(kHelpText, Icon::Information); }
+
+void ListWindow::onExit() { emit returnRequested(); }
+
+}  // namespace vantrel

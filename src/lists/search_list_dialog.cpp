@@ -1,0 +1,124 @@
+#include "lists/search_list_dialog.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "lists/list_window.h"
+#include "platform/busy_window.h"
+
+namespace vantrel {
+
+SearchListDialog::SearchListDialog(const Settings& settings, const PickLists& lists, int current_year,
+                                   Prompts& prompts, QWidget* parent)
+    : QDialog(parent), lists_(lists), year_(current_year), prompts_(prompts) {
+  setObjectName("SearchList");
+  setWindowTitle("Vantrel");
+  setAttribute(Qt::WA_DeleteOnClose);
+
+  auto* column = new QVBoxLayout(this);
+  auto* heading = new QLabel("Search List", this);
+  heading->setObjectName("Heading");
+  heading->setAlignment(Qt::AlignCenter);
+  QFont f = heading->font();
+  f.setBold(true);
+  f.setPointSize(f.pointSize() + 4);
+  heading->setFont(f);
+  column->addWidget(heading);
+
+  auto* frame = new QGroupBox("SEARCH CRITERIA", this);
+  auto* grid = new QGridLayout(frame);
+  SearchBox = new QComboBox(frame);
+  SearchBox->setObjectName("SearchBox");
+  LockTypeBox = new QComboBox(frame);
+  LockTypeBox->setObjectName("LockTypeBox");
+  LockOnBox = new QComboBox(frame);
+  LockOnBox->setObjectName("LockOnBox");
+  LockOnBox->setEditable(true);
+  LockOnBox->setInsertPolicy(QComboBox::NoInsert);
+  LockOnBox->setMinimumWidth(220);
+  grid->addWidget(new QLabel("Search By:", frame), 0, 0);
+  grid->addWidget(SearchBox, 0, 1);
+  grid->addWidget(new QLabel("Lock Type:", frame), 1, 0);
+  grid->addWidget(LockTypeBox, 1, 1);
+  grid->addWidget(new QLabel("Lock on:", frame), 2, 0);
+  grid->addWidget(LockOnBox, 2, 1);
+  column->addWidget(frame);
+
+  auto* note = new QLabel("*Note that SEARCH LIST only searches through the listed records.", this);
+  note->setWordWrap(true);
+  column->addWidget(note);
+
+  auto* buttons = new QHBoxLayout();
+  SearchButton = new QToolButton(this);
+  SearchButton->setObjectName("SearchButton");
+  SearchButton->setIcon(QIcon::fromTheme("edit-find", style()->standardIcon(QStyle::SP_DialogApplyButton)));
+  SearchButton->setIconSize(QSize(28, 28));
+  Quitbutton = new QToolButton(this);
+  Quitbutton->setObjectName("Quitbutton");
+  Quitbutton->setIcon(QIcon::fromTheme("window-close", style()->standardIcon(QStyle::SP_DialogCancelButton)));
+  Quitbutton->setIconSize(QSize(28, 28));
+  buttons->addStretch(1);
+  buttons->addWidget(SearchButton);
+  buttons->addWidget(Quitbutton);
+  buttons->addStretch(1);
+  column->addLayout(buttons);
+
+  std::vector<std::string> entries = SearchByEntries(settings);
+  for (size_t i = 1; i < entries.size(); ++i) SearchBox->addItem(ListUiText(entries[i]));
+  for (const std::string& t : LockTypeEntries()) LockTypeBox->addItem(ListUiText(t));
+  SearchBox->setCurrentIndex(0);
+  LockTypeBox->setCurrentIndex(0);
+  fieldChanged(0, false);
+
+  LockOnBox->lineEdit()->installEventFilter(this);
+  connect(SearchBox, &QComboBox::activated, this, [this](int i) { fieldChanged(i, true); });
+  connect(SearchButton, &QToolButton::clicked, this, &SearchListDialog::search);
+  connect(Quitbutton, &QToolButton::clicked, this, &QDialog::close);
+
+  adjustSize();
+  CenterOnScreen(this);
+}
+
+SearchCriteria SearchListDialog::criteria() const {
+  return {SearchBox->currentIndex() + 1, LockTypeBox->currentIndex(), ListSearchText(LockOnBox->currentText())};
+}
+
+void SearchListDialog::fieldChanged(int index, bool move_focus) {
+  LockOnBox->clear();
+  LockOnBox->setEditText(QString());
+  if (SearchBox->itemText(index) == kNotApplicableEntry) {
+    prompts_.inform(kNotValidChoiceMessage, Icon::Exclamation);
+    SearchBox->setCurrentIndex(0);
+    return;
+  }
+  LockOnChoices choices = LockOnChoicesFor(index + 1, year_, lists_);
+  for (const std::string& item : choices.items) LockOnBox->addItem(ListUiText(item));
+  LockOnBox->setEditText(choices.set_text ? ListUiText(choices.text) : QString());
+  if (!move_focus) return;
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  LockOnBox->setFocus(Qt::OtherFocusReason);
+}
+
+void SearchListDialog::search() {
+  if (on_search_) on_search_(criteria());
+  else close();
+}
+
+bool SearchListDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == LockOnBox->lineEdit() && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      search();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace vantrel
