@@ -13,8 +13,11 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+DIR ?= $(CURDIR)/library
+
 run: build
-	./scripts/run.sh
+	mkdir -p "$(DIR)"
+	cd "$(DIR)" && $(CURDIR)/scripts/run.sh
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -1,0 +1,65 @@
+#pragma once
+// The running program: owns the library, the settings and the windows, runs
+// start-up and shut-down. Start-up can run again in the same process (the
+// preferences restart the program this way).
+#include <QObject>
+#include <QPointer>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "common/loan_date.h"
+#include "app/start_window.h"
+#include "platform/busy_window.h"
+#include "platform/qt_prompts.h"
+#include "platform/system_drives.h"
+#include "storage/library_file.h"
+#include "storage/settings.h"
+
+namespace vantrel {
+
+class ListWindow;
+class MainWindow;
+
+class Application : public QObject {
+  Q_OBJECT
+ public:
+  explicit Application(std::filesystem::path dir = ".", Prompts* prompts = nullptr);
+  ~Application() override;
+
+  // Runs the start-up sequence up to the start-up window's timer. False when the
+  // program must end at once (wrong master password, no library at all).
+  bool Start();
+  // Closes everything and runs start-up again.
+  bool Restart();
+
+  MainWindow* mainWindow() const { return main_.get(); }
+  ListWindow* listWindow() const { return list_.get(); }
+  StartWindow* startWindow() const { return start_; }
+  Library& library() { return library_; }
+  Settings& settings() { return settings_; }
+
+ signals:
+  // The main window has closed with everything saved: the program ends.
+  void finished();
+  // Start-up is over: the main window shows record 1 (after any format update).
+  void ready();
+
+ private:
+  void FinishStartup();
+  void TearDown();
+
+  std::filesystem::path dir_;
+  QtPrompts qt_prompts_;
+  Prompts& prompts_;
+  BusyProgress progress_;
+  SystemDrives drives_;
+  SystemClock clock_;
+  Settings settings_;
+  Library library_;
+  std::unique_ptr<MainWindow> main_;
+  std::unique_ptr<ListWindow> list_;
+  QPointer<StartWindow> start_;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,42 @@
+#pragma once
+// The format update window (ImportOld): updates a library written by an older
+// version, four seconds after it appears, then closes and hands back.
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+#include "common/prompts.h"
+#include "storage/library_file.h"
+
+namespace vantrel {
+
+class ImportOldWindow : public QWidget {
+  Q_OBJECT
+ public:
+  // `main` is disabled while the update runs; `done` runs when the window closes
+  // (the main window then shows the current record).
+  ImportOldWindow(Library& library, Prompts& prompts, QWidget* main, std::function<void()> done);
+  QProgressBar* gauge() const { return Gauge1; }
+  QTimer* theTimer() { return &TheTimer; }
+  QTimer* timer2() { return &Timer2; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void runUpdate();
+
+  Library& library_;
+  Prompts& prompts_;
+  QWidget* main_;
+  std::function<void()> done_;
+  QLabel* Panel;
+  QProgressBar* Gauge1;
+  QTimer TheTimer;
+  QTimer Timer2;
+  bool closed_ = false;
+};
+
+}  // namespace vantrel

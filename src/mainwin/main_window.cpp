@@ -1,0 +1,430 @@
+#include "mainwin/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "common/ansi_text.h"
+#include "exchange/bulk_loan_window.h"
+#include "lists/list_window.h"
+#include "mainwin/index_bar.h"
+#include "mainwin/lending.h"
+#include "platform/busy_window.h"
+#include "platform/manual_viewer.h"
+#include "platform/tooltip_switch.h"
+
+namespace vantrel {
+
+namespace {
+
+QString Ui(std::string_view ansi) { return QString::fromStdString(AnsiToUtf8(ansi)); }
+
+// A search text keeps every character Windows-1252 can hold; one it cannot hold
+// becomes a byte no record contains, so the text simply matches nothing.
+std::string SearchTextAnsi(const QString& text) {
+  std::string out;
+  for (QChar c : text) {
+    auto a = Utf8ToAnsi(QString(c).toStdString());
+    out += a && !a->empty() ? *a : std::string(1, '\x01');
+  }
+  return out;
+}
+
+const char* const kRatedEntries[] = {"N/A", "G", "PG", "PG-13", "R", "NC-17", "X", "XXX"};
+
+}  // namespace
+
+MainWindow::MainWindow(MainContext context, QWidget* parent)
+    : QMainWindow(parent),
+      ctx_(context),
+      commands_(ctx_.library, ctx_.settings, ctx_.prompts, ctx_.progress, *this) {
+  setObjectName("Form1");
+  setWindowTitle("Vantrel");
+
+  auto* central = new QWidget(this);
+  auto* v = new QVBoxLayout(central);
+  v->setContentsMargins(4, 4, 4, 4);
+  v->setSpacing(4);
+  v->addWidget(buildToolbar());
+
+  auto* main_panel = new QFrame(central);
+  main_panel->setObjectName("MainPanel");
+  main_panel->setFrameShape(QFrame::Panel);
+  main_panel->setFrameShadow(QFrame::Raised);
+  auto* grid = new QGridLayout(main_panel);
+  grid->setContentsMargins(4, 4, 4, 4);
+  grid->addWidget(buildRecordFields(), 0, 0, 2, 1);
+  grid->addWidget(buildLoanPanel(), 0, 1);
+  grid->addWidget(buildCriteriaPanel(), 1, 1);
+  grid->setColumnStretch(0, 3);
+  grid->setColumnStretch(1, 2);
+  grid->setRowStretch(1, 1);
+  v->addWidget(main_panel, 1);
+  v->addWidget(buildNavigationBar());
+  setCentralWidget(central);
+  buildMenus();
+
+  // The menu shortcuts run their items even from a text field.
+  for (QAction* a : std::as_const(actions_))
+    if (!a->shortcut().isEmpty()) a->setShortcutVisibleInContextMenu(true);
+
+  auto press = [](QAbstractButton* b) { return [b] { b->click(); }; };
+  connect(GotoButton, &QToolButton::clicked, this, [this] { commands_.GoTo(); });
+  connect(UndoButton, &QToolButton::clicked, this, [this] { commands_.UndoChanges(); });
+  connect(AddRecordButton, &QToolButton::clicked, this, [this] { commands_.AddRecord(); });
+  connect(KillRecordButton, &QToolButton::clicked, this, [this] { commands_.DeleteRecord(); });
+  connect(SortRecordsButton, &QToolButton::clicked, this, &MainWindow::onSortButton);
+  connect(BulkLoanButton, &QToolButton::clicked, this, &MainWindow::onBulkLoan);
+  connect(TotalsButton, &QToolButton::clicked, this, &MainWindow::onTotalsButton);
+  connect(BackupButton, &QToolButton::clicked, this, &MainWindow::onBackupButton);
+  connect(ConfigButton, &QToolButton::clicked, this, &MainWindow::onConfigButton);
+  connect(OwnersManualButton, &QToolButton::clicked, this, &MainWindow::onOwnersManual);
+  connect(QuitButton, &QToolButton::clicked, this, &QWidget::close);
+
+  connect(action("fxbar"), &QAction::triggered, this, &QWidget::close);
+  connect(action("fpbar"), &QAction::triggered, this, &MainWindow::onPrinterSetup);
+  connect(action("ecopybar"), &QAction::triggered, this, [this] { commands_.CopyRecord(); });
+  connect(action("epasteoverbar"), &QAction::triggered, this, [this] { commands_.PasteOverRecord(); });
+  connect(action("epastebar"), &QAction::triggered, this, [this] { commands_.PasteToNewRecord(); });
+  connect(action("egbar"), &QAction::triggered, this, [this] { commands_.GoTo(); });
+  connect(action("eebar"), &QAction::triggered, this, [this] { commands_.EditRecord(); });
+  connect(action("eubar"), &QAction::triggered, this, [this] { commands_.UndoChanges(); });
+  connect(action("ekbar"), &QAction::triggered, this, press(KillRecordButton));
+  connect(action("eabar"), &QAction::triggered, this, press(AddRecordButton));
+  const char* speed[] = {"ewmbar", "ewcbar", "ewlbar"};
+  for (int i = 0; i < 3; ++i) {
+    QAction* a = action(speed[i]);
+    connect(a, &QAction::triggered, this, [this, a, i] { a->setChecked(commands_.ToggleSpeedOption(i)); });
+  }
+  auto first = [this] { commands_.First(); };
+  auto last = [this] { commands_.Last(); };
+  auto next = [this] { commands_.Next(criteria()); };
+  auto previous = [this] { commands_.Previous(criteria()); };
+  connect(action("efbar"), &QAction::triggered, this, first);
+  connect(BeginningOfRecordsButton, &QPushButton::clicked, this, first);
+  connect(action("elbar"), &QAction::triggered, this, last);
+  connect(EndOfRecordsButton, &QPushButton::clicked, this, last);
+  connect(action("enbar"), &QAction::triggered, this, next);
+  connect(NextRecordButton, &QPushButton::clicked, this, next);
+  connect(action("epbar"), &QAction::triggered, this, previous);
+  connect(PreviousRecordButton, &QPushButton::clicked, this, previous);
+  connect(RecordNumberBox, &IndexBar::pressedAt, this,
+          [this](double x, double w) { commands_.IndexBarPress(x, w); });
+  connect(LoanOutButton, &QToolButton::clicked, this, &MainWindow::onLoanOut);
+  connect(action("eobar"), &QAction::triggered, this, &MainWindow::onLoanOut);
+  connect(ReceiveBackButton, &QToolButton::clicked, this, &MainWindow::onReceiveBack);
+  connect(action("erbar"), &QAction::triggered, this, &MainWindow::onReceiveBack);
+
+  connect(action("rtbar"), &QAction::triggered, this, press(TotalsButton));
+  connect(action("rlbar"), &QAction::triggered, this, &MainWindow::ListButton);
+  connect(action("rabar"), &QAction::triggered, this, [this] {
+    ResetCriteria();
+    ListButton();
+  });
+  for (const QuickListPreset& p : QuickListPresets()) {
+    if (QAction* a = action(QString::fromLatin1(p.menu_name)))
+      connect(a, &QAction::triggered, this, [this, p] { RunQuickList(p.s, p.t, p.lock_on); });
+  }
+  connect(action("tsbar"), &QAction::triggered, this, press(SortRecordsButton));
+  connect(action("tlbar"), &QAction::triggered, this, press(BulkLoanButton));
+  connect(action("tbbar"), &QAction::triggered, this, press(BackupButton));
+  connect(action("tabar"), &QAction::triggered, this, press(ConfigButton));
+  connect(menu("nbar"), &QMenu::aboutToShow, this, &MainWindow::onNetworkMenuShown);
+  connect(action("nebar"), &QAction::triggered, this, [this] { commands_.EditModeCommand(); });
+  connect(action("nvbar"), &QAction::triggered, this, [this] { commands_.ViewModeCommand(); });
+  connect(action("hobar"), &QAction::triggered, this, [this] {
+    if (commands_.StoreScreenToRecord()) OwnersManualButton->click();
+  });
+  connect(action("hpbar"), &QAction::triggered, this, &MainWindow::onPopupHelp);
+  connect(action("habar"), &QAction::triggered, this, &MainWindow::onAbout);
+
+  connect(ResetButton, &QPushButton::clicked, this, &MainWindow::ResetCriteria);
+  connect(SearchBox, &QComboBox::activated, this, &MainWindow::onSearchByActivated);
+  connect(SearchButton, &QPushButton::clicked, this, &MainWindow::ListButton);
+  connect(RTLButton, &QPushButton::clicked, this, &MainWindow::showListWindow);
+  // The notes hold at most 1000 characters, a line break counting as two (CR LF).
+  connect(NotesBox, &QPlainTextEdit::textChanged, this, [this] {
+    QString t = NotesBox->toPlainText();
+    int stored = static_cast<int>(t.size() + t.count('\n'));
+    if (stored <= 1000) return;
+    while (!t.isEmpty() && t.size() + t.count('\n') > 1000) t.chop(1);
+    QSignalBlocker block(NotesBox);
+    NotesBox->setPlainText(t);
+    NotesBox->moveCursor(QTextCursor::End);
+  });
+
+  // What the window's load does.
+  resize(1040, 680);
+  if (QScreen* s = screen()) {
+    QRect avail = s->availableGeometry();
+    resize(std::min(1040, avail.width() - 20), std::min(680, avail.height() - 40));
+  }
+  CenterOnScreen(this);
+  action("fembar")->setText(QString("Microsoft") + QChar(0xAE) + " Access (v2.0)");
+  commands_.ForgetRecordList();
+  TooltipSwitch::instance().setEnabled(ctx_.settings.PopupHelp);
+  action("hpbar")->setChecked(ctx_.settings.PopupHelp);
+  action("ewmbar")->setChecked(ctx_.settings.ReuseMediaType);
+  action("ewcbar")->setChecked(ctx_.settings.ReuseCategory);
+  action("ewlbar")->setChecked(ctx_.settings.ReuseLocation);
+  set_paste_enabled(false);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::setListWindow(ListWindow* list) {
+  list_window_ = list;
+  if (!list) return;
+  connect(list, &ListWindow::returnRequested, this, &MainWindow::ReturnFromListWindow);
+  connect(list, &ListWindow::resetMainCriteriaRequested, this, &MainWindow::ResetCriteria);
+  list->setPickLists(pickLists());
+}
+
+void MainWindow::InitMainWindow(const std::vector<std::string>& media_types,
+                                const std::vector<std::string>& categories) {
+  const Settings& s = ctx_.settings;
+  TitleLabel->setText(Ui(AnsiUpper(s.TitleCaption.trimmed())) + ":");
+  ArtistLabel->setText(Ui(AnsiUpper(s.ArtistCaption.trimmed())) + ":");
+  action("rqpbar")->setVisible(!s.HidePersonalRatingField);
+  action("rqibar")->setVisible(!s.HideRatedField);
+
+  auto sorted = [](std::vector<std::string> v) {
+    std::stable_sort(v.begin(), v.end(),
+                     [](const std::string& a, const std::string& b) { return AnsiCompareNoCase(a, b) < 0; });
+    return v;
+  };
+  media_ansi_ = sorted(media_types);
+  categories_ansi_ = sorted(categories);
+  MTCombo->clear();
+  for (const std::string& m : media_ansi_) MTCombo->addItem(Ui(m));
+  CategoryBox->clear();
+  for (const std::string& c : categories_ansi_) CategoryBox->addItem(Ui(c));
+
+  RatingBox->clear();
+  for (int r = 10; r >= 1; --r) RatingBox->addItem(QString::number(r));
+  RatingBox->setVisible(!s.HidePersonalRatingField);
+  RatingLabel->setVisible(!s.HidePersonalRatingField);
+  RatedBox->clear();
+  for (const char* r : kRatedEntries) RatedBox->addItem(r);
+  RatedBox->setVisible(!s.HideRatedField);
+  RatedLabel->setVisible(!s.HideRatedField);
+
+  LockTypeBox->clear();
+  for (const std::string& t : LockTypeEntries()) LockTypeBox->addItem(Ui(t));
+  SearchBox->clear();
+  for (const std::string& e : SearchByEntries(s)) SearchBox->addItem(Ui(e));
+  SetSearchBy(0);
+
+  action("nbar")->setVisible(s.NetworkMode);
+  ValueLabel->setText("VALUE " + Ui(s.CurrencySymbol.stored()) + ":");
+  if (list_window_) list_window_->setPickLists(pickLists());
+}
+
+PickLists MainWindow::pickLists() const {
+  PickLists p;
+  p.media_types = media_ansi_;
+  p.categories = categories_ansi_;
+  for (const char* r : kRatedEntries) p.rated.emplace_back(r);
+  return p;
+}
+
+SearchCriteria MainWindow::criteria() const {
+  SearchCriteria c;
+  c.search_by = std::max(0, SearchBox->currentIndex());
+  c.lock_type = std::max(0, LockTypeBox->currentIndex());
+  c.lock_on = SearchTextAnsi(LockOnBox->currentText());
+  return c;
+}
+
+// --- MainView -----------------------------------------------------------------
+
+RecordFields MainWindow::read_fields() const {
+  RecordFields f;
+  f.media_type = MTCombo->currentText().toStdString();
+  f.catalog_number = CatalogNumberBox->text().toStdString();
+  f.category = CategoryBox->currentText().toStdString();
+  f.title = TitleBox->text().toStdString();
+  f.artist = ArtistBox->text().toStdString();
+  f.rated = RatedBox->currentText().toStdString();
+  f.rating = RatingBox->currentText().toStdString();
+  f.quantity = QuantityInSetBox->text().toStdString();
+  f.value = ValueBox->text().toStdString();
+  f.dated = DatedBox->text().toStdString();
+  f.location = LocationBox->text().toStdString();
+  f.notes = NotesBox->toPlainText().toStdString();
+  return f;
+}
+
+void MainWindow::show_record(const RecordDisplay& d) {
+  const RecordFields& f = d.fields;
+  auto q = [](const std::string& s) { return QString::fromStdString(s); };
+  MTCombo->setEditText(q(f.media_type));
+  CatalogNumberBox->setText(q(f.catalog_number));
+  CategoryBox->setEditText(q(f.category));
+  TitleBox->setText(q(f.title));
+  ArtistBox->setText(q(f.artist));
+  RatedBox->setEditText(q(f.rated));
+  RatingBox->setEditText(q(f.rating));
+  QuantityInSetBox->setText(q(f.quantity));
+  ValueBox->setText(q(f.value));
+  DatedBox->setText(q(f.dated));
+  LocationBox->setText(q(f.location));
+  {
+    QSignalBlocker block(NotesBox);
+    NotesBox->setPlainText(q(f.notes));
+  }
+  for (QLineEdit* e : {CatalogNumberBox, TitleBox, ArtistBox, QuantityInSetBox, ValueBox, DatedBox, LocationBox})
+    e->setCursorPosition(0);
+  OnLoanToBox->setVisible(d.loan.on_loan);
+  LoanedOnBox->setVisible(d.loan.on_loan);
+  DLLabel->setVisible(d.loan.on_loan);
+  OnLoanToBox->setText(q(d.loan.on_loan_to));
+  LoanedOnBox->setText(q(d.loan.loaned_on));
+  LastLoanedToBox->setText(q(d.loan.last_loaned_to));
+  DateLastBorrowedBox->setText(q(d.loan.date_last_borrowed));
+  TimesBorrowedBox->setText(q(d.loan.times_borrowed));
+  RecordNumberBox->setText(q(d.counter));
+  RecordNumberBox->setPercent(d.percent);
+  if (isVisible()) raise();
+}
+
+void MainWindow::set_index_text(const std::string& text) { RecordNumberBox->setText(QString::fromStdString(text)); }
+
+void MainWindow::apply_mode(bool edit_mode, bool lending_available) {
+  const char* edit_items[] = {"tbar", "ecopybar", "eebar", "eabar", "ekbar", "eubar", "ewbar",
+                              "fnbar", "fmbar",   "fcbar", "febar", "fibar"};
+  for (const char* name : edit_items) action(name)->setEnabled(edit_mode);
+  action("nvbar")->setEnabled(edit_mode);
+  action("nebar")->setEnabled(!edit_mode);
+  if (edit_mode) {
+    GotoButton->lower();
+    TopPanel->hide();
+    TopPanel->lower();
+  } else {
+    layoutTopPanel();
+    TopPanel->show();
+    TopPanel->raise();
+    GotoButton->raise();
+    QuitButton->raise();
+  }
+  bool lend = edit_mode || lending_available;
+  LoanOutButton->setVisible(lend);
+  ReceiveBackButton->setVisible(lend);
+  for (const char* name : {"tlbar", "eobar", "erbar"}) action(name)->setEnabled(lend);
+}
+
+void MainWindow::set_paste_enabled(bool enabled) {
+  action("epastebar")->setEnabled(enabled);
+  action("epasteoverbar")->setEnabled(enabled);
+}
+
+void MainWindow::set_new_record_texts(const std::string* media_type, const std::string* category,
+                                      const std::string* location) {
+  if (media_type) MTCombo->setEditText(QString::fromStdString(*media_type));
+  if (category) CategoryBox->setEditText(QString::fromStdString(*category));
+  if (location) LocationBox->setText(QString::fromStdString(*location));
+}
+
+void MainWindow::focus_media_type() {
+  MTCombo->setFocus(Qt::OtherFocusReason);
+  if (MTCombo->lineEdit()) MTCombo->lineEdit()->selectAll();
+}
+
+void MainWindow::set_list_exists(bool exists) {
+  // 615 twips tall alone, 345 with RETURN TO EXISTING LIST below it.
+  SearchButton->setFixedHeight(exists ? 23 : 41);
+  RTLButton->setVisible(exists);
+}
+
+// --- search criteria and lists ----------------------------------------------
+
+void MainWindow::SetSearchBy(int s) {
+  SearchBox->setCurrentIndex(s);
+  onSearchByActivated(s);
+}
+
+void MainWindow::onSearchByActivated(int s) {
+  LockOnBox->clear();
+  if (SearchBox->itemText(s) == "-- N/A --") {
+    ctx_.prompts.inform("Not A Valid Choice", Icon::Exclamation);
+    ResetCriteria();
+    return;
+  }
+  QPalette pal = PreviousRecordButton->palette();
+  if (s <= 0) {
+    LockFrame->hide();
+    SearchButton->setText("LIST ALL RECORDS");
+    PreviousRecordButton->setText("PREVIOUS");
+    NextRecordButton->setText("NEXT");
+    PreviousRecordButton->setStyleSheet(QString());
+    NextRecordButton->setStyleSheet(QString());
+    return;
+  }
+  SearchButton->setText("LIST RECORDS THAT MATCH CRITERIA");
+  PreviousRecordButton->setText("PREV LOCK");
+  NextRecordButton->setText("NEXT LOCK");
+  PreviousRecordButton->setStyleSheet("color: rgb(255, 0, 0);");
+  NextRecordButton->setStyleSheet("color: rgb(255, 0, 0);");
+  LockFrame->show();
+  LockTypeBox->setCurrentIndex(0);
+  LockOnBox->setEditText(QString());
+  LockOnChoices choices = LockOnChoicesFor(s, ctx_.clock.today().year, pickLists());
+  for (const std::string& item : choices.items) LockOnBox->addItem(Ui(item));
+  LockOnBox->setEditText(choices.set_text ? Ui(choices.text) : QString());
+  LockOnBox->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::RunQuickList(int s, int t, const std::string& lock_on_ansi) {
+  SetSearchBy(s);
+  LockTypeBox->setCurrentIndex(t);
+  LockOnBox->setEditText(Ui(lock_on_ansi));
+  ListButton();
+}
+
+void MainWindow::ListButton() {
+  if (!list_window_) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  bool stored = commands_.StoreScreenToRecord();
+  QApplication::restoreOverrideCursor();
+  if (!stored) return;
+  commands_.Report(ctx_.library.SaveHeader());
+  if (!commands_.RecordListExists()) commands_.MarkListExists();
+  ctx_.progress.set_caller(this);
+  list_window_->buildNewList(criteria());
+  ctx_.progress.set_caller(nullptr);
+  showListWindow();
+}
+
+void MainWindow::showListWindow() {
+  if (!list_window_) return;
+  list_window_->move(pos());
+  TooltipSwitch::instance().setEnabled(ctx_.settings.PopupHelp);
+  list_window_->show();
+  list_window_->raise();
+  list_window_->activateWindow();
+  hide();
+}
+
+void MainWindow::ReturnFromListWindow() {
+  if (list_window_ && !isMinimized() && !isMaximized()) move(list_window_->pos());
+  setEnabled(true);
+  show();
+  commands_.ShowCurrentRecord();
+  raise();
+  activateWindow();
+  MTCombo->setFocus(Qt::OtherFocusReason);
+  if (ctx_.settings.ResetOnListReturn) ResetCriteria();
+  if (list_window_) list_window_->hide();
+}
+
+}  // namespace vantrel

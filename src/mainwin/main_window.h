@@ -1,0 +1,190 @@
+#pragma once
+// The main window (Form1): one record of the library at a time, navigation, the
+// search criteria, the loan panel, the toolbar and the menus. Thin: each handler
+// reads its controls, runs one command and shows the result.
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMap>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <vector>
+
+#include "common/drives.h"
+#include "common/loan_date.h"
+#include "mainwin/main_commands.h"
+#include "mainwin/main_view.h"
+#include "mainwin/search_criteria.h"
+
+namespace vantrel {
+
+class BusyProgress;
+class IndexBar;
+class ListWindow;
+
+// Everything the main window works on, owned by the application.
+struct MainContext {
+  Library& library;
+  Settings& settings;
+  Prompts& prompts;
+  BusyProgress& progress;
+  Drives& drives;
+  const Clock& clock;
+  std::string settings_dir;  // where ZOR.CFG and the lists live: the working directory
+};
+
+class MainWindow : public QMainWindow, public MainView {
+  Q_OBJECT
+ public:
+  explicit MainWindow(MainContext context, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // Start-up: captions and lists from the settings and the pick lists.
+  void InitMainWindow(const std::vector<std::string>& media_types, const std::vector<std::string>& categories);
+  void setListWindow(ListWindow* list);
+
+  MainCommands& commands() { return commands_; }
+  QAction* action(const QString& name) const { return actions_.value(name); }
+  QMenu* menu(const QString& name) const { return menus_.value(name); }
+  SearchCriteria criteria() const;
+  PickLists pickLists() const;
+
+  // Search criteria operations, also used by the quick lists.
+  void SetSearchBy(int s);
+  void ResetCriteria() { SetSearchBy(0); }
+  void RunQuickList(int s, int t, const std::string& lock_on_ansi);
+  void ListButton();
+  void ReturnFromListWindow();
+
+  // MainView
+  RecordFields read_fields() const override;
+  void show_record(const RecordDisplay& display) override;
+  void set_index_text(const std::string& text) override;
+  void apply_mode(bool edit_mode, bool lending_available) override;
+  void set_paste_enabled(bool enabled) override;
+  void set_new_record_texts(const std::string* media_type, const std::string* category,
+                            const std::string* location) override;
+  void focus_media_type() override;
+  void set_list_exists(bool exists) override;
+
+ signals:
+  // Emitted once the window has closed with everything saved.
+  void closedForGood();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  // construction, in main_window_layout.cpp and main_window_menus.cpp
+  QWidget* buildToolbar();
+  QWidget* buildRecordFields();
+  QWidget* buildLoanPanel();
+  QWidget* buildCriteriaPanel();
+  QWidget* buildNavigationBar();
+  void buildMenus();
+  QAction* addItem(QMenu* menu, const QString& name, const QString& caption,
+                   const QKeySequence& shortcut = QKeySequence());
+  QMenu* addMenu(QMenu* parent, const QString& name, const QString& caption);
+  void buildQuickLists(QMenu* reports);
+  QToolButton* toolButton(const QString& name, const QString& tooltip, const QString& theme_icon,
+                          int fallback_icon);
+  void layoutTopPanel();
+
+  // handlers
+  void onSearchByActivated(int s);
+  void onLoanOut();
+  void onReceiveBack();
+  void onBulkLoan();
+  void onSortButton();
+  void onTotalsButton();
+  void onBackupButton();
+  void onConfigButton();
+  void onOwnersManual();
+  void onPopupHelp();
+  void onAbout();
+  void onPrinterSetup();
+  void onNetworkMenuShown();
+  void openBulkWindow(const std::string* catalog_ansi);
+  void showListWindow();
+
+  MainContext ctx_;
+  MainCommands commands_;
+  QPointer<ListWindow> list_window_;
+  QMap<QString, QAction*> actions_;
+  QMap<QString, QMenu*> menus_;
+  bool closing_done_ = false;
+  std::vector<std::string> media_ansi_;       // MTCombo's list, sorted
+  std::vector<std::string> categories_ansi_;  // CategoryBox's list, sorted
+  QList<QKeySequence> menu_shortcuts_;
+
+  // toolbar
+  QWidget* tool_strip_ = nullptr;
+  QLabel* TopPanel = nullptr;
+  QToolButton* GotoButton = nullptr;
+  QToolButton* UndoButton = nullptr;
+  QToolButton* AddRecordButton = nullptr;
+  QToolButton* KillRecordButton = nullptr;
+  QToolButton* SortRecordsButton = nullptr;
+  QToolButton* BulkLoanButton = nullptr;
+  QToolButton* TotalsButton = nullptr;
+  QToolButton* BackupButton = nullptr;
+  QToolButton* ConfigButton = nullptr;
+  QToolButton* OwnersManualButton = nullptr;
+  QToolButton* QuitButton = nullptr;
+
+  // record fields
+  QComboBox* MTCombo = nullptr;
+  QLineEdit* CatalogNumberBox = nullptr;
+  QComboBox* CategoryBox = nullptr;
+  QLabel* TitleLabel = nullptr;
+  QLineEdit* TitleBox = nullptr;
+  QLabel* ArtistLabel = nullptr;
+  QLineEdit* ArtistBox = nullptr;
+  QLabel* RatedLabel = nullptr;
+  QComboBox* RatedBox = nullptr;
+  QLabel* RatingLabel = nullptr;
+  QComboBox* RatingBox = nullptr;
+  QLineEdit* QuantityInSetBox = nullptr;
+  QLabel* ValueLabel = nullptr;
+  QLineEdit* ValueBox = nullptr;
+  QLineEdit* DatedBox = nullptr;
+  QLineEdit* LocationBox = nullptr;
+  QPlainTextEdit* NotesBox = nullptr;
+  std::vector<QWidget*> enter_order_;
+
+  // loan panel
+  QLabel* Panel3D2 = nullptr;
+  QLabel* OnLoanToBox = nullptr;
+  QLabel* DLLabel = nullptr;
+  QLabel* LoanedOnBox = nullptr;
+  QToolButton* LoanOutButton = nullptr;
+  QToolButton* ReceiveBackButton = nullptr;
+  QLabel* TimesBorrowedBox = nullptr;
+  QLabel* DateLastBorrowedBox = nullptr;
+  QLabel* LastLoanedToBox = nullptr;
+
+  // search criteria
+  QComboBox* SearchBox = nullptr;
+  QPushButton* ResetButton = nullptr;
+  QFrame* LockFrame = nullptr;
+  QComboBox* LockTypeBox = nullptr;
+  QComboBox* LockOnBox = nullptr;
+  QPushButton* SearchButton = nullptr;
+  QPushButton* RTLButton = nullptr;
+
+  // navigation
+  QPushButton* BeginningOfRecordsButton = nullptr;
+  QPushButton* PreviousRecordButton = nullptr;
+  IndexBar* RecordNumberBox = nullptr;
+  QPushButton* NextRecordButton = nullptr;
+  QPushButton* EndOfRecordsButton = nullptr;
+};
+
+}  // namespace vantrel

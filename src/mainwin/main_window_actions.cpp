@@ -1,0 +1,210 @@
+// The main window's handlers for the toolbar, the loan panel and the window itself.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QVBoxLayout>
+
+#include "exchange/bulk_loan_window.h"
+#include "lists/list_window.h"
+#include "mainwin/lending.h"
+#include "mainwin/main_window.h"
+#include "platform/busy_window.h"
+#include "platform/manual_viewer.h"
+#include "platform/tooltip_switch.h"
+
+namespace vantrel {
+
+void MainWindow::onLoanOut() {
+  if (!commands_.StoreScreenToRecord()) return;
+  Status error;
+  switch (LoanOut(ctx_.library, commands_.current(), ctx_.prompts, ctx_.clock, &error)) {
+    case LoanOutOutcome::OpenBulkWindow: {
+      std::string catalog(commands_.current().Catalog_Number.stored());
+      openBulkWindow(&catalog);
+      return;
+    }
+    case LoanOutOutcome::Failed:
+      commands_.Report(error);
+      break;
+    case LoanOutOutcome::Cancelled:
+      return;
+    case LoanOutOutcome::Done:
+      break;
+  }
+  commands_.ShowCurrentRecord();
+}
+
+void MainWindow::onReceiveBack() {
+  Status error;
+  ctx_.progress.set_caller(this);
+  ReceiveOutcome outcome = ReceiveBack(ctx_.library, commands_.current(), ctx_.prompts, ctx_.progress, &error, [this] {
+    // StoreScreenToRecord has told the user already when it cannot store.
+    return commands_.StoreScreenToRecord() ? Status::Ok() : Status::Error(std::string());
+  });
+  ctx_.progress.set_caller(nullptr);
+  if (outcome == ReceiveOutcome::NotOnLoan) return;
+  if (outcome == ReceiveOutcome::Failed && !error.message().empty()) commands_.Report(error);
+  commands_.ShowCurrentRecord();
+}
+
+void MainWindow::onBulkLoan() {
+  if (!commands_.StoreScreenToRecord()) return;
+  openBulkWindow(nullptr);
+}
+
+void MainWindow::openBulkWindow(const std::string* catalog_ansi) {
+  BulkLoanWindow window(ctx_.library, ctx_.settings, ctx_.prompts, ctx_.progress, ctx_.clock, this);
+  if (catalog_ansi) window.addCatalogNumber(*catalog_ansi);
+  window.exec();
+  commands_.ShowCurrentRecord();
+}
+
+void MainWindow::onSortButton() {
+  ctx_.library.RefreshRecordCount();
+  if (ctx_.library.record_count() > 32000) {
+    ctx_.prompts.inform("Sort limited to 32,000 records...", Icon::Exclamation);
+    return;
+  }
+  int64_t free = ctx_.drives.free_bytes(".");
+  if (free >= 0 && free < ctx_.library.FileLength() + 1000) {
+    ctx_.prompts.inform("Not enough FREE drive space for sorting...", Icon::Exclamation);
+    return;
+  }
+  commands_.StoreScreenToRecord();
+  // The sort window comes with the library sort.
+}
+
+void MainWindow::onTotalsButton() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  commands_.StoreScreenToRecord();
+  QApplication::restoreOverrideCursor();
+  // The inventory window comes with the totals report.
+}
+
+void MainWindow::onBackupButton() {
+  if (ctx_.drives.floppy_count() == 0) ctx_.prompts.inform("NO Floppy Drive detected", Icon::Stop);
+  if (!commands_.StoreScreenToRecord()) return;
+  commands_.Report(ctx_.library.SaveHeader());
+  // The backup window comes with backup and restore.
+}
+
+void MainWindow::onConfigButton() {
+  commands_.StoreScreenToRecord();
+  // The preferences window comes with the preferences.
+}
+
+void MainWindow::onOwnersManual() {
+  if (!commands_.StoreScreenToRecord()) return;
+  if (!ShowManual(this))
+    ctx_.prompts.inform("The owner's manual (manual.md) could not be found beside the program or in its "
+                        "docs folder.",
+                        Icon::Exclamation);
+}
+
+void MainWindow::onPopupHelp() {
+  QAction* a = action("hpbar");
+  bool on = a->isChecked();  // Qt has already inverted the check mark
+  TooltipSwitch::instance().setEnabled(on);
+  ctx_.settings.PopupHelp = on;
+  ctx_.prompts.inform(on ? "Pop-Up Help is now ON" : "Pop-Up Help is now OFF", Icon::Information);
+}
+
+void MainWindow::onAbout() {
+  QDialog about(this);
+  about.setObjectName("AboutForm");
+  about.setWindowTitle("About Vantrel");
+  auto* v = new QVBoxLayout(&about);
+  auto* name = new QLabel("Vantrel", &about);
+  QFont f = name->font();
+  f.setPointSize(f.pointSize() + 10);
+  f.setBold(true);
+  name->setFont(f);
+  name->setAlignment(Qt::AlignCenter);
+  v->addWidget(name);
+  auto* version = new QLabel(QString("Version %1").arg(kProgramVersion), &about);
+  version->setObjectName("VersionLabel");
+  version->setAlignment(Qt::AlignCenter);
+  v->addWidget(version);
+  auto* date = new QLabel(QString("Release date %1").arg(kReleaseDate), &about);
+  date->setObjectName("ReleaseLabel");
+  date->setAlignment(Qt::AlignCenter);
+  v->addWidget(date);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &about);
+  connect(buttons, &QDialogButtonBox::rejected, &about, &QDialog::reject);
+  v->addWidget(buttons);
+  about.adjustSize();
+  CenterOnScreen(&about);
+  about.exec();
+}
+
+void MainWindow::onPrinterSetup() {
+  QPrinter printer;
+  QPageSetupDialog dialog(&printer, this);
+  dialog.exec();
+}
+
+void MainWindow::onNetworkMenuShown() { action("nebar")->setEnabled(commands_.EditModeAvailable()); }
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (closing_done_) {
+    event->accept();
+    return;
+  }
+  if (!commands_.Shutdown(ctx_.settings_dir)) {
+    event->ignore();
+    return;
+  }
+  closing_done_ = true;
+  if (list_window_) list_window_->hide();
+  event->accept();
+  emit closedForGood();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  layoutTopPanel();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == tool_strip_ && event->type() == QEvent::Resize) layoutTopPanel();
+
+  if (event->type() == QEvent::ShortcutOverride) {
+    // Line edits claim Ctrl+A, Ctrl+C, Ctrl+V, Shift+Del and others; the menu wins.
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (menu_shortcuts_.isEmpty()) {
+      for (QAction* a : std::as_const(actions_))
+        if (!a->shortcut().isEmpty()) menu_shortcuts_.append(a->shortcut());
+    }
+    if (menu_shortcuts_.contains(QKeySequence(key->keyCombination()))) {
+      event->ignore();
+      return true;
+    }
+  }
+
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      QObject* field = watched;
+      if (watched->parent() && qobject_cast<QComboBox*>(watched->parent())) field = watched->parent();
+      if (field == LockOnBox) {
+        ListButton();
+        return true;
+      }
+      for (size_t i = 0; i + 1 < enter_order_.size(); ++i) {
+        if (enter_order_[i] == field) {
+          enter_order_[i + 1]->setFocus(Qt::TabFocusReason);
+          return true;
+        }
+      }
+      // NotesBox: Enter starts a new line.
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,96 @@
+#include "platform/busy_window.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace vantrel {
+
+void CenterOnScreen(QWidget* w) {
+  QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  QRect avail = screen->availableGeometry();
+  QSize size = w->frameGeometry().size();
+  if (!w->isVisible()) size = w->sizeHint().expandedTo(w->size());
+  w->move(avail.x() + (avail.width() - size.width()) / 2, avail.y() + (avail.height() - size.height()) / 2);
+}
+
+BusyWindow::BusyWindow() : QWidget(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {
+  setObjectName("MGForm");
+  setWindowTitle("Vantrel");
+  setWindowModality(Qt::ApplicationModal);
+  auto* frame = new QFrame(this);
+  frame->setFrameShape(QFrame::Panel);
+  frame->setFrameShadow(QFrame::Sunken);
+  panel_ = new QLabel("Working...", frame);
+  panel_->setObjectName("Panel");
+  panel_->setAlignment(Qt::AlignCenter);
+  gauge_ = new QProgressBar(frame);
+  gauge_->setObjectName("Gauge");
+  gauge_->setRange(0, 100);
+  gauge_->setValue(0);
+  auto* inner = new QVBoxLayout(frame);
+  inner->addWidget(panel_);
+  inner->addWidget(gauge_);
+  auto* outer = new QVBoxLayout(this);
+  outer->addWidget(frame);
+  setFixedSize(360, 110);
+}
+
+void BusyWindow::setCaption(const QString& text) {
+  panel_->setText(text);
+  panel_->repaint();
+}
+
+void BusyWindow::setPercent(int p) {
+  gauge_->setValue(p);
+  gauge_->repaint();
+}
+
+BusyProgress::BusyProgress() = default;
+BusyProgress::~BusyProgress() { delete window_; }
+
+void BusyProgress::pump() { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+void BusyProgress::on_begin(const std::string& caption) {
+  if (depth_++ > 0) {
+    window_->setCaption(QString::fromStdString(caption));
+    return;
+  }
+  if (!window_) window_ = new BusyWindow();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  QWidget* caller = caller_ ? caller_.data() : QApplication::activeWindow();
+  if (caller && caller != window_ && caller->isEnabled()) {
+    caller->setEnabled(false);
+    disabled_ = caller;
+  }
+  window_->setCaption(QString::fromStdString(caption));
+  window_->setPercent(0);
+  CenterOnScreen(window_);
+  window_->show();
+  window_->raise();
+  pump();
+}
+
+void BusyProgress::on_caption(const std::string& text) {
+  if (window_) window_->setCaption(QString::fromStdString(text));
+  pump();
+}
+
+void BusyProgress::on_percent(int percent) {
+  if (!window_) return;
+  window_->setPercent(percent);
+  pump();
+}
+
+void BusyProgress::on_end() {
+  if (depth_ == 0 || --depth_ > 0) return;
+  if (window_) window_->hide();
+  if (disabled_) disabled_->setEnabled(true);
+  disabled_.clear();
+  QApplication::restoreOverrideCursor();
+  pump();
+}
+
+}  // namespace vantrel

@@ -1,0 +1,53 @@
+#pragma once
+// The busy window (MGForm): a small window with a caption and a percentage gauge,
+// shown while a long command runs. The calling window is disabled meanwhile and
+// the pointer is the hourglass; the window repaints itself as the work goes.
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QWidget>
+
+#include "common/progress.h"
+
+namespace vantrel {
+
+class BusyWindow : public QWidget {
+ public:
+  BusyWindow();
+  void setCaption(const QString& text);
+  void setPercent(int p);
+  QLabel* panel() const { return panel_; }
+  QProgressBar* gauge() const { return gauge_; }
+
+ private:
+  QLabel* panel_;
+  QProgressBar* gauge_;
+};
+
+class BusyProgress : public Progress {
+ public:
+  BusyProgress();
+  ~BusyProgress() override;
+  // The window disabled while the work runs (the active window when none is set).
+  void set_caller(QWidget* caller) { caller_ = caller; }
+  BusyWindow* window() const { return window_; }
+
+ protected:
+  void on_begin(const std::string& caption) override;
+  void on_caption(const std::string& text) override;
+  void on_percent(int percent) override;
+  void on_end() override;
+
+ private:
+  void pump();
+  BusyWindow* window_ = nullptr;
+  QPointer<QWidget> caller_;
+  QPointer<QWidget> disabled_;
+  int depth_ = 0;
+};
+
+// Centres a window on its screen.
+void CenterOnScreen(QWidget* w);
+
+}  // namespace vantrel

@@ -1,0 +1,100 @@
+#include "platform/qt_prompts.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace vantrel {
+
+QWidget* QtPrompts::parent() const {
+  QWidget* w = QApplication::activeModalWidget();
+  if (!w) w = QApplication::activeWindow();
+  return w;
+}
+
+QString QtPrompts::DialogText(const std::string& text) {
+  QString s = QString::fromStdString(text);
+  s.replace("\r\n", "\n");
+  s.replace('\r', '\n');
+  return s;
+}
+
+QString QtPrompts::QtFilter(const std::string& filter) {
+  QStringList parts = QString::fromStdString(filter).split('|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2)
+    out << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(';', ' '));
+  return out.join(";;");
+}
+
+Answer QtPrompts::message(const std::string& text, Icon icon, Buttons buttons, const std::string& title) {
+  QMessageBox box(parent());
+  box.setWindowTitle(QString::fromStdString(title.empty() ? std::string(kProgramTitle) : title));
+  box.setText(DialogText(text));
+  switch (icon) {
+    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case Icon::Stop: box.setIcon(QMessageBox::Critical); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+  }
+  switch (buttons) {
+    case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+    case Buttons::YesNo:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      box.setDefaultButton(QMessageBox::Yes);
+      break;
+    case Buttons::RetryCancel:
+      box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
+      box.setDefaultButton(QMessageBox::Retry);
+      break;
+  }
+  QApplication::setOverrideCursor(Qt::ArrowCursor);
+  int r = box.exec();
+  QApplication::restoreOverrideCursor();
+  switch (r) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Retry: return Answer::Retry;
+    case QMessageBox::Cancel: return Answer::Cancel;
+    default:
+      // Escape on a Yes/No box counts as No.
+      return buttons == Buttons::YesNo ? Answer::No : buttons == Buttons::RetryCancel ? Answer::Cancel : Answer::Ok;
+  }
+}
+
+std::string QtPrompts::input(const std::string& prompt, const std::string& title, const std::string& default_text) {
+  QInputDialog dlg(parent());
+  dlg.setWindowTitle(QString::fromStdString(title.empty() ? std::string(kProgramTitle) : title));
+  dlg.setLabelText(DialogText(prompt));
+  dlg.setTextValue(QString::fromStdString(default_text));
+  dlg.setInputMode(QInputDialog::TextInput);
+  QApplication::setOverrideCursor(Qt::ArrowCursor);
+  int r = dlg.exec();
+  QApplication::restoreOverrideCursor();
+  if (r != QDialog::Accepted) return {};
+  return dlg.textValue().toStdString();
+}
+
+std::string QtPrompts::file_dialog(const FileDialogRequest& request) {
+  QFileDialog dlg(parent(), QString::fromStdString(request.title));
+  dlg.setNameFilter(QtFilter(request.filter));
+  if (!request.default_extension.empty()) dlg.setDefaultSuffix(QString::fromStdString(request.default_extension));
+  if (!request.file_name.empty()) dlg.selectFile(QString::fromStdString(request.file_name));
+  dlg.setDirectory(QDir::current());
+  if (request.save) {
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+  } else {
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(request.must_exist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  }
+  QApplication::setOverrideCursor(Qt::ArrowCursor);
+  int r = dlg.exec();
+  QApplication::restoreOverrideCursor();
+  if (r != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+  return dlg.selectedFiles().first().toStdString();
+}
+
+}  // namespace vantrel

@@ -1,0 +1,26 @@
+#include "platform/tooltip_switch.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QToolTip>
+
+namespace vantrel {
+
+TooltipSwitch::TooltipSwitch() {
+  if (qApp) qApp->installEventFilter(this);
+}
+
+TooltipSwitch& TooltipSwitch::instance() {
+  static TooltipSwitch* s = new TooltipSwitch();  // lives as long as the application
+  return *s;
+}
+
+bool TooltipSwitch::eventFilter(QObject* watched, QEvent* event) {
+  if (!enabled_ && event->type() == QEvent::ToolTip) {
+    QToolTip::hideText();
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,386 @@
+// The main window on the offscreen platform: its states in both modes,
+// navigation, the index bar, Go To, editing, the criteria panel and the checks
+// of the toolbar buttons. Dialogs are answered through the scripted prompts.
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+#include "lists/list_window.h"
+#include "mainwin/index_bar.h"
+#include "mainwin/main_window.h"
+#include "platform/busy_window.h"
+#include "storage/master_password.h"
+#include "support/temp_dir.h"
+#include "ui/ui_support.h"
+
+using namespace vantrel;
+using namespace vantrel::testing;
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<TempDir> dir;
+  std::unique_ptr<Library> library;
+  std::unique_ptr<Settings> settings;
+  std::unique_ptr<ScriptedPrompts> prompts;
+  std::unique_ptr<BusyProgress> progress;
+  FixedDrives drives;
+  FixedClock clock{{1995, 10, 25}};
+  std::unique_ptr<MainWindow> window;
+  std::unique_ptr<ListWindow> list;
+
+  void open(int records, bool view_only = false) {
+    std::vector<std::string> titles;
+    for (int i = 1; i <= records; ++i) titles.push_back("Item " + std::to_string(i));
+    WriteLibrary(dir->file("lib.ZOR"), titles);
+    QVERIFY(library->OpenLibraryFile(dir->file("lib.ZOR")));
+    MainContext ctx{*library, *settings, *prompts, *progress, drives, clock, dir->path().string()};
+    window = std::make_unique<MainWindow>(ctx);
+    list = std::make_unique<ListWindow>(*library, *settings, *prompts, *progress);
+    window->setListWindow(list.get());
+    window->InitMainWindow({"Book", "Audio CD", "audio tape"}, {"MUSIC - Jazz", "BOOK - Fiction"});
+    if (view_only) settings->NetworkMode = settings->PasswordForEdit = true;
+    window->commands().ChooseStartMode();
+    window->commands().ShowCurrentRecord();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+  }
+
+  template <typename T>
+  T* find(const char* name) {
+    T* w = window->findChild<T*>(name);
+    if (!w) qFatal("no control %s", name);
+    return w;
+  }
+  QString counter() { return find<QLabel>("RNlabel")->text(); }
+  QString title(int n) {
+    ItemRecord r;
+    library->ReadRecord(n, r);
+    return QString::fromStdString(std::string(r.Title.trimmed()));
+  }
+  void trigger(const char* name) { window->action(name)->trigger(); }
+
+ private slots:
+  void init() {
+    dir = std::make_unique<TempDir>();
+    library = std::make_unique<Library>();
+    settings = std::make_unique<Settings>();
+    prompts = std::make_unique<ScriptedPrompts>(QtFail);
+    progress = std::make_unique<BusyProgress>();
+    drives = FixedDrives();
+  }
+  void cleanup() {
+    if (window) window->hide();
+    list.reset();
+    window.reset();
+    prompts->verify();
+  }
+
+  void editModeShowsEveryCommand() {
+    open(3);
+    QCOMPARE(window->windowTitle(), QString("Vantrel"));
+    QCOMPARE(counter(), QString("Record  1 of  3"));
+    QVERIFY(!find<QLabel>("TopPanel")->isVisible());
+    QVERIFY(find<QToolButton>("LoanOutButton")->isVisible());
+    for (const char* name : {"tbar", "eabar", "ekbar", "ecopybar", "eebar", "eubar", "ewbar", "fnbar", "febar",
+                             "fibar", "eobar", "erbar", "tlbar", "nvbar"})
+      QVERIFY2(window->action(name)->isEnabled(), name);
+    for (const char* name : {"epastebar", "epasteoverbar", "nebar"}) QVERIFY2(!window->action(name)->isEnabled(), name);
+    QVERIFY(!window->action("nbar")->isVisible()) ;  // network mode is off
+    QCOMPARE(window->action("fembar")->text(), QString("Microsoft") + QChar(0xAE) + " Access (v2.0)");
+    QCOMPARE(find<QLabel>("TitleLabel")->text(), QString("TITLE:"));
+    QCOMPARE(find<QLabel>("ValueLabel")->text(), QString("VALUE $:"));
+    QVERIFY(!find<QPushButton>("RTLButton")->isVisible());
+    // The media types are kept in case-insensitive order.
+    auto* mt = find<QComboBox>("MTCombo");
+    QCOMPARE(mt->itemText(0), QString("Audio CD"));
+    QCOMPARE(mt->itemText(1), QString("audio tape"));
+    QCOMPARE(mt->itemText(2), QString("Book"));
+    QCOMPARE(find<QComboBox>("RatingBox")->itemText(0), QString("10"));
+    QCOMPARE(find<QComboBox>("SearchBox")->count(), 15);
+    QCOMPARE(find<QComboBox>("SearchBox")->itemText(2), QString(" Title"));
+  }
+
+  void viewModeCoversTheToolbar() {
+    open(2, /*view_only=*/true);
+    auto* banner = find<QLabel>("TopPanel");
+    QVERIFY(banner->isVisible());
+    QCOMPARE(banner->text(), QString("VIEW    MODE"));
+    // Go To and Exit stay above the banner; the others lie behind it.
+    const QObjectList& order = banner->parentWidget()->children();
+    auto z = [&](const char* name) { return order.indexOf(find<QWidget>(name)); };
+    QVERIFY(z("GotoButton") > z("TopPanel"));
+    QVERIFY(z("QuitButton") > z("TopPanel"));
+    QVERIFY(z("AddRecordButton") < z("TopPanel"));
+    for (const char* name : {"tbar", "eabar", "ekbar", "ecopybar", "eebar", "eubar", "ewbar", "fnbar", "fmbar",
+                             "fcbar", "febar", "fibar", "tlbar", "eobar", "erbar", "nvbar"})
+      QVERIFY2(!window->action(name)->isEnabled(), name);
+    QVERIFY(!find<QToolButton>("LoanOutButton")->isVisible());
+    QVERIFY(window->action("nbar")->isVisible());
+    // Typing in view mode is never stored.
+    find<QLineEdit>("TitleBox")->setText("typed");
+    find<QPushButton>("NextRecordButton")->click();
+    QCOMPARE(title(1), QString("Item 1"));
+  }
+
+  void viewModeMayLendKeepsLoanCommands() {
+    settings->ViewModeMayLend = true;
+    open(1, true);
+    QVERIFY(find<QToolButton>("LoanOutButton")->isVisible());
+    QVERIFY(window->action("eobar")->isEnabled());
+    QVERIFY(window->action("erbar")->isEnabled());
+  }
+
+  void navigationAndIndexBar() {
+    open(10);
+    find<QPushButton>("PreviousRecordButton")->click();
+    QCOMPARE(counter(), QString("Record  10 of  10"));
+    find<QPushButton>("NextRecordButton")->click();
+    QCOMPARE(counter(), QString("Record  1 of  10"));
+    auto* bar = find<IndexBar>("RecordNumberBox");
+    QLabel* label = bar->label();
+    struct {
+      double fraction;
+      const char* text;
+    } cases[] = {{0.0, "Record  1 of  10"}, {0.10, "Record  1 of  10"}, {0.20, "Record  2 of  10"},
+                 {0.25, "Record  3 of  10"}, {0.999, "Record  10 of  10"}};
+    for (auto& c : cases) {
+      QPoint at(label->x() + int(c.fraction * label->width()), label->y() + label->height() / 2);
+      QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, at);
+      QCOMPARE(counter(), QString(c.text));
+    }
+    QCOMPARE(bar->percent(), 100);
+    find<QPushButton>("BeginningOfRecordsButton")->click();
+    QCOMPARE(bar->percent(), 10);
+  }
+
+  void goToAnswers() {
+    open(12);
+    struct {
+      const char* answer;
+      const char* shown;
+    } cases[] = {{"12abc", "Record  12 of  12"}, {"2.6", "Record  3 of  12"}, {"", "Record  3 of  12"},
+                 {"99", "Record  3 of  12"}};
+    for (auto& c : cases) {
+      prompts->expect_input(kGoToPrompt, c.answer);
+      find<QToolButton>("GotoButton")->click();
+      QCOMPARE(counter(), QString(c.shown));
+    }
+  }
+
+  void editsAreStoredOrDropped() {
+    open(3);
+    auto* titleBox = find<QLineEdit>("TitleBox");
+    titleBox->setText("Changed");
+    find<QToolButton>("UndoButton")->click();
+    QCOMPARE(titleBox->text(), QString("Item 1"));
+    titleBox->setText("Changed");
+    find<QPushButton>("NextRecordButton")->click();
+    QCOMPARE(title(1), QString("Changed"));
+    titleBox->setText("Lost");
+    find<QPushButton>("EndOfRecordsButton")->click();
+    QCOMPARE(title(2), QString("Item 2"));
+  }
+
+  void enterMovesFocusInFieldOrder() {
+    open(1);
+    const char* order[] = {"MTCombo",          "CatalogNumberBox", "CategoryBox", "TitleBox",
+                           "ArtistBox",        "RatedBox",         "RatingBox",   "QuantityInSetBox",
+                           "ValueBox",         "DatedBox",         "LocationBox", "NotesBox"};
+    for (int i = 0; i + 1 < 12; ++i) {
+      QWidget* w = find<QWidget>(order[i]);
+      QTest::keyClick(w, Qt::Key_Return);
+      QCOMPARE(window->focusWidget() ? window->focusWidget()->objectName() : QString(), QString(order[i + 1]));
+    }
+    auto* notes = find<QPlainTextEdit>("NotesBox");
+    QTest::keyClicks(notes, "a");
+    QTest::keyClick(notes, Qt::Key_Return);
+    QTest::keyClicks(notes, "b");
+    QCOMPARE(notes->toPlainText(), QString("a\nb"));
+  }
+
+  void menuShortcutWinsInTextField() {
+    open(1);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    auto* titleBox = find<QLineEdit>("TitleBox");
+    titleBox->setFocus();
+    titleBox->setText("first");
+    QTest::keyClick(titleBox, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(library->record_count(), 2);
+    QCOMPARE(title(1), QString("first"));
+    QCOMPARE(counter(), QString("Record  2 of  2"));
+  }
+
+  void addWithSpeedOptions() {
+    open(1);
+    find<QComboBox>("MTCombo")->setEditText("Book");
+    find<QLineEdit>("LocationBox")->setText("Shelf");
+    window->action("ewlbar")->trigger();  // location on
+    QVERIFY(window->action("ewlbar")->isChecked());
+    QVERIFY(settings->ReuseLocation);
+    find<QToolButton>("AddRecordButton")->click();
+    QCOMPARE(find<QComboBox>("MTCombo")->currentText(), QString("Book"));
+    QCOMPARE(find<QLineEdit>("LocationBox")->text(), QString("Shelf"));
+    QCOMPARE(window->focusWidget()->objectName(), QString("MTCombo"));
+  }
+
+  void deleteAndPaste() {
+    open(3);
+    prompts->expect_message(kDeleteQuestion, Answer::Yes);
+    find<QToolButton>("KillRecordButton")->click();
+    QCOMPARE(counter(), QString("Record  1 of  2"));
+    QCOMPARE(find<QLineEdit>("TitleBox")->text(), QString("Item 2"));
+    QVERIFY(window->isEnabled());
+    trigger("ecopybar");
+    QVERIFY(window->action("epastebar")->isEnabled());
+    QVERIFY(window->action("epasteoverbar")->isEnabled());
+    trigger("epastebar");
+    QCOMPARE(counter(), QString("Record  3 of  3"));
+    QCOMPARE(title(3), QString("Item 2"));
+    trigger("nvbar");
+    trigger("nebar");
+    QVERIFY(!window->action("epastebar")->isEnabled());
+  }
+
+  void modesAndPassword() {
+    settings->NetworkMode = true;
+    settings->PasswordForEdit = true;
+    QVERIFY(SetMasterPassword(*settings, "Open Sesame"));
+    open(1);
+    QVERIFY(!library->EditMode);
+    emit window->menu("nbar")->aboutToShow();
+    QVERIFY(window->action("nebar")->isEnabled());
+    prompts->expect_input(kPasswordPrompt, "nope").expect_message(kWrongEditPassword);
+    trigger("nebar");
+    QVERIFY(!library->EditMode);
+    prompts->expect_input(kPasswordPrompt, "open sesame");
+    trigger("nebar");
+    QVERIFY(library->EditMode);
+    QVERIFY(!find<QLabel>("TopPanel")->isVisible());
+    emit window->menu("nbar")->aboutToShow();
+    QVERIFY(!window->action("nebar")->isEnabled());
+    find<QLineEdit>("TitleBox")->setText("stored by view mode");
+    trigger("nvbar");
+    QCOMPARE(title(1), QString("stored by view mode"));
+    ItemRecord first;
+    library->ReadRecord(1, first);
+    QCOMPARE(first.EditLock, kFalse);
+  }
+
+  void criteriaPanel() {
+    open(2);
+    auto* search = find<QComboBox>("SearchBox");
+    auto* frame = find<QFrame>("LockFrame");
+    QVERIFY(!frame->isVisible());
+    QCOMPARE(find<QPushButton>("SearchButton")->text(), QString("LIST ALL RECORDS"));
+    window->SetSearchBy(13);
+    QVERIFY(frame->isVisible());
+    QCOMPARE(find<QComboBox>("LockOnBox")->currentText(), QString("10"));
+    QCOMPARE(find<QComboBox>("LockTypeBox")->currentIndex(), 0);
+    QCOMPARE(find<QPushButton>("NextRecordButton")->text(), QString("NEXT LOCK"));
+    QCOMPARE(find<QPushButton>("PreviousRecordButton")->text(), QString("PREV LOCK"));
+    QCOMPARE(find<QPushButton>("SearchButton")->text(), QString("LIST RECORDS THAT MATCH CRITERIA"));
+    window->SetSearchBy(7);
+    QCOMPARE(find<QComboBox>("LockOnBox")->currentText(), QString("ANYONE"));
+    window->SetSearchBy(4);
+    QCOMPARE(find<QComboBox>("LockOnBox")->count(), 51);
+    QCOMPARE(find<QComboBox>("LockOnBox")->itemText(0), QString("1995"));
+    find<QPushButton>("ResetButton")->click();
+    QCOMPARE(search->currentIndex(), 0);
+    QVERIFY(!frame->isVisible());
+    QCOMPARE(find<QPushButton>("NextRecordButton")->text(), QString("NEXT"));
+  }
+
+  void hiddenRatingIsNotAValidChoice() {
+    settings->HidePersonalRatingField = true;
+    open(1);
+    QCOMPARE(find<QComboBox>("SearchBox")->itemText(13), QString("-- N/A --"));
+    QVERIFY(!window->action("rqpbar")->isVisible());
+    QVERIFY(!find<QComboBox>("RatingBox")->isVisible());
+    prompts->expect_message("Not A Valid Choice");
+    window->SetSearchBy(13);
+    QCOMPARE(find<QComboBox>("SearchBox")->currentIndex(), 0);
+  }
+
+  void criterionNextStopsWithMessage() {
+    open(3);
+    window->SetSearchBy(2);
+    find<QComboBox>("LockOnBox")->setEditText("item 2");
+    find<QPushButton>("NextRecordButton")->click();
+    QCOMPARE(counter(), QString("Record  2 of  3"));
+    prompts->expect_message("NO records meet the search criteria in that direction...  Try the PREVIOUS button...");
+    find<QPushButton>("NextRecordButton")->click();
+    QCOMPARE(counter(), QString("Record  2 of  3"));
+    QCOMPARE(prompts->messages().back().icon, Icon::Stop);
+  }
+
+  void toolbarChecks() {
+    open(1);
+    drives.floppies = 0;
+    prompts->expect_message("NO Floppy Drive detected");
+    find<QToolButton>("BackupButton")->click();
+    QCOMPARE(prompts->messages().back().icon, Icon::Stop);
+    drives.free = 10;
+    prompts->expect_message("Not enough FREE drive space for sorting...");
+    find<QToolButton>("SortRecordsButton")->click();
+    ItemRecord first;
+    library->ReadRecord(1, first);
+    first.RecordCount = 32001;
+    library->WriteRecord(1, first);
+    prompts->expect_message("Sort limited to 32,000 records...");
+    find<QToolButton>("SortRecordsButton")->click();
+  }
+
+  void popupHelpSwitch() {
+    open(1);
+    QVERIFY(window->action("hpbar")->isChecked());
+    prompts->expect_message("Pop-Up Help is now OFF");
+    trigger("hpbar");
+    QVERIFY(!settings->PopupHelp);
+    prompts->expect_message("Pop-Up Help is now ON");
+    trigger("hpbar");
+    QVERIFY(settings->PopupHelp);
+    QCOMPARE(prompts->messages().back().icon, Icon::Information);
+  }
+
+  void loanPanelShowsBorrower() {
+    open(1);
+    auto* panel = find<QLabel>("OnLoanToBox");
+    QVERIFY(!panel->isVisible());
+    QCOMPARE(find<QLabel>("Panel3D2")->text(), QString("NO ONE"));
+    prompts->expect_any_input("Smith");
+    find<QToolButton>("LoanOutButton")->click();
+    QVERIFY(panel->isVisible());
+    QCOMPARE(panel->text(), QString("Smith"));
+    QCOMPARE(find<QLabel>("LoanedOnBox")->text(), QString("10-25-1995"));
+    QCOMPARE(find<QLabel>("TimesBorrowedBox")->text(), QString(" 1"));
+    find<QToolButton>("ReceiveBackButton")->click();
+    QVERIFY(!panel->isVisible());
+    QCOMPARE(find<QLabel>("LastLoanedToBox")->text(), QString("Smith"));
+    QCOMPARE(find<QLabel>("DateLastBorrowedBox")->text(), QString("10-25-1995"));
+    prompts->expect_message("This item is NOT marked as ON LOAN and should be IN STOCK.");
+    find<QToolButton>("ReceiveBackButton")->click();
+  }
+
+  void closingSavesAndReleasesLock() {
+    open(1);
+    find<QLineEdit>("TitleBox")->setText("saved at close");
+    QVERIFY(window->close());
+    QCOMPARE(title(1), QString("saved at close"));
+    ItemRecord first;
+    library->ReadRecord(1, first);
+    QCOMPARE(first.EditLock, kFalse);
+    QVERIFY(QFile::exists(QString::fromStdString(dir->file("ZOR.CFG"))));
+  }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

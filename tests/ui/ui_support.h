@@ -1,0 +1,29 @@
+#pragma once
+// Shared fixtures of the window tests: a library in a temporary folder, the
+// scripted prompts wired to Qt Test, and fixed drives and clock.
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "common/drives.h"
+#include "common/loan_date.h"
+#include "storage/library_file.h"
+#include "support/scripted_prompts.h"
+
+namespace vantrel::testing {
+
+// Reports a scripted-prompts failure to Qt Test.
+void QtFail(const std::string& message);
+
+class FixedDrives : public Drives {
+ public:
+  int floppies = 1;
+  int64_t free = int64_t(1) << 40;
+  int floppy_count() override { return floppies; }
+  int64_t free_bytes(const std::string&) override { return free; }
+};
+
+// Writes a library of `titles.size()` records (title i+1 = titles[i]).
+void WriteLibrary(const std::string& path, const std::vector<std::string>& titles);
+
+}  // namespace vantrel::testing
