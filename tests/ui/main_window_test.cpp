@@ -45,8 +45,8 @@ class MainWindowTest : public QObject {
     window = std::make_unique<MainWindow>(ctx);
     list = std::make_unique<ListWindow>(*library, *settings, *prompts, *progress);
     window->setListWindow(list.get());
-    window->InitMainWindow({"Book", "Audio CD", "audio tape"}, {"MUSIC - Jazz", "BOOK - Fiction"});
     if (view_only) settings->NetworkMode = settings->PasswordForEdit = true;
+    window->InitMainWindow({"Book", "Audio CD", "audio tape"}, {"MUSIC - Jazz", "BOOK - Fiction"});
     window->commands().ChooseStartMode();
     window->commands().ShowCurrentRecord();
     window->show();
