@@ -61,6 +61,8 @@ bool Application::Start() {
   main_->setEnabled(false);
   list_ = std::make_unique<ListWindow>(library_, settings_, prompts_, progress_);
   list_->setSelfSorting(settings_.AutoSortOnBuild);
+  list_->setCurrentDirectory(dir_.string());
+  list_->setClock(&clock_);
   main_->setListWindow(list_.get());
   main_->InitMainWindow(media.entries, categories.entries);
   main_->commands().ChooseStartMode();
