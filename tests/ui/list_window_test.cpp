@@ -1,0 +1,317 @@
+// The record list window on the offscreen platform: building, header change,
+// sorting, removing highlighted entries, double-click back to the main window,
+// the messages of an empty list and the search within the list.
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "common/ansi_text.h"
+#include "lists/list_window.h"
+#include "lists/search_list_dialog.h"
+#include "support/recording_progress.h"
+#include "support/scripted_prompts.h"
+#include "support/temp_dir.h"
+#include "ui/ui_support.h"
+
+using namespace vantrel;
+using vantrel::testing::RecordingProgress;
+using vantrel::testing::ScriptedPrompts;
+
+namespace {
+
+ItemRecord Rec(const char* title, const char* loan = "") {
+  ItemRecord r = ItemRecord::Blank();
+  r.Title.set(title);
+  r.On_Loan_To.set(loan);
+  return r;
+}
+
+QStringList Lines(const QListView* view) {
+  QStringList out;
+  for (int i = 0; i < view->model()->rowCount(); ++i) out << view->model()->index(i, 0).data().toString();
+  return out;
+}
+
+QString Title(const QString& line) { return line.left(40).trimmed(); }
+
+QStringList Titles(const QListView* view) {
+  QStringList out;
+  for (const QString& l : Lines(view)) out << Title(l);
+  return out;
+}
+
+}  // namespace
+
+class ListWindowTest : public QObject {
+  Q_OBJECT
+
+  struct Fixture {
+    explicit Fixture(const std::vector<ItemRecord>& records) {
+      QVERIFY(library.OpenLibraryFile(dir.file("LIST.ZOR")));
+      for (size_t i = 0; i < records.size(); ++i) {
+        ItemRecord r = records[i];
+        if (i == 0) r.RecordCount = static_cast<int32_t>(records.size());
+        QVERIFY(library.WriteRecord(static_cast<int32_t>(i + 1), r));
+      }
+      library.RefreshRecordCount();
+      window.setCurrentDirectory(dir.path().string());
+      window.show();
+      list = window.findChild<QListView*>("ListBox");
+      header = window.findChild<QComboBox*>("HeaderBox");
+    }
+    void select(std::initializer_list<int> rows) {
+      list->selectionModel()->clearSelection();
+      for (int r : rows) list->selectionModel()->select(list->model()->index(r, 0), QItemSelectionModel::Select);
+    }
+    void doubleClickAt(QPoint p) {
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, p);
+      QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, p);
+    }
+    QPoint rowCenter(int row) const { return list->visualRect(list->model()->index(row, 0)).center(); }
+
+    testing::TempDir dir;
+    Library library;
+    Settings settings;
+    ScriptedPrompts prompts{testing::QtFail};
+    RecordingProgress progress;
+    ListWindow window{library, settings, prompts, progress};
+    QListView* list = nullptr;
+    QComboBox* header = nullptr;
+  };
+
+ private slots:
+  void controlsCarryTheirNamesAndTexts() {
+    Fixture f({Rec("a")});
+    QCOMPARE(f.window.objectName(), QString("ListForm"));
+    QCOMPARE(f.window.windowTitle(), QString("XX of XXXX Records Listed"));
+    struct Control {
+      const char* name;
+      const char* tooltip;
+    } controls[] = {
+        {"HeaderBox", "HEADER Type - (Click and choose) - Edit from Options Menu"},
+        {"Command3D1", "SEARCH Listed Records (new list created from results)"},
+        {"SortListButton", "SORT List Alphabetically"},
+        {"PrintButton", "PRINT Listed Records"},
+        {"PrintLabelsButton", "Print Media Labels for Listed Records"},
+        {"QuitButton", "EXIT to Main Screen"},
+    };
+    for (const Control& c : controls) {
+      QWidget* w = f.window.findChild<QWidget*>(c.name);
+      QVERIFY2(w, c.name);
+      QCOMPARE(w->toolTip(), QString(c.tooltip));
+    }
+    QVERIFY(f.list);
+    QCOMPARE(f.list->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QVERIFY(QFontInfo(f.list->font()).fixedPitch());
+
+    QStringList menus;
+    for (QAction* a : f.window.menuBar()->actions()) menus << a->text();
+    QCOMPARE(menus, (QStringList{"&Options", "&Help"}));
+    QStringList options;
+    for (QAction* a : f.window.menuBar()->actions()[0]->menu()->actions()) options << a->text();
+    QCOMPARE(options, (QStringList{"S&ort List", "&Search List", "&Print List", "Print &Labels", "",
+                                   "Edit Current &Header", "&Export List (LIST.TXT)", "", "E&xit"}));
+    QStringList popup;
+    for (QAction* a : f.window.popupMenu()->actions()) popup << a->text();
+    QCOMPARE(popup, (QStringList{"Show ONLY highlighted items", "Remove Highlighted Items", "", "&Quit"}));
+
+    QCOMPARE(f.header->count(), 7);
+    QCOMPARE(f.header->currentIndex(), 0);
+    QCOMPARE(f.header->itemText(1), QString::fromStdString(HeaderTitleLine(f.settings, 1)));
+
+    f.prompts.expect_message(
+        "Double-Click on an item to VIEW it's FULL record from the main screen.\n\n"
+        "Click ONCE on an item to HIGHLIGHT it.  If you've highlighted items, click the right mouse button for "
+        "the HIGHLIGHT menu.");
+    f.window.action("hwbar")->trigger();
+    QCOMPARE(f.prompts.messages().back().icon, Icon::Information);
+  }
+
+  void buildsAThreeRecordList() {
+    Fixture f({Rec("Zebra"), Rec("Caf\xE9"), Rec("Apple")});
+    f.window.buildNewList({});
+    QCOMPARE(f.window.windowTitle(), QString(" 3  of  3  Records Listed"));
+    QCOMPARE(Titles(f.list), (QStringList{"Zebra", QString::fromUtf8("Café"), "Apple"}));
+    QCOMPARE(Lines(f.list)[0].size(), 86);
+    QCOMPARE(f.progress.captions.back(), std::string("Searching & Building List..."));
+    QVERIFY(f.window.isEnabled());
+
+    f.window.buildNewList({search_by::Title, lock_type::TextAnywhere, "caf\xE9"});
+    QCOMPARE(f.window.windowTitle(), QString(" 1  of  3  Records Listed"));
+    QCOMPARE(Titles(f.list), QStringList{QString::fromUtf8("Café")});
+  }
+
+  void selfSortingListIsInOrder() {
+    Fixture f({Rec("b"), Rec("C"), Rec("a")});
+    f.window.setSelfSorting(true);
+    f.window.buildNewList({});
+    QCOMPARE(Titles(f.list), (QStringList{"a", "b", "C"}));
+  }
+
+  void choosingAnotherHeaderReformats() {
+    Fixture f({Rec("b"), Rec("a")});
+    f.window.buildNewList({});
+    const int begins = f.progress.begins;
+    // The header in force: nothing happens.
+    f.header->setCurrentIndex(0);
+    emit f.header->activated(0);
+    QCOMPARE(f.progress.begins, begins);
+
+    f.header->setCurrentIndex(2);  // Artist 45 + 1, Title 40
+    emit f.header->activated(2);
+    QCOMPARE(f.window.list().current_header(), 2);
+    QCOMPARE(f.progress.captions.back(), std::string("Adjusting List..."));
+    QCOMPARE(Lines(f.list)[0], QString(46, ' ') + QString("b").leftJustified(40));
+    QCOMPARE(Titles(f.list).size(), 2);
+
+    // With the sort-on-header-change preference the list is sorted afterwards.
+    f.settings.AutoSortOnHeaderChange = true;
+    f.header->setCurrentIndex(0);
+    emit f.header->activated(0);
+    QCOMPARE(Titles(f.list), (QStringList{"a", "b"}));
+    QCOMPARE(f.progress.captions.back(), std::string("Sorting List..."));
+  }
+
+  void headerChangeOnAnEmptyListDoesNothing() {
+    Fixture f({Rec("a")});
+    f.header->setCurrentIndex(3);
+    emit f.header->activated(3);
+    QCOMPARE(f.window.list().current_header(), 0);
+    QCOMPARE(f.header->currentIndex(), 0);
+    QCOMPARE(f.progress.begins, 0);
+  }
+
+  void sortButtonSortsCaseInsensitively() {
+    Fixture f({Rec("b"), Rec("C"), Rec("a")});
+    f.window.buildNewList({});
+    QTest::mouseClick(f.window.findChild<QToolButton*>("SortListButton"), Qt::LeftButton);
+    QCOMPARE(Titles(f.list), (QStringList{"a", "b", "C"}));
+    QCOMPARE(f.window.windowTitle(), QString(" 3  of  3  Records Listed"));
+    // Options > Sort List presses the same button.
+    f.window.buildNewList({});
+    f.window.action("osbar")->trigger();
+    QCOMPARE(Titles(f.list), (QStringList{"a", "b", "C"}));
+  }
+
+  void removeAndKeepHighlighted() {
+    Fixture f({Rec("a"), Rec("b"), Rec("c"), Rec("d")});
+    f.window.buildNewList({});
+    f.select({1, 3});
+    f.window.action("prbar")->trigger();
+    QCOMPARE(Titles(f.list), (QStringList{"a", "c"}));
+    QCOMPARE(f.window.windowTitle(), QString(" 2  of  4  Records Listed"));
+    QCOMPARE(f.progress.captions.back(), std::string("Removing..."));
+
+    f.window.buildNewList({});
+    f.select({0, 2});
+    f.window.action("pobar")->trigger();
+    QCOMPARE(Titles(f.list), (QStringList{"a", "c"}));
+    QVERIFY(f.list->selectionModel()->selectedIndexes().isEmpty());
+
+    f.window.action("pobar")->trigger();  // nothing highlighted: the list empties
+    QCOMPARE(f.list->model()->rowCount(), 0);
+    QVERIFY(f.window.windowTitle().startsWith(" 0  of"));
+  }
+
+  void doubleClickViewsTheEntry() {
+    Fixture f({Rec("a"), Rec("b"), Rec("c")});
+    f.window.setSelfSorting(true);
+    f.window.buildNewList({search_by::NoCriteria, 0, ""});
+    QSignalSpy back(&f.window, &ListWindow::returnRequested);
+    f.doubleClickAt(f.rowCenter(2));
+    QCOMPARE(back.count(), 1);
+    QCOMPARE(f.library.CurrentRecord, 3);
+  }
+
+  void doubleClickWithNothingSelectedViewsTheEntryClickedLast() {
+    Fixture f({Rec("c"), Rec("a"), Rec("b")});
+    f.window.setSelfSorting(true);
+    f.window.buildNewList({});  // a (2), b (3), c (1)
+    QSignalSpy back(&f.window, &ListWindow::returnRequested);
+    const QPoint below = f.rowCenter(2) + QPoint(0, 200);
+    // Nothing clicked yet: the second entry.
+    QTest::mouseDClick(f.list->viewport(), Qt::LeftButton, {}, below);
+    QCOMPARE(back.count(), 1);
+    QCOMPARE(f.library.CurrentRecord, 3);
+
+    QTest::mouseClick(f.list->viewport(), Qt::LeftButton, {}, f.rowCenter(2));
+    f.list->selectionModel()->clearSelection();
+    f.list->setCurrentIndex(QModelIndex());
+    QTest::mouseDClick(f.list->viewport(), Qt::LeftButton, {}, below);
+    QCOMPARE(back.count(), 2);
+    QCOMPARE(f.library.CurrentRecord, 1);
+
+    // A remembered position beyond the list's end: nothing happens.
+    f.window.buildNewList({search_by::Title, lock_type::TextAnywhere, "a"});
+    f.list->selectionModel()->clearSelection();
+    f.list->setCurrentIndex(QModelIndex());
+    QTest::mouseDClick(f.list->viewport(), Qt::LeftButton, {}, below);
+    QCOMPARE(back.count(), 2);
+  }
+
+  void exitAndCloseReturnToTheMainWindow() {
+    Fixture f({Rec("a")});
+    QSignalSpy back(&f.window, &ListWindow::returnRequested);
+    QTest::mouseClick(f.window.findChild<QToolButton*>("QuitButton"), Qt::LeftButton);
+    f.window.action("oxbar")->trigger();
+    f.window.close();
+    QCOMPARE(back.count(), 3);
+  }
+
+  void emptyListMessages() {
+    Fixture f({Rec("a")});
+    QSignalSpy back(&f.window, &ListWindow::returnRequested);
+    f.prompts.expect_message("Nothing to print...").expect_message("Nothing to print...");
+    f.prompts.expect_message("Nothing to Export...");
+    QTest::mouseClick(f.window.findChild<QToolButton*>("PrintButton"), Qt::LeftButton);
+    QTest::mouseClick(f.window.findChild<QToolButton*>("PrintLabelsButton"), Qt::LeftButton);
+    f.window.action("oebar")->trigger();
+    f.prompts.verify();
+    for (const auto& m : f.prompts.messages()) QCOMPARE(m.icon, Icon::Exclamation);
+
+    QTest::mouseDClick(f.list->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(back.count(), 0);
+    QTest::mouseClick(f.window.findChild<QToolButton*>("SortListButton"), Qt::LeftButton);
+    QCOMPARE(f.progress.begins, 0);
+  }
+
+  void searchWithinTheListNarrowsAndAsksForTheReset() {
+    Fixture f({Rec("a", "Ann"), Rec("b"), Rec("c", "Bob")});
+    f.window.buildNewList({});
+    QSignalSpy reset(&f.window, &ListWindow::resetMainCriteriaRequested);
+    f.settings.ResetAfterSearchList = true;
+    QTest::mouseClick(f.window.findChild<QToolButton*>("Command3D1"), Qt::LeftButton);
+    QPointer<SearchListDialog> dialog = f.window.findChild<SearchListDialog*>();
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->isModal());
+    auto* by = dialog->findChild<QComboBox*>("SearchBox");
+    by->setCurrentIndex(search_by::ItemsOnLoan - 1);
+    emit by->activated(search_by::ItemsOnLoan - 1);
+    QTest::mouseClick(dialog->findChild<QToolButton*>("SearchButton"), Qt::LeftButton);
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(Titles(f.list), (QStringList{"a", "c"}));
+    QCOMPARE(f.window.windowTitle(), QString(" 2  of  3  Records Listed"));
+    QCOMPARE(f.progress.captions.back(), std::string("Searching List..."));
+    QTRY_VERIFY(!dialog);
+
+    // Without the preference the main window's criteria stay; the menu item opens
+    // the same dialog, and a search matching nothing empties the list.
+    f.settings.ResetAfterSearchList = false;
+    f.window.action("oslbar")->trigger();
+    dialog = f.window.findChild<SearchListDialog*>();
+    QVERIFY(dialog);
+    auto* lock_on = dialog->findChild<QComboBox*>("LockOnBox");
+    QTest::keyClicks(lock_on->lineEdit(), "zzz");
+    QTest::keyClick(lock_on->lineEdit(), Qt::Key_Return);
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(f.list->model()->rowCount(), 0);
+    QVERIFY(f.window.windowTitle().startsWith(" 0  of"));
+    QTRY_VERIFY(!dialog);
+  }
+};
+
+QTEST_MAIN(ListWindowTest)
+#include "list_window_test.moc"
