@@ -35,34 +35,40 @@ class TextOut {
   std::string text;
 };
 
-std::string FieldValue(const ItemRecord& r, int index) {
+void AppendFieldValue(std::string& out, const ItemRecord& r, int index) {
   switch (index) {
-    case 0: return std::string(r.Title.stored());
-    case 1: return std::string(r.Artist.stored());
-    case 2: return std::string(r.Catalog_Number.stored());
-    case 3: return std::string(r.Media_Type.stored());
-    case 4: return std::string(r.Rated.stored());
-    case 5: return NumberText(static_cast<int64_t>(r.Personal_Rating));
-    case 6: return std::string(r.On_Loan_To.stored());
-    case 7: return std::string(r.Loaned_On.stored());
-    case 8: return std::string(r.Last_Loaned_To.stored());
-    case 9: return NumberText(static_cast<int64_t>(r.Qty_in_Set));
-    case 10: return std::string(r.Dated.stored());
-    case 11: return std::string(r.Location.stored());
-    case 12: return NumberText(r.Value);
-    case 13: return NumberText(static_cast<int64_t>(r.Times_Borrowed));
-    case 14: return std::string(r.Date_Last_Borrowed.stored());
-    case 15: return std::string(r.Category.stored());
-    default: return {};
+    case 0: out += r.Title.stored(); break;
+    case 1: out += r.Artist.stored(); break;
+    case 2: out += r.Catalog_Number.stored(); break;
+    case 3: out += r.Media_Type.stored(); break;
+    case 4: out += r.Rated.stored(); break;
+    case 5: out += NumberText(static_cast<int64_t>(r.Personal_Rating)); break;
+    case 6: out += r.On_Loan_To.stored(); break;
+    case 7: out += r.Loaned_On.stored(); break;
+    case 8: out += r.Last_Loaned_To.stored(); break;
+    case 9: out += NumberText(static_cast<int64_t>(r.Qty_in_Set)); break;
+    case 10: out += r.Dated.stored(); break;
+    case 11: out += r.Location.stored(); break;
+    case 12: out += NumberText(r.Value); break;
+    case 13: out += NumberText(static_cast<int64_t>(r.Times_Borrowed)); break;
+    case 14: out += r.Date_Last_Borrowed.stored(); break;
+    case 15: out += r.Category.stored(); break;
+    default: break;
   }
 }
 
 // «NOTES: », a bare CR, then the notes with a bare CR after every 80 characters
 // of a line; a CR in the notes starts a new line of its own.
 void WriteNotes(TextOut& out, const ItemRecord& r) {
-  std::string text = "NOTES: \r";
+  std::string& text = out.text;
+  text += "NOTES: \r";
   size_t column = 0;
-  for (char c : r.Notes.trimmed_right()) {
+  std::string_view notes = r.Notes.stored();
+  // Trailing blanks skipped a word at a time: the field is 1000 characters wide.
+  size_t end = notes.size();
+  while (end >= 8 && notes.substr(end - 8, 8) == "        ") end -= 8;
+  while (end > 0 && notes[end - 1] == ' ') --end;
+  for (char c : notes.substr(0, end)) {
     text += c;
     if (c == '\r') {
       column = 0;
@@ -73,7 +79,7 @@ void WriteNotes(TextOut& out, const ItemRecord& r) {
       column = 0;
     }
   }
-  out.line(text);
+  text += kCRLF;
 }
 
 void WritePageMarker(TextOut& out, int page) {
@@ -124,7 +130,11 @@ Status WriteContent(TextOut& out, const RecordList& list, Library& library, cons
     for (int i = 0; i < kExportFieldCount; ++i) {
       if (!options.fields[i]) continue;
       if (i == kExportNotesField) WriteNotes(out, record);
-      else out.line(labels[i] + FieldValue(record, i));
+      else {
+        out.text += labels[i];
+        AppendFieldValue(out.text, record, i);
+        out.text += kCRLF;
+      }
     }
     out.line(kUnderscores);
     if (options.page_breaks && n < count && n % per_page == 0) WritePageMarker(out, ++page);
