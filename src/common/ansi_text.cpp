@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -149,7 +150,15 @@ int AnsiCompareNoCase(std::string_view a, std::string_view b) {
 }
 
 std::string_view TrimRight(std::string_view s) {
+  // Eight bytes at a time: the notes field is 1000 characters wide and mostly blank.
+  constexpr uint64_t kBlanks = 0x2020202020202020ull;
   size_t e = s.size();
+  while (e >= 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + e - 8, 8);
+    if (w != kBlanks) break;
+    e -= 8;
+  }
   while (e > 0 && s[e - 1] == ' ') --e;
   return s.substr(0, e);
 }

@@ -28,24 +28,9 @@ void AppendUpper(std::string& out, std::string_view text) {
   for (char c : text) *dst++ = up[static_cast<unsigned char>(c)];
 }
 
-// Trailing blanks, eight bytes at a time: the notes field is 1000 characters
-// wide and mostly blank.
-std::string_view FastTrimRight(std::string_view s) {
-  constexpr uint64_t kBlanks = 0x2020202020202020ull;
-  size_t e = s.size();
-  while (e >= 8) {
-    uint64_t w;
-    std::memcpy(&w, s.data() + e - 8, 8);
-    if (w != kBlanks) break;
-    e -= 8;
-  }
-  while (e > 0 && s[e - 1] == ' ') --e;
-  return s.substr(0, e);
-}
-
 template <size_t N>
 std::string_view Stored(const FixedText<N>& f) {
-  return FastTrimRight(f.stored());
+  return TrimRight(f.stored());
 }
 
 // Builds F into `out` (cleared first) and returns it as a view of `out`.
