@@ -1,4 +1,5 @@
 #include "lists/list_window.h"
+#include "platform/picture_button.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -128,13 +129,7 @@ ListWindow::ListWindow(Library& library, Settings& settings, Prompts& prompts, P
 
 QToolButton* ListWindow::pictureButton(const QString& name, const QString& tooltip, const QString& theme_icon,
                                        int fallback_icon) {
-  auto* b = new QToolButton(this);
-  b->setObjectName(name);
-  b->setToolTip(tooltip);
-  b->setIcon(QIcon::fromTheme(theme_icon, style()->standardIcon(static_cast<QStyle::StandardPixmap>(fallback_icon))));
-  b->setIconSize(QSize(24, 24));
-  b->setFixedSize(34, 34);
-  return b;
+  return PictureButton(this, name, tooltip, theme_icon, static_cast<QStyle::StandardPixmap>(fallback_icon), 24, 34);
 }
 
 void ListWindow::buildMenus() {

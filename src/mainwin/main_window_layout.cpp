@@ -8,6 +8,7 @@
 
 #include "mainwin/index_bar.h"
 #include "mainwin/main_window.h"
+#include "platform/picture_button.h"
 
 namespace vantrel {
 
@@ -53,13 +54,9 @@ QLineEdit* TextBox(const QString& name, int limit, QWidget* parent) {
 
 QToolButton* MainWindow::toolButton(const QString& name, const QString& tooltip, const QString& theme_icon,
                                     int fallback_icon) {
-  auto* b = new QToolButton(tool_strip_);
-  b->setObjectName(name);
-  b->setToolTip(tooltip);
-  b->setIcon(QIcon::fromTheme(theme_icon, style()->standardIcon(static_cast<QStyle::StandardPixmap>(fallback_icon))));
-  b->setIconSize(QSize(28, 28));
-  b->setFixedSize(40, 40);
-  b->setAutoRaise(false);
+  QToolButton* b = PictureButton(tool_strip_, name, tooltip, theme_icon,
+                                 static_cast<QStyle::StandardPixmap>(fallback_icon), 28, 40);
+  b->setFocusPolicy(Qt::NoFocus);  // covered buttons must not be reachable by Tab in view mode
   return b;
 }
 
@@ -240,11 +237,11 @@ QWidget* MainWindow::buildLoanPanel() {
   LoanOutButton = new QToolButton(panel);
   LoanOutButton->setObjectName("LoanOutButton");
   LoanOutButton->setToolTip("LOAN OUT current record");
-  LoanOutButton->setIcon(QIcon::fromTheme("go-up", style()->standardIcon(QStyle::SP_ArrowUp)));
+  LoanOutButton->setIcon(ThemeIcon("go-up", QStyle::SP_ArrowUp, this));
   ReceiveBackButton = new QToolButton(panel);
   ReceiveBackButton->setObjectName("ReceiveBackButton");
   ReceiveBackButton->setToolTip("Return Current Record");
-  ReceiveBackButton->setIcon(QIcon::fromTheme("go-down", style()->standardIcon(QStyle::SP_ArrowDown)));
+  ReceiveBackButton->setIcon(ThemeIcon("go-down", QStyle::SP_ArrowDown, this));
   for (QToolButton* b : {LoanOutButton, ReceiveBackButton}) {
     b->setIconSize(QSize(24, 24));
     b->setMinimumSize(44, 36);
