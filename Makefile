@@ -23,7 +23,7 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	./$(BUILD)/bench/vantrel_bench
+	./$(BUILD)/vantrel_bench
 
 clean:
 	rm -rf $(BUILD)
