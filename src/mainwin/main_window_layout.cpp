@@ -104,7 +104,12 @@ QWidget* MainWindow::buildToolbar() {
 }
 
 void MainWindow::layoutTopPanel() {
-  if (TopPanel && tool_strip_) TopPanel->setGeometry(tool_strip_->rect());
+  if (!TopPanel || !tool_strip_) return;
+  TopPanel->setGeometry(tool_strip_->rect());
+  // The caption sits between Go To and Exit, which stay in front of the banner.
+  int left = GotoButton->geometry().right() + 1;
+  int right = tool_strip_->width() - QuitButton->geometry().left();
+  TopPanel->setContentsMargins(left, 0, right, 0);
 }
 
 QWidget* MainWindow::buildRecordFields() {
