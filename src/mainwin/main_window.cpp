@@ -360,7 +360,6 @@ void MainWindow::onSearchByActivated(int s) {
     ResetCriteria();
     return;
   }
-  QPalette pal = PreviousRecordButton->palette();
   if (s <= 0) {
     LockFrame->hide();
     SearchButton->setText("LIST ALL RECORDS");

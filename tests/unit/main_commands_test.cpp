@@ -357,7 +357,9 @@ TEST_F(MainCommandsTest, ChooseStartModeFollowsNetworkSettingsAndLock) {
     commands.ChooseStartMode();
     EXPECT_EQ(library.EditMode, c.edit);
     EXPECT_EQ(view.edit_mode, c.edit);
-    if (c.edit) EXPECT_EQ(Read(1).EditLock, kTrue);
+    if (c.edit) {
+      EXPECT_EQ(Read(1).EditLock, kTrue);
+    }
   }
 }
 

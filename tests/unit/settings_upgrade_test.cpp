@@ -148,7 +148,9 @@ TEST(SettingsUpgradeTest, OldListModes) {
     s.OldMediaListMode = c.mode;
     ASSERT_TRUE(UpgradeSettings(s, dir.path()));
     EXPECT_EQ(fs::exists(dir.path() / "media.lst"), c.expected.has_value());
-    if (c.expected) EXPECT_EQ(ReadBytes(dir.file("media.lst")), *c.expected);
+    if (c.expected) {
+      EXPECT_EQ(ReadBytes(dir.file("media.lst")), *c.expected);
+    }
     EXPECT_FALSE(fs::exists(dir.path() / "category.lst"));
   }
 }
