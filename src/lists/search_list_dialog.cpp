@@ -76,6 +76,8 @@ SearchListDialog::SearchListDialog(const Settings& settings, const PickLists& li
   LockTypeBox->setCurrentIndex(0);
   fieldChanged(0, false);
 
+  // Typed keys reach the combo box, which hands them to its line edit directly.
+  LockOnBox->installEventFilter(this);
   LockOnBox->lineEdit()->installEventFilter(this);
   connect(SearchBox, &QComboBox::activated, this, [this](int i) { fieldChanged(i, true); });
   connect(SearchButton, &QToolButton::clicked, this, &SearchListDialog::search);
@@ -111,7 +113,7 @@ void SearchListDialog::search() {
 }
 
 bool SearchListDialog::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == LockOnBox->lineEdit() && event->type() == QEvent::KeyPress) {
+  if ((watched == LockOnBox || watched == LockOnBox->lineEdit()) && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
       search();

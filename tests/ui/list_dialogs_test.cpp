@@ -314,6 +314,19 @@ class ListDialogsTest : public QObject {
     QTest::mouseClick(d->findChild<QToolButton*>("Quitbutton"), Qt::LeftButton);
     QTRY_VERIFY(!d);
     QCOMPARE(list->model()->rowCount(), 2);
+
+    // Enter in the Lock On box searches as the search button does. Keys reach an
+    // editable combo box itself (its line edit is only handed them), as typing does.
+    f.window.action("oslbar")->trigger();
+    d = f.window.findChild<SearchListDialog*>();
+    QVERIFY(d);
+    auto* lock_on = d->findChild<QComboBox*>("LockOnBox");
+    QTest::keyClicks(lock_on, "three");
+    QCOMPARE(lock_on->currentText(), QString("three"));
+    QTest::keyClick(lock_on, Qt::Key_Return);
+    QTRY_VERIFY(!d);
+    QCOMPARE(list->model()->rowCount(), 1);
+    QVERIFY(list->model()->index(0, 0).data().toString().startsWith("Three"));
   }
 };
 
