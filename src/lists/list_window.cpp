@@ -26,6 +26,25 @@ constexpr const char* kHelpText =
 
 const SystemClock kSystemClock;
 
+// The list view whose right button only opens the highlight menu: a right press
+// on an entry that is not highlighted would otherwise replace the highlights with
+// that entry, and the menu would then act on it alone.
+class ListBoxView : public QListView {
+ public:
+  using QListView::QListView;
+
+ protected:
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event) const override {
+    if (event && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+                  event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::MouseMove)) {
+      const auto* mouse = static_cast<const QMouseEvent*>(event);
+      if ((mouse->button() | mouse->buttons()) & Qt::RightButton) return QItemSelectionModel::NoUpdate;
+    }
+    return QListView::selectionCommand(index, event);
+  }
+};
+
 }  // namespace
 
 QString ListUiText(std::string_view ansi) { return QString::fromStdString(AnsiToUtf8(ansi)); }
@@ -97,7 +116,7 @@ ListWindow::ListWindow(Library& library, Settings& settings, Prompts& prompts, P
   column->addLayout(top);
 
   model_ = new RecordListModel(list_, this);
-  ListBox = new QListView(central);
+  ListBox = new ListBoxView(central);
   ListBox->setObjectName("ListBox");
   ListBox->setModel(model_);
   ListBox->setFont(ListFont());

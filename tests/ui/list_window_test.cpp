@@ -210,6 +210,19 @@ class ListWindowTest : public QObject {
     QCOMPARE(Titles(f.list), (QStringList{"a", "c"}));
     QVERIFY(f.list->selectionModel()->selectedIndexes().isEmpty());
 
+    // The right button opens the menu over the highlights as they are, even when
+    // pressed on an entry that is not highlighted.
+    f.window.buildNewList({});
+    f.select({0, 2});
+    QTest::mousePress(f.list->viewport(), Qt::RightButton, {}, f.rowCenter(1));
+    QTest::mouseRelease(f.list->viewport(), Qt::RightButton, {}, f.rowCenter(1));
+    QCOMPARE(f.list->selectionModel()->selectedRows().size(), 2);
+    f.window.action("pobar")->trigger();
+    QCOMPARE(Titles(f.list), (QStringList{"a", "c"}));
+    QTest::mouseClick(f.list->viewport(), Qt::LeftButton, {}, f.rowCenter(1));  // the left button still highlights
+    QCOMPARE(f.list->selectionModel()->selectedRows().size(), 1);
+    f.list->selectionModel()->clearSelection();
+
     f.window.action("pobar")->trigger();  // nothing highlighted: the list empties
     QCOMPARE(f.list->model()->rowCount(), 0);
     QVERIFY(f.window.windowTitle().startsWith(" 0  of"));
