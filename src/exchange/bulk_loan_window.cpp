@@ -181,6 +181,11 @@ void BulkLoanWindow::AddCatalogNumber() {
 void BulkLoanWindow::RemoveCatalogNumber(int row) {
   if (row < 0) return;
   list_.Remove(static_cast<size_t>(row));
+  // Emptying the list by hand switches LOAN and RECEIVE off until a number is added.
+  if (list_.empty()) {
+    LoanButton->setEnabled(false);
+    ReceiveButton->setEnabled(false);
+  }
 }
 
 void BulkLoanWindow::LendListedItems() {
@@ -213,10 +218,12 @@ void BulkLoanWindow::refreshList() {
   bulklist->clear();
   for (const BulkEntry& e : list_.entries())
     bulklist->addItem(QString::fromStdString(AnsiToUtf8(e.catalog)));
-  // Nothing to lend or receive while the list is empty; adding a number brings them back.
-  const bool any = !list_.empty();
-  LoanButton->setEnabled(any);
-  ReceiveButton->setEnabled(any);
+  // With an empty list the buttons stay as they are: a window opened without a
+  // number still offers LOAN and RECEIVE, which then ask for numbers.
+  if (!list_.empty()) {
+    LoanButton->setEnabled(true);
+    ReceiveButton->setEnabled(true);
+  }
 }
 
 }  // namespace vantrel

@@ -15,6 +15,7 @@ using vantrel::testing::LoanLibrary;
 using vantrel::testing::LoanRow;
 using vantrel::testing::RecordingProgress;
 using vantrel::testing::ScriptedPrompts;
+using vantrel::testing::ShownMessage;
 
 namespace {
 
@@ -97,16 +98,11 @@ class BulkLoanWindowTest : public QObject {
 
   void enterAddsTheTypedNumber() {
     Fixture f({{"A-1"}});
-    QVERIFY(!f.window.LoanButton->isEnabled());
-    QVERIFY(!f.window.ReceiveButton->isEnabled());
-
     QTest::keyClicks(f.window.Text1, "  abc-1 ");
     QVERIFY(f.window.AddButton->isDefault());
     QTest::keyClick(f.window.Text1, Qt::Key_Return);
     QCOMPARE(Entries(f.window.bulklist), QStringList{"ABC-1"});
     QVERIFY(f.window.Text1->text().isEmpty());
-    QVERIFY(f.window.LoanButton->isEnabled());
-    QVERIFY(f.window.ReceiveButton->isEnabled());
 
     QTest::keyClicks(f.window.Text1, "   ");
     QTest::keyClick(f.window.Text1, Qt::Key_Return);
@@ -115,6 +111,22 @@ class BulkLoanWindowTest : public QObject {
     TypeText(f.window.Text1, QString::fromUtf8("été"));
     QTest::mouseClick(f.window.AddButton, Qt::LeftButton);
     QCOMPARE(Entries(f.window.bulklist), (QStringList{"ABC-1", QString::fromUtf8("ÉTÉ")}));
+  }
+
+  void emptyListAsksForNumbers() {
+    Fixture f({{"A-1", "Smith", "02-01-1995", "", "", 1}});
+    const ItemRecord before = f.lib.Read(1);
+    QVERIFY(f.window.LoanButton->isEnabled());
+    QVERIFY(f.window.ReceiveButton->isEnabled());
+    QTest::keyClicks(f.window.Text2, "Jones");
+    f.prompts.expect_message("Need Catalog Number(s)").expect_message("Need Catalog Number(s)");
+    QTest::mouseClick(f.window.LoanButton, Qt::LeftButton);
+    QTest::mouseClick(f.window.ReceiveButton, Qt::LeftButton);
+    f.prompts.verify();
+    for (const ShownMessage& m : f.prompts.messages()) QCOMPARE(m.icon, Icon::None);
+    QVERIFY(f.lib.Read(1) == before);
+    QVERIFY(f.progress.captions.empty());
+    QVERIFY(f.window.isVisible());
   }
 
   void unstorableNumberIsRefused() {
