@@ -177,8 +177,10 @@ Status EnsureListFile(const std::filesystem::path& file, Status (*write_default)
 }  // namespace
 
 Status EnsureListFiles(const std::filesystem::path& dir) {
-  if (Status s = EnsureListFile(dir / kMediaListFileName, WriteDefaultMediaTypeList, dir); !s) return s;
-  return EnsureListFile(dir / kCategoryListFileName, WriteDefaultCategoryList, dir);
+  // A fault in one list file must not leave the other list missing.
+  Status media = EnsureListFile(dir / kMediaListFileName, WriteDefaultMediaTypeList, dir);
+  Status category = EnsureListFile(dir / kCategoryListFileName, WriteDefaultCategoryList, dir);
+  return media ? category : media;
 }
 
 }  // namespace vantrel

@@ -44,7 +44,8 @@ Status WriteDefaultCategoryList(const std::filesystem::path& dir);
 ListLoad LoadMediaTypeList(const std::filesystem::path& dir);
 ListLoad LoadCategoryList(const std::filesystem::path& dir);
 
-// Start-up: a list file that is missing or empty gets the built-in list.
+// Start-up: a list file that is missing or empty gets the built-in list. Both
+// files are checked; the first failure is returned.
 Status EnsureListFiles(const std::filesystem::path& dir);
 
 }  // namespace vantrel

@@ -163,6 +163,8 @@ TEST(PickListsTest, FailedWritesAreReported) {
   Status s = EnsureListFiles(dir.path());
   EXPECT_FALSE(s);
   EXPECT_NE(s.message().find("media.lst"), std::string::npos);
+  // The other list is still made.
+  EXPECT_EQ(ReadBytes(dir.file("category.lst")), ListFileText(DefaultCategories()));
   EXPECT_FALSE(WriteDefaultMediaTypeList(dir.path()));
   EXPECT_FALSE(LoadMediaTypeList(dir.path()).status);
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "media.lst"));
