@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -320,6 +321,59 @@ class MainWindowTest : public QObject {
     find<QPushButton>("NextRecordButton")->click();
     QCOMPARE(counter(), QString("Record  2 of  3"));
     QCOMPARE(prompts->messages().back().icon, Icon::Stop);
+  }
+
+  void listHandOver() {
+    open(4);
+    for (int n : {2, 4}) {
+      ItemRecord r;
+      library->ReadRecord(n, r);
+      r.On_Loan_To.set("Ann");
+      QVERIFY(library->WriteRecord(n, r));
+    }
+    auto* search = find<QComboBox>("SearchBox");
+    auto* lock_on = find<QComboBox>("LockOnBox");
+    auto* entries = list->findChild<QListView*>("ListBox");
+
+    // Items ON LOAN: the criteria are set, the list window takes the main window's place.
+    trigger("rqlbar");
+    QVERIFY(list->isVisible());
+    QVERIFY(!window->isVisible());
+    QCOMPARE(list->windowTitle(), QString(" 2  of  4  Records Listed"));
+    QCOMPARE(search->currentIndex(), 7);
+    QCOMPARE(lock_on->currentText(), QString("ANYONE"));
+
+    // Double-click views the entry; the criteria stay, so PREV LOCK finds the other loan.
+    const QPoint second = entries->visualRect(entries->model()->index(1, 0)).center();
+    QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, second);
+    QTest::mouseDClick(entries->viewport(), Qt::LeftButton, {}, second);
+    QVERIFY(window->isVisible());
+    QVERIFY(!list->isVisible());
+    QCOMPARE(counter(), QString("Record  4 of  4"));
+    QVERIFY(find<QPushButton>("RTLButton")->isVisible());
+    QCOMPARE(search->currentIndex(), 7);
+    find<QPushButton>("PreviousRecordButton")->click();
+    QCOMPARE(counter(), QString("Record  2 of  4"));
+
+    // RETURN TO EXISTING LIST shows the list as it was left; with ResetOnListReturn
+    // EXIT comes back without criteria.
+    find<QPushButton>("RTLButton")->click();
+    QVERIFY(list->isVisible());
+    QCOMPARE(entries->model()->rowCount(), 2);
+    settings->ResetOnListReturn = true;
+    QTest::mouseClick(list->findChild<QToolButton*>("QuitButton"), Qt::LeftButton);
+    QVERIFY(window->isVisible());
+    QCOMPARE(counter(), QString("Record  2 of  4"));
+    QCOMPARE(search->currentIndex(), 0);
+    QCOMPARE(find<QPushButton>("SearchButton")->text(), QString("LIST ALL RECORDS"));
+
+    // Enter in the Lock On box is the list button (keys reach the combo box itself).
+    window->SetSearchBy(2);
+    QTest::keyClicks(lock_on, "item 3");
+    QTest::keyClick(lock_on, Qt::Key_Return);
+    QVERIFY(list->isVisible());
+    QCOMPARE(list->windowTitle(), QString(" 1  of  4  Records Listed"));
+    QTest::mouseClick(list->findChild<QToolButton*>("QuitButton"), Qt::LeftButton);
   }
 
   void toolbarChecks() {
