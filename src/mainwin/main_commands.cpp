@@ -116,8 +116,11 @@ void MainCommands::Step(const SearchCriteria& criteria, int direction) {
     return;
   }
   view_.set_index_text("SEARCHING...");
-  int32_t found = FindNextMatch(library_, library_.CurrentRecord, direction, criteria);
-  if (found == 0) {
+  std::string error;
+  int32_t found = FindNextMatch(library_, library_.CurrentRecord, direction, criteria, &error);
+  if (found == 0 && !error.empty()) {
+    Report(Status::Error(error));
+  } else if (found == 0) {
     prompts_.inform(direction > 0
                         ? "NO records meet the search criteria in that direction...  Try the PREVIOUS button..."
                         : "NO records meet the search criteria in that direction...  Try the NEXT button...",

@@ -151,7 +151,10 @@ MainWindow::MainWindow(MainContext context, QWidget* parent)
   connect(ResetButton, &QPushButton::clicked, this, &MainWindow::ResetCriteria);
   connect(SearchBox, &QComboBox::activated, this, &MainWindow::onSearchByActivated);
   connect(SearchButton, &QPushButton::clicked, this, &MainWindow::ListButton);
-  connect(RTLButton, &QPushButton::clicked, this, &MainWindow::showListWindow);
+  connect(RTLButton, &QPushButton::clicked, this, [this] {
+    // The main window is left for the list: what was typed is kept, as on every other way out.
+    if (commands_.StoreScreenToRecord()) showListWindow();
+  });
   // The notes hold at most 1000 characters, a line break counting as two (CR LF).
   connect(NotesBox, &QPlainTextEdit::textChanged, this, [this] {
     QString t = NotesBox->toPlainText();

@@ -4,6 +4,15 @@
 
 namespace vantrel::testing {
 
+ssize_t FailingFile::read_at(void* buf, size_t n, int64_t offset) {
+  if (budget_->reads_left <= 0) {
+    errno = EIO;
+    return -1;
+  }
+  --budget_->reads_left;
+  return inner_->read_at(buf, n, offset);
+}
+
 ssize_t FailingFile::write_at(const void* buf, size_t n, int64_t offset) {
   if (budget_->writes_left <= 0) {
     ++budget_->failed;

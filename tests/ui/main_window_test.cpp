@@ -355,9 +355,11 @@ class MainWindowTest : public QObject {
     find<QPushButton>("PreviousRecordButton")->click();
     QCOMPARE(counter(), QString("Record  2 of  4"));
 
-    // RETURN TO EXISTING LIST shows the list as it was left; with ResetOnListReturn
-    // EXIT comes back without criteria.
+    // RETURN TO EXISTING LIST shows the list as it was left (what was typed is stored
+    // first); with ResetOnListReturn EXIT comes back without criteria.
+    find<QLineEdit>("TitleBox")->setText("typed before the list");
     find<QPushButton>("RTLButton")->click();
+    QCOMPARE(title(2), QString("typed before the list"));
     QVERIFY(list->isVisible());
     QCOMPARE(entries->model()->rowCount(), 2);
     settings->ResetOnListReturn = true;

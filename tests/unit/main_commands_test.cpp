@@ -5,6 +5,7 @@
 #include "mainwin/search_criteria.h"
 #include "storage/master_password.h"
 #include "storage/settings_file.h"
+#include "support/failing_file.h"
 #include "support/recording_progress.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_dir.h"
@@ -439,6 +440,31 @@ TEST_F(MainCommandsTest, CriterionNavigationDoesNotWrap) {
   commands.Previous(c);
   EXPECT_EQ(library.CurrentRecord, 3);
   EXPECT_EQ(view.index_text, "Record  3 of  4");
+}
+
+TEST(MainCommandsReadErrors, SearchReportsTheReadErrorNotNoMatch) {
+  TempDir dir;
+  auto budget = std::make_shared<testing::WriteBudget>();
+  Library library(testing::FailingOpener(budget));
+  Settings settings;
+  ScriptedPrompts prompts([](const std::string& m) { ADD_FAILURE() << m; });
+  RecordingProgress progress;
+  FakeView view;
+  MainCommands commands(library, settings, prompts, progress, view);
+  ASSERT_TRUE(library.OpenLibraryFile(dir.file("lib.ZOR")));
+  ItemRecord r = ItemRecord::Blank();
+  r.RecordCount = 3;
+  for (int i = 1; i <= 3; ++i) ASSERT_TRUE(library.WriteRecord(i, r));
+  library.set_record_count(3);
+  commands.EnterViewMode();
+  SearchCriteria c;
+  c.search_by = 2;
+  c.lock_on = "never there";
+  budget->reads_left = 0;
+  prompts.expect_message_starting("Cannot read the library file ");
+  prompts.expect_message_starting("Cannot read record 1");
+  commands.Next(c);
+  EXPECT_EQ(library.CurrentRecord, 1);
 }
 
 }  // namespace
