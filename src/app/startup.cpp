@@ -30,6 +30,11 @@ Status WriteFirstRecordIfEmpty(Library& library) {
   if (r == ReadResult::Error)
     return Status::Error("Cannot read the library file " + library.LibraryPath() + ": " + library.last_error());
   if (r == ReadResult::Ok) return Status::Ok();
+  // Only a new (empty) file becomes a library; a file with something else in it is
+  // not overwritten.
+  if (library.FileLength() > 2)
+    return Status::Error("The file " + library.LibraryPath() +
+                         " is not a library: it is shorter than one record.  It has been left as it is.");
   first = library.blank_record();
   first.RecordCount = 1;
   first.EditLock = kFalse;

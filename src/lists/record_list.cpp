@@ -116,11 +116,30 @@ std::string ListFieldTitle(const Settings& settings, int code) {
   }
 }
 
+// Widest a text column can be: its record field. A garbled settings file may hold
+// any width; lines stay within what a record can fill.
+int FieldWidth(int code) {
+  switch (code) {
+    case 1: return 50;
+    case 2: return 100;
+    case 3: return 20;
+    case 4: return 15;
+    case 5: return 30;
+    case 6: return 10;
+    case 7: return 20;
+    case 11: return 30;
+    case 12: return 10;
+    default: return 0;
+  }
+}
+
 int ListColumnTextWidth(int code, int stored_width) {
   int fixed = FixedWidth(code);
   if (fixed >= 0) return fixed;
-  return std::max(stored_width, 0);
+  return std::clamp(stored_width, 0, FieldWidth(code));
 }
+
+int ListColumnGapWidth(int stored_gap) { return std::clamp(stored_gap, 0, kMaxListColumnGap); }
 
 std::string MoneyText(double value) {
   if (!std::isfinite(value)) value = 0;
@@ -149,7 +168,7 @@ std::string FormatListLine(const ItemRecord& record, const Settings& settings, i
     int code = settings.ListFieldCode.get(h, j);
     if (!ValidCode(code)) continue;
     AppendColumn(line, record, code, ListColumnTextWidth(code, settings.ListColumnWidth.get(h, j)));
-    int gap = settings.ListColumnGap.get(h, j);
+    int gap = ListColumnGapWidth(settings.ListColumnGap.get(h, j));
     if (gap > 0) line.append(static_cast<size_t>(gap), ' ');
   }
   return line;
@@ -162,7 +181,7 @@ std::string HeaderTitleLine(const Settings& settings, int header_index) {
     int code = settings.ListFieldCode.get(h, j);
     if (!ValidCode(code)) continue;
     int total = ListColumnTextWidth(code, settings.ListColumnWidth.get(h, j)) +
-                std::max<int>(settings.ListColumnGap.get(h, j), 0);
+                ListColumnGapWidth(settings.ListColumnGap.get(h, j));
     AppendLeft(line, ListFieldTitle(settings, code), total);
   }
   return line;

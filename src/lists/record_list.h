@@ -25,8 +25,12 @@ struct ListEntry {
 
 // Header title of a field code (1..15); empty for 0.
 std::string ListFieldTitle(const Settings& settings, int code);
-// Width a column of this code takes in an entry line, given its stored width.
+// Width a column of this code takes in an entry line, given its stored width
+// (limited to 0..the width of its record field).
 int ListColumnTextWidth(int code, int stored_width);
+// Spaces after a column, given the stored gap (limited to 0..kMaxListColumnGap).
+inline constexpr int kMaxListColumnGap = 100;
+int ListColumnGapWidth(int stored_gap);
 
 // Value cut down to whole cents, always with two decimals: 12 -> "12.00",
 // 0.5 -> ".50", 0 -> ".00".

@@ -48,6 +48,8 @@ void MainWindow::onReceiveBack() {
   });
   ctx_.progress.set_caller(nullptr);
   if (outcome == ReceiveOutcome::NotOnLoan) return;
+  // The typing could not be stored (the user has been told): keep it on screen to mend.
+  if (outcome == ReceiveOutcome::Failed && error.message().empty()) return;
   if (outcome == ReceiveOutcome::Failed && !error.message().empty()) commands_.Report(error);
   commands_.ShowCurrentRecord();
 }

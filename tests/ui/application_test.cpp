@@ -83,6 +83,22 @@ class ApplicationTest : public QObject {
     QCOMPARE(std::string(after.DefaultLibrary.trimmed()), std::string("no-such-folder/deeper/MINE.ZOR"));
   }
 
+  void fileShorterThanARecordIsNotOverwritten() {
+    Settings s;
+    s.DefaultLibrary.set("SHORT.ZOR");
+    QVERIFY(SaveSettings(s, dir->path()));
+    const std::string junk(100, 'x');
+    WriteBytes(dir->file("SHORT.ZOR"), junk);
+    prompts->expect_message_starting("The file " + dir->file("SHORT.ZOR") + " is not a library");
+    Application app(dir->path(), prompts.get());
+    QSignalSpy ready(&app, &Application::ready);
+    QVERIFY(app.Start());
+    QVERIFY(ready.wait(10000));
+    QCOMPARE(ReadBytes(dir->file("SHORT.ZOR")), junk);
+    QCOMPARE(ReadBytes(dir->file("RECORDS.ZOR")).size(), size_t(1357));
+    app.mainWindow()->close();
+  }
+
   void wrongStartupPasswordEndsWithoutTouchingTheLibrary() {
     Settings s;
     s.PasswordAtStartup = true;

@@ -84,18 +84,23 @@ TEST(FormatListLine, EveryFieldCode) {
       {13, 3, "          -4"},
       {14, 3, "              9"},
       {15, 1, "PG   "},
-      // A stored width beyond the field still fills the column.
-      {6, 12, Pad("1979", 12)},
+      // A stored width beyond the field (a garbled settings file) stops at the field.
+      {6, 12, Pad("1979", 10)},
+      {2, 32767, Pad("Pink Floyd", 100)},
+      {1, -5, ""},
       {0, 20, ""},
       {16, 20, ""},
   };
   for (const Case& c : cases) {
-    std::string expected = c.text.empty() ? "" : c.text + "  ";
+    bool used = c.code >= 1 && c.code <= 15;
+    std::string expected = used ? c.text + "  " : "";
     EXPECT_EQ(FormatListLine(r, OneColumn(c.code, c.width, 2), 0), expected) << "code " << c.code;
   }
   r.On_Loan_To.set("   ");
   r.Value = 0;
   EXPECT_EQ(FormatListLine(r, OneColumn(10, 8, 0), 0), "   NO   ");
+  EXPECT_EQ(FormatListLine(r, OneColumn(1, 4, 32767), 0), "The " + std::string(kMaxListColumnGap, ' '));
+  EXPECT_EQ(FormatListLine(r, OneColumn(1, 4, -3), 0), "The ");
   EXPECT_EQ(FormatListLine(r, OneColumn(9, 10, 0), 0), "       .00");
   r.Value = 0.999;
   EXPECT_EQ(FormatListLine(r, OneColumn(9, 10, 0), 0), "       .99");
