@@ -65,9 +65,20 @@ assert_field 2 Media_Type "Book"
 assert_field 2 Title "My First Title"
 assert_field 2 Catalog_Number ""
 assert_field 2 Category ""
-keys "$MAIN_WID" F12
+
+# --- the system ending the program (logout, shutdown) saves like Exit --------
+# The program shows record 1 after starting; its Artist gets the typing.
+keys "$MAIN_WID" ctrl+e
+keys "$MAIN_WID" Return Return Return Return
+type_text "$MAIN_WID" "Typed Before TERM"
+# The signal may overtake key events still queued at the X server; let them land.
+sleep 1
+kill -TERM "$second"
 wait_exit "$second"
 
+library_info RECORDS.ZOR
+assert_eq false "$(info_value "edit lock")" "edit lock after SIGTERM"
 dump_library RECORDS.ZOR
 assert_field 2 Title "My First Title"
+assert_field 1 Artist "Typed Before TERM"
 assert_field 1 Title ""
