@@ -428,10 +428,10 @@ class MainWindowTest : public QObject {
     // Typing that cannot be stored stays on screen when Receive Back stops for it.
     prompts->expect_any_input("Jones");
     find<QToolButton>("LoanOutButton")->click();
-    find<QLineEdit>("TitleBox")->setText(QString::fromUtf8("\xC5\x81\xC3\xB3d\xC5\xBA"));  // Łódź
+    find<QLineEdit>("TitleBox")->setText(QString::fromUtf8("\xC5\x81\xC3\xB3" "d\xC5\xBA"));  // Łódź
     prompts->expect_message_starting("The TITLE field holds a character that cannot be stored");
     find<QToolButton>("ReceiveBackButton")->click();
-    QCOMPARE(find<QLineEdit>("TitleBox")->text(), QString::fromUtf8("\xC5\x81\xC3\xB3d\xC5\xBA"));
+    QCOMPARE(find<QLineEdit>("TitleBox")->text(), QString::fromUtf8("\xC5\x81\xC3\xB3" "d\xC5\xBA"));
     QVERIFY(panel->isVisible());
   }
 
