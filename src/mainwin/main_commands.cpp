@@ -211,6 +211,26 @@ bool MainCommands::ToggleSpeedOption(int which) {
   return *option;
 }
 
+bool MainCommands::SortChecks(Drives& drives) {
+  library_.RefreshRecordCount();
+  if (library_.record_count() > kSortLimit) {
+    prompts_.inform("Sort limited to 32,000 records...", Icon::Exclamation);
+    return false;
+  }
+  int64_t free = drives.free_bytes(".");
+  if (free >= 0 && free < library_.FileLength() + 1000) {
+    prompts_.inform("Not enough FREE drive space for sorting...", Icon::Exclamation);
+    return false;
+  }
+  return StoreScreenToRecord();
+}
+
+bool MainCommands::BackupChecks(Drives& drives) {
+  if (drives.floppy_count() == 0) prompts_.inform("NO Floppy Drive detected", Icon::Stop);
+  if (!StoreScreenToRecord()) return false;
+  return Report(library_.SaveHeader());
+}
+
 bool MainCommands::EditModeAvailable() {
   ItemRecord first;
   library_.ReadRecord(1, first);

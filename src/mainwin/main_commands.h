@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/drives.h"
 #include "common/loan_date.h"
 #include "common/progress.h"
 #include "common/prompts.h"
@@ -61,6 +62,14 @@ class MainCommands {
   bool paste_enabled() const { return paste_enabled_; }
   // Speed options: `which` 0 media type, 1 category, 2 location; returns the new state.
   bool ToggleSpeedOption(int which);
+
+  // --- toolbar checks ----------------------------------------------------------
+  // Sort button: the library within the sort limit and room on the working drive
+  // for the sorted copy (told otherwise), then the shown record stored.
+  bool SortChecks(Drives& drives);
+  // Backup button: tells when no diskette drive is found (the backup goes on all the
+  // same), then stores the shown record and the header.
+  bool BackupChecks(Drives& drives);
 
   // --- modes -----------------------------------------------------------------
   // Whether Edit Mode may be chosen, read from record 1's lock as the menu opens.

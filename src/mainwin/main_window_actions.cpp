@@ -67,17 +67,7 @@ void MainWindow::openBulkWindow(const std::string* catalog_ansi) {
 }
 
 void MainWindow::onSortButton() {
-  ctx_.library.RefreshRecordCount();
-  if (ctx_.library.record_count() > 32000) {
-    ctx_.prompts.inform("Sort limited to 32,000 records...", Icon::Exclamation);
-    return;
-  }
-  int64_t free = ctx_.drives.free_bytes(".");
-  if (free >= 0 && free < ctx_.library.FileLength() + 1000) {
-    ctx_.prompts.inform("Not enough FREE drive space for sorting...", Icon::Exclamation);
-    return;
-  }
-  commands_.StoreScreenToRecord();
+  if (!commands_.SortChecks(ctx_.drives)) return;
   // The sort window comes with the library sort.
 }
 
@@ -89,9 +79,7 @@ void MainWindow::onTotalsButton() {
 }
 
 void MainWindow::onBackupButton() {
-  if (ctx_.drives.floppy_count() == 0) ctx_.prompts.inform("NO Floppy Drive detected", Icon::Stop);
-  if (!commands_.StoreScreenToRecord()) return;
-  commands_.Report(ctx_.library.SaveHeader());
+  if (!commands_.BackupChecks(ctx_.drives)) return;
   // The backup window comes with backup and restore.
 }
 

@@ -424,6 +424,45 @@ TEST_F(MainCommandsTest, ShutdownSavesAndReleasesLockOnlyInEditMode) {
   EXPECT_EQ(Read(1).EditLock, kTrue);
 }
 
+class FixedDrives : public Drives {
+ public:
+  int floppies = 1;
+  int64_t free = int64_t(1) << 40;
+  int floppy_count() override { return floppies; }
+  int64_t free_bytes(const std::string&) override { return free; }
+};
+
+TEST_F(MainCommandsTest, SortChecksLimitAndSpaceThenStore) {
+  MakeLibrary(2);
+  FixedDrives drives;
+  view.fields.title = "stored before sorting";
+  drives.free = library.FileLength() + 999;
+  prompts.expect_message("Not enough FREE drive space for sorting...");
+  EXPECT_FALSE(commands.SortChecks(drives));
+  EXPECT_EQ(Title(1), "Item 1");
+  drives.free = library.FileLength() + 1000;
+  EXPECT_TRUE(commands.SortChecks(drives));
+  EXPECT_EQ(Title(1), "stored before sorting");
+  ItemRecord first = Read(1);
+  first.RecordCount = kSortLimit + 1;
+  library.WriteRecord(1, first);
+  prompts.expect_message("Sort limited to 32,000 records...");
+  EXPECT_FALSE(commands.SortChecks(drives));
+}
+
+TEST_F(MainCommandsTest, BackupGoesOnWithoutFloppyDrive) {
+  MakeLibrary(1);
+  FixedDrives drives;
+  drives.floppies = 0;
+  view.fields.title = "stored before backup";
+  prompts.expect_message("NO Floppy Drive detected");
+  EXPECT_TRUE(commands.BackupChecks(drives));
+  EXPECT_EQ(prompts.messages().back().icon, Icon::Stop);
+  EXPECT_EQ(Title(1), "stored before backup");
+  drives.floppies = 1;
+  EXPECT_TRUE(commands.BackupChecks(drives));
+}
+
 TEST_F(MainCommandsTest, CriterionNavigationDoesNotWrap) {
   MakeLibrary(4);
   SearchCriteria c;
