@@ -11,6 +11,7 @@
 
 #include "lists/list_window.h"
 #include "platform/busy_window.h"
+#include "platform/typed_combo.h"
 
 namespace vantrel {
 
@@ -37,10 +38,7 @@ SearchListDialog::SearchListDialog(const Settings& settings, const PickLists& li
   SearchBox->setObjectName("SearchBox");
   LockTypeBox = new QComboBox(frame);
   LockTypeBox->setObjectName("LockTypeBox");
-  LockOnBox = new QComboBox(frame);
-  LockOnBox->setObjectName("LockOnBox");
-  LockOnBox->setEditable(true);
-  LockOnBox->setInsertPolicy(QComboBox::NoInsert);
+  LockOnBox = new TypedCombo("LockOnBox", frame);
   LockOnBox->setMinimumWidth(220);
   grid->addWidget(new QLabel("Search By:", frame), 0, 0);
   grid->addWidget(SearchBox, 0, 1);

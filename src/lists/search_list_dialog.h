@@ -8,6 +8,7 @@
 
 #include "common/prompts.h"
 #include "mainwin/search_criteria.h"
+#include "platform/typed_combo.h"
 #include "storage/settings.h"
 
 namespace vantrel {
@@ -35,7 +36,7 @@ class SearchListDialog : public QDialog {
   std::function<void(const SearchCriteria&)> on_search_;
   QComboBox* SearchBox = nullptr;
   QComboBox* LockTypeBox = nullptr;
-  QComboBox* LockOnBox = nullptr;
+  TypedCombo* LockOnBox = nullptr;
   QToolButton* SearchButton = nullptr;
   QToolButton* Quitbutton = nullptr;
 };

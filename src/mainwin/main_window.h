@@ -20,6 +20,7 @@
 #include "mainwin/main_commands.h"
 #include "mainwin/main_view.h"
 #include "mainwin/search_criteria.h"
+#include "platform/typed_combo.h"
 
 namespace vantrel {
 
@@ -140,17 +141,17 @@ class MainWindow : public QMainWindow, public MainView {
   QToolButton* QuitButton = nullptr;
 
   // record fields
-  QComboBox* MTCombo = nullptr;
+  TypedCombo* MTCombo = nullptr;
   QLineEdit* CatalogNumberBox = nullptr;
-  QComboBox* CategoryBox = nullptr;
+  TypedCombo* CategoryBox = nullptr;
   QLabel* TitleLabel = nullptr;
   QLineEdit* TitleBox = nullptr;
   QLabel* ArtistLabel = nullptr;
   QLineEdit* ArtistBox = nullptr;
   QLabel* RatedLabel = nullptr;
-  QComboBox* RatedBox = nullptr;
+  TypedCombo* RatedBox = nullptr;
   QLabel* RatingLabel = nullptr;
-  QComboBox* RatingBox = nullptr;
+  TypedCombo* RatingBox = nullptr;
   QLineEdit* QuantityInSetBox = nullptr;
   QLabel* ValueLabel = nullptr;
   QLineEdit* ValueBox = nullptr;
@@ -175,7 +176,7 @@ class MainWindow : public QMainWindow, public MainView {
   QPushButton* ResetButton = nullptr;
   QFrame* LockFrame = nullptr;
   QComboBox* LockTypeBox = nullptr;
-  QComboBox* LockOnBox = nullptr;
+  TypedCombo* LockOnBox = nullptr;
   QPushButton* SearchButton = nullptr;
   QPushButton* RTLButton = nullptr;
 

@@ -9,6 +9,7 @@
 #include "mainwin/index_bar.h"
 #include "mainwin/main_window.h"
 #include "platform/picture_button.h"
+#include "platform/typed_combo.h"
 
 namespace vantrel {
 
@@ -34,11 +35,8 @@ QLabel* ValueLabelOf(const QString& name, QWidget* parent) {
   return l;
 }
 
-QComboBox* EditableCombo(const QString& name, QWidget* parent) {
-  auto* c = new QComboBox(parent);
-  c->setObjectName(name);
-  c->setEditable(true);
-  c->setInsertPolicy(QComboBox::NoInsert);
+TypedCombo* EditableCombo(const QString& name, QWidget* parent) {
+  auto* c = new TypedCombo(name, parent);
   c->setMaxVisibleItems(20);
   return c;
 }

@@ -284,6 +284,31 @@ class ListDialogsTest : public QObject {
     QCOMPARE(hby->currentIndex(), 0);
   }
 
+  // Lock On keeps what is typed: no entry of its list completes it.
+  void searchListLockOnIsWhatIsTyped() {
+    Fixture f;
+    PickLists lists{{"CD", "CD, 3DO", "Video Disc"}, {"Rock"}, {"N/A", "G"}};
+    SearchListDialog d(f.settings, lists, 1999, f.prompts);
+    auto* by = d.findChild<QComboBox*>("SearchBox");
+    auto* on = d.findChild<QComboBox*>("LockOnBox");
+    // A line edit completes only while it has the focus, as it has when typed in.
+    d.show();
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    struct {
+      int search_by;
+      const char* typed;
+    } cases[] = {{search_by::PersonalRating, "1"}, {search_by::Dated, "199"}, {search_by::MediaType, "video"},
+                 {search_by::MediaType, "CD"}};
+    for (auto& c : cases) {
+      Choose(by, c.search_by - 1);
+      on->setFocus();
+      on->lineEdit()->clear();
+      QTest::keyClicks(on, c.typed);
+      QCOMPARE(QString::fromStdString(d.criteria().lock_on), QString(c.typed));
+    }
+  }
+
   void searchListKeepsMatchingEntriesInOrder() {
     Fixture f;
     f.settings.ResetAfterSearchList = false;

@@ -18,6 +18,7 @@
 #include "mainwin/main_window.h"
 #include "platform/busy_window.h"
 #include "storage/master_password.h"
+#include "storage/pick_lists.h"
 #include "support/temp_dir.h"
 #include "ui/ui_support.h"
 
@@ -37,7 +38,9 @@ class MainWindowTest : public QObject {
   std::unique_ptr<MainWindow> window;
   std::unique_ptr<ListWindow> list;
 
-  void open(int records, bool view_only = false) {
+  void open(int records, bool view_only = false,
+            const std::vector<std::string>& media = {"Book", "Audio CD", "audio tape"},
+            const std::vector<std::string>& categories = {"MUSIC - Jazz", "BOOK - Fiction"}) {
     std::vector<std::string> titles;
     for (int i = 1; i <= records; ++i) titles.push_back("Item " + std::to_string(i));
     WriteLibrary(dir->file("lib.ZOR"), titles);
@@ -47,7 +50,7 @@ class MainWindowTest : public QObject {
     list = std::make_unique<ListWindow>(*library, *settings, *prompts, *progress);
     window->setListWindow(list.get());
     if (view_only) settings->NetworkMode = settings->PasswordForEdit = true;
-    window->InitMainWindow({"Book", "Audio CD", "audio tape"}, {"MUSIC - Jazz", "BOOK - Fiction"});
+    window->InitMainWindow(media, categories);
     window->commands().ChooseStartMode();
     window->commands().ShowCurrentRecord();
     window->show();
@@ -376,6 +379,47 @@ class MainWindowTest : public QObject {
     QVERIFY(list->isVisible());
     QCOMPARE(list->windowTitle(), QString(" 1  of  4  Records Listed"));
     QTest::mouseClick(list->findChild<QToolButton*>("QuitButton"), Qt::LeftButton);
+  }
+
+  // With the shipped pick lists, no entry completes what is typed: "CD" stays "CD",
+  // "1" stays 1, in the record fields and in Lock On.
+  void typedTextIsWhatIsStored() {
+    open(2, false, DefaultMediaTypes(), DefaultCategories());
+    // A line edit completes only while it has the focus, as it has when typed in.
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    struct {
+      const char* box;
+      const char* typed;
+    } fields[] = {{"MTCombo", "CD"}, {"CategoryBox", "BOOK"}, {"RatedBox", "N"}, {"RatingBox", "1"}};
+    for (auto& f : fields) {
+      auto* box = find<QComboBox>(f.box);
+      box->setFocus();
+      box->lineEdit()->clear();
+      QTest::keyClicks(box, f.typed);
+      QTest::keyClick(box, Qt::Key_Return);
+      QCOMPARE(box->currentText(), QString(f.typed));
+    }
+    find<QPushButton>("NextRecordButton")->click();
+    ItemRecord r;
+    library->ReadRecord(1, r);
+    QCOMPARE(QString::fromStdString(std::string(r.Media_Type.trimmed())), QString("CD"));
+    QCOMPARE(QString::fromStdString(std::string(r.Category.trimmed())), QString("BOOK"));
+    QCOMPARE(QString::fromStdString(std::string(r.Rated.trimmed())), QString("N"));
+    QCOMPARE(r.Personal_Rating, int16_t(1));
+
+    struct {
+      int search_by;
+      const char* typed;
+    } locks[] = {{search_by::PersonalRating, "1"}, {search_by::Dated, "199"}, {search_by::MediaType, "video"}};
+    auto* lock_on = find<QComboBox>("LockOnBox");
+    for (auto& l : locks) {
+      window->SetSearchBy(l.search_by);
+      lock_on->setFocus();
+      lock_on->lineEdit()->clear();
+      QTest::keyClicks(lock_on, l.typed);
+      QCOMPARE(QString::fromStdString(window->criteria().lock_on), QString(l.typed));
+    }
   }
 
   void toolbarChecks() {
