@@ -230,6 +230,11 @@ void MainWindow::InitMainWindow(const std::vector<std::string>& media_types,
 
   action("nbar")->setVisible(s.NetworkMode);
   ValueLabel->setText("VALUE " + Ui(s.CurrencySymbol.stored()) + ":");
+  // Until record 1 is shown the fields stand empty, not on a list's first entry.
+  for (QComboBox* c : {MTCombo, CategoryBox, RatingBox, RatedBox}) {
+    c->setCurrentIndex(-1);
+    c->setEditText(QString());
+  }
   if (list_window_) list_window_->setPickLists(pickLists());
 }
 
@@ -304,9 +309,17 @@ void MainWindow::show_record(const RecordDisplay& d) {
 void MainWindow::set_index_text(const std::string& text) { RecordNumberBox->setText(QString::fromStdString(text)); }
 
 void MainWindow::apply_mode(bool edit_mode, bool lending_available) {
-  const char* edit_items[] = {"tbar", "ecopybar", "eebar", "eabar", "ekbar", "eubar", "ewbar",
-                              "fnbar", "fmbar",   "fcbar", "febar", "fibar"};
-  for (const char* name : edit_items) action(name)->setEnabled(edit_mode);
+  // The speed options are named too: their items must refuse even when triggered
+  // without the menu.
+  const char* edit_items[] = {"tbar",  "ecopybar", "eebar",  "eabar",  "ekbar", "eubar", "ewbar",  "ewmbar",
+                              "ewcbar", "ewlbar",  "fnbar", "fmbar", "fcbar", "febar", "fibar"};
+  for (const char* name : edit_items) {
+    // A submenu's widget follows its window's enabled state and drags its menu item
+    // along, so one disabled only through the item comes back whenever the window is
+    // disabled and enabled again (busy window, list build). Disabled itself, it stays.
+    if (QMenu* m = menu(name)) m->setEnabled(edit_mode);
+    action(name)->setEnabled(edit_mode);
+  }
   action("nvbar")->setEnabled(edit_mode);
   action("nebar")->setEnabled(!edit_mode);
   if (edit_mode) {

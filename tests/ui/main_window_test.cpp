@@ -134,6 +134,55 @@ class MainWindowTest : public QObject {
     QCOMPARE(title(1), QString("Item 1"));
   }
 
+  // View mode's menu states hold through whatever disables the window meanwhile (a
+  // list build, a busy command), whether the station started in View mode or chose it.
+  void viewModeMenusStayDisabled() {
+    for (bool chosen : {false, true}) {
+      settings = std::make_unique<Settings>();
+      settings->NetworkMode = true;
+      open(2, /*view_only=*/!chosen);
+      if (chosen) trigger("nvbar");
+      QVERIFY(!library->EditMode);
+      auto check = [&](const char* when) {
+        for (const char* name : {"tbar", "ewbar", "fibar", "febar", "ewmbar", "ewcbar", "ewlbar"}) {
+          const QString what = QString("%1 %2 (%3)").arg(name, when, chosen ? "chosen" : "at start");
+          QVERIFY2(!window->action(name)->isEnabled(), qPrintable(what));
+          if (QMenu* m = window->menu(name)) QVERIFY2(!m->isEnabled(), qPrintable(what));
+        }
+      };
+      check("when shown");
+      trigger("rabar");
+      QVERIFY(list->isVisible());
+      QTest::mouseClick(list->findChild<QToolButton*>("QuitButton"), Qt::LeftButton);
+      QVERIFY(window->isVisible());
+      check("after a list build");
+      progress->set_caller(window.get());
+      progress->begin("Working...");
+      progress->end();
+      progress->set_caller(nullptr);
+      check("after a busy command");
+
+      // The speed options cannot be switched from View mode, even by their items.
+      const Settings before = *settings;
+      for (const char* name : {"ewmbar", "ewcbar", "ewlbar"}) window->action(name)->trigger();
+      QVERIFY(*settings == before);
+      QCOMPARE(window->action("ewmbar")->isChecked(), before.ReuseMediaType);
+
+      // Edit mode gives them back.
+      if (!chosen) prompts->expect_input(kPasswordPrompt, "");  // no master password yet
+      trigger("nebar");
+      QVERIFY(library->EditMode);
+      for (const char* name : {"tbar", "ewbar", "fibar", "febar", "ewmbar"}) {
+        QVERIFY2(window->action(name)->isEnabled(), name);
+        if (QMenu* m = window->menu(name)) QVERIFY2(m->isEnabled(), name);
+      }
+      window->action("ewmbar")->trigger();
+      QCOMPARE(settings->ReuseMediaType, !before.ReuseMediaType);
+      cleanup();
+      init();
+    }
+  }
+
   void viewModeMayLendKeepsLoanCommands() {
     settings->ViewModeMayLend = true;
     open(1, true);
