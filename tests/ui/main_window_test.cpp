@@ -183,6 +183,38 @@ class MainWindowTest : public QObject {
     }
   }
 
+  // View mode takes no typing (it would be dropped without a word); the text stays
+  // selectable. Edit mode makes the boxes editable again.
+  void viewModeFieldsAreReadOnly() {
+    settings->NetworkMode = true;
+    open(2);
+    const char* boxes[] = {"MTCombo",  "CatalogNumberBox", "CategoryBox", "TitleBox",    "ArtistBox", "RatedBox",
+                           "RatingBox", "QuantityInSetBox", "ValueBox",   "DatedBox", "LocationBox", "NotesBox"};
+    auto read_only = [&](const char* name) {
+      QWidget* w = find<QWidget>(name);
+      if (auto* c = qobject_cast<QComboBox*>(w)) return c->lineEdit()->isReadOnly();
+      if (auto* e = qobject_cast<QLineEdit*>(w)) return e->isReadOnly();
+      return qobject_cast<QPlainTextEdit*>(w)->isReadOnly();
+    };
+    for (const char* name : boxes) QVERIFY2(!read_only(name), name);
+    find<QComboBox>("RatingBox")->setEditText("5");
+    trigger("nvbar");
+    for (const char* name : boxes) QVERIFY2(read_only(name), name);
+    auto* title_box = find<QLineEdit>("TitleBox");
+    QTest::keyClicks(title_box, "typed");
+    QCOMPARE(title_box->text(), QString("Item 1"));
+    auto* rating = find<QComboBox>("RatingBox");
+    const QString shown = rating->currentText();
+    for (auto key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown})  // no list entry replaces the text either
+      QTest::keyClick(rating, key);
+    QCOMPARE(rating->currentText(), shown);
+    QVERIFY(find<QLabel>("LastLoanedToBox")->textInteractionFlags() & Qt::TextSelectableByMouse);
+    trigger("nebar");
+    for (const char* name : boxes) QVERIFY2(!read_only(name), name);
+    QTest::keyClicks(title_box, "!");
+    QCOMPARE(title_box->text(), QString("!Item 1"));
+  }
+
   void viewModeMayLendKeepsLoanCommands() {
     settings->ViewModeMayLend = true;
     open(1, true);
