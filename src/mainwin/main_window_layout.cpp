@@ -255,6 +255,14 @@ QWidget* MainWindow::buildLoanPanel() {
   buttons->addWidget(ReceiveBackButton);
   buttons->addStretch(1);
   grid->addLayout(buttons, 2, 0, 1, 3);
+  // Shown only for an item on loan, or in Edit mode: their space stays, so nothing
+  // below them moves from one record or mode to the next.
+  for (QWidget* w : std::initializer_list<QWidget*>{OnLoanToBox, DLLabel, LoanedOnBox, LoanOutButton,
+                                                    ReceiveBackButton}) {
+    QSizePolicy p = w->sizePolicy();
+    p.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(p);
+  }
 
   auto* l15 = Caption("Total Times Borrowed:", panel, "Label15");
   TimesBorrowedBox = ValueLabelOf("TimesBorrowedBox", panel);

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <unistd.h>
 #include <memory>
 
 #include "lists/list_window.h"
@@ -213,6 +214,31 @@ class MainWindowTest : public QObject {
     for (const char* name : boxes) QVERIFY2(!read_only(name), name);
     QTest::keyClicks(title_box, "!");
     QCOMPARE(title_box->text(), QString("!Item 1"));
+  }
+
+  // Buttons never move under the mouse: the rows hidden for a record in stock or in
+  // View mode keep their space.
+  void panelsKeepTheirPlace() {
+    settings->NetworkMode = true;
+    open(2);
+    ItemRecord second;
+    library->ReadRecord(2, second);
+    second.On_Loan_To.set("Ann");
+    QVERIFY(library->WriteRecord(2, second));
+    auto place = [&](const char* name) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      QWidget* w = find<QWidget>(name);
+      return QRect(w->mapTo(window.get(), QPoint(0, 0)), w->size());
+    };
+    const char* watched[] = {"LoanOutButton", "ReceiveBackButton", "SearchButton", "TimesBorrowedBox"};
+    std::vector<QRect> in_stock;
+    for (const char* name : watched) in_stock.push_back(place(name));
+    find<QPushButton>("NextRecordButton")->click();
+    QVERIFY(find<QLabel>("LoanedOnBox")->isVisible());
+    for (size_t i = 0; i < std::size(watched); ++i) QCOMPARE(place(watched[i]), in_stock[i]);
+    trigger("nvbar");
+    QVERIFY(!find<QToolButton>("LoanOutButton")->isVisible());
+    for (size_t i = 2; i < std::size(watched); ++i) QCOMPARE(place(watched[i]), in_stock[i]);  // after the hidden two
   }
 
   void viewModeMayLendKeepsLoanCommands() {
@@ -515,7 +541,10 @@ class MainWindowTest : public QObject {
     ItemRecord first;
     library->ReadRecord(1, first);
     first.RecordCount = 32001;
-    library->WriteRecord(1, first);
+    library->WriteHeaderRecord(first);
+    // The count is believed only as far as the file holds slots.
+    QCOMPARE(::truncate(library->LibraryPath().c_str(), int64_t(32000) * 1500 + 1), 0);
+    drives.free = int64_t(1) << 40;
     prompts->expect_message("Sort limited to 32,000 records...");
     find<QToolButton>("SortRecordsButton")->click();
   }
