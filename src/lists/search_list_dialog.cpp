@@ -103,6 +103,7 @@ void SearchListDialog::fieldChanged(int index, bool move_focus) {
   if (!move_focus) return;
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   LockOnBox->setFocus(Qt::OtherFocusReason);
+  LockOnBox->lineEdit()->selectAll();  // typing replaces a preset ("10", "ANYONE")
 }
 
 void SearchListDialog::search() {

@@ -403,6 +403,7 @@ void MainWindow::onSearchByActivated(int s) {
   for (const std::string& item : choices.items) LockOnBox->addItem(Ui(item));
   LockOnBox->setEditText(choices.set_text ? Ui(choices.text) : QString());
   LockOnBox->setFocus(Qt::OtherFocusReason);
+  LockOnBox->lineEdit()->selectAll();  // typing replaces a preset ("10", "ANYONE")
 }
 
 void MainWindow::RunQuickList(int s, int t, const std::string& lock_on_ansi) {

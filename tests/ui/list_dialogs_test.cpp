@@ -307,6 +307,10 @@ class ListDialogsTest : public QObject {
       QTest::keyClicks(on, c.typed);
       QCOMPARE(QString::fromStdString(d.criteria().lock_on), QString(c.typed));
     }
+    // A preset text ("10") is selected when the field change hands over the focus.
+    Choose(by, search_by::PersonalRating - 1);
+    QTest::keyClicks(on, "1");
+    QCOMPARE(on->currentText(), QString("1"));
   }
 
   void searchListKeepsMatchingEntriesInOrder() {

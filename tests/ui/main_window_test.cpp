@@ -410,6 +410,26 @@ class MainWindowTest : public QObject {
     QCOMPARE(find<QPushButton>("NextRecordButton")->text(), QString("NEXT"));
   }
 
+  // A preset Lock On text is selected when Search By hands the focus over, so
+  // typing replaces it.
+  void typingReplacesThePresetLockOn() {
+    open(2);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    auto* search = find<QComboBox>("SearchBox");
+    auto* lock_on = find<QComboBox>("LockOnBox");
+    struct {
+      int search_by;
+      const char* typed;
+    } cases[] = {{search_by::PersonalRating, "1"}, {search_by::ItemsOnLoan, "Ann"}};
+    for (auto& c : cases) {
+      search->setCurrentIndex(c.search_by);
+      emit search->activated(c.search_by);
+      QTest::keyClicks(lock_on, c.typed);
+      QCOMPARE(lock_on->currentText(), QString(c.typed));
+    }
+  }
+
   void hiddenRatingIsNotAValidChoice() {
     settings->HidePersonalRatingField = true;
     open(1);
