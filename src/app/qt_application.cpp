@@ -1,6 +1,7 @@
 #include "app/qt_application.h"
 
 #include <QApplication>
+#include <QEvent>
 
 #include "app/start_window.h"
 #include "app/startup.h"
@@ -17,6 +18,9 @@ Application::Application(std::filesystem::path dir, Prompts* prompts)
 Application::~Application() { TearDown(); }
 
 void Application::TearDown() {
+  phase_ = Phase::Idle;
+  quit_pending_ = false;
+  if (update_) delete update_.data();
   if (start_) delete start_.data();
   list_.reset();
   main_.reset();
@@ -28,6 +32,8 @@ bool Application::Start() {
   QApplication::processEvents();
   settings_ = Settings();
   library_.EditMode = false;
+  phase_ = Phase::Starting;
+  quit_pending_ = false;
 
   auto* start = new StartWindow();
   start->setAttribute(Qt::WA_DeleteOnClose);
@@ -36,6 +42,7 @@ bool Application::Start() {
   start->repaint();
 
   auto fail = [this] {
+    phase_ = Phase::Idle;
     QApplication::restoreOverrideCursor();
     if (start_) delete start_.data();
     return false;
@@ -46,6 +53,10 @@ bool Application::Start() {
   if (Status s = OpenStartupLibrary(dir_, settings_, library_, prompts_); !s) {
     prompts_.inform(s.message() + "\r\n\r\nVantrel cannot go on without a library and ends now.", Icon::Stop);
     return fail();
+  }
+  if (!library_.open_warning().empty()) prompts_.inform(library_.open_warning(), Icon::Exclamation);
+  if (!library_.writable()) {
+    prompts_.inform(ReadOnlyLibraryText(library_.LibraryPath()), Icon::Information);
   }
 
   start->setStatus("Loading MEDIA TYPES...");
@@ -66,7 +77,11 @@ bool Application::Start() {
   main_->setListWindow(list_.get());
   main_->InitMainWindow(media.entries, categories.entries);
   main_->commands().ChooseStartMode();
+  main_->commands().set_format_update([this] { RunFormatUpdate(); });
+  main_->installEventFilter(this);
   connect(main_.get(), &MainWindow::closedForGood, this, [this] {
+    phase_ = Phase::Closed;
+    if (start_) delete start_.data();
     if (list_) list_->hide();
     emit finished();
   });
@@ -80,25 +95,57 @@ bool Application::Start() {
 }
 
 void Application::FinishStartup() {
-  if (!main_) return;
+  if (!main_ || phase_ != Phase::Starting) return;
   main_->raise();
   main_->setEnabled(true);
   QApplication::restoreOverrideCursor();
   main_->activateWindow();
   main_->focus_media_type();
-  if (LibraryNeedsUpdate(library_)) {
-    MainWindow* main = main_.get();
-    auto* update = new ImportOldWindow(library_, prompts_, main, [this, main] {
-      if (main_.get() == main) {
-        main->commands().ShowCurrentRecord();
-        emit ready();
-      }
-    });
-    update->show();
+  if (library_.format_is_old() && library_.EditMode) {
+    RunFormatUpdate();
     return;
   }
+  phase_ = Phase::Running;
   main_->commands().ShowCurrentRecord();
+  if (library_.format_is_old()) {
+    // A View-mode station writes nothing, so the update waits for one in Edit mode.
+    prompts_.inform("The library file " + library_.LibraryPath() +
+                        " was written by an older version of the program.  It is shown as it is, and it is "
+                        "updated when a station opens it in Edit mode.",
+                    Icon::Information);
+  }
   emit ready();
+}
+
+void Application::RunFormatUpdate() {
+  if (!main_ || update_) return;
+  phase_ = Phase::Updating;
+  MainWindow* main = main_.get();
+  auto* update = new ImportOldWindow(library_, prompts_, main, [this, main] {
+    if (main_.get() != main) return;
+    phase_ = Phase::Running;
+    main->commands().ShowCurrentRecord();
+    emit ready();
+    // A quit asked for while the records were converted is carried out now.
+    if (quit_pending_) QMetaObject::invokeMethod(main, "close", Qt::QueuedConnection);
+  });
+  update_ = update;
+  update->show();
+}
+
+bool Application::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Close && main_ && watched == main_.get()) {
+    if (phase_ == Phase::Updating && update_) {
+      if (update_->running()) {
+        quit_pending_ = true;
+        event->ignore();
+        return true;
+      }
+      update_->cancel();  // not started: the library stays as it was
+    }
+    if (phase_ == Phase::Starting && start_) start_->timer1()->stop();
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 bool Application::Restart() {

@@ -18,6 +18,7 @@
 
 namespace vantrel {
 
+class ImportOldWindow;
 class ListWindow;
 class MainWindow;
 
@@ -45,8 +46,15 @@ class Application : public QObject {
   // Start-up is over: the main window shows record 1 (after any format update).
   void ready();
 
+ protected:
+  // Watches the main window's close: a quit during start-up or the format
+  // update ends the program only before or after the update, never inside it.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  enum class Phase { Idle, Starting, Updating, Running, Closed };
   void FinishStartup();
+  void RunFormatUpdate();
   void TearDown();
 
   std::filesystem::path dir_;
@@ -60,6 +68,9 @@ class Application : public QObject {
   std::unique_ptr<MainWindow> main_;
   std::unique_ptr<ListWindow> list_;
   QPointer<StartWindow> start_;
+  QPointer<ImportOldWindow> update_;
+  Phase phase_ = Phase::Idle;
+  bool quit_pending_ = false;
 };
 
 }  // namespace vantrel

@@ -4,11 +4,13 @@
 #include "storage/format_update.h"
 #include "storage/master_password.h"
 #include "storage/pick_lists.h"
+#include "storage/safe_file.h"
 #include "storage/settings_file.h"
 
 namespace vantrel {
 
 void PrepareStartupFiles(const std::filesystem::path& dir, Settings& settings, Prompts& prompts) {
+  RemoveStaleTemporaries(dir, ProcessAlive);
   if (Status s = EnsureListFiles(dir); !s) prompts.inform(s.message(), Icon::Exclamation);
   if (Status s = LoadSettings(settings, dir); !s) prompts.inform(s.message(), Icon::Exclamation);
 }
@@ -29,10 +31,11 @@ Status WriteFirstRecordIfEmpty(Library& library) {
   ReadResult r = library.ReadRecord(1, first);
   if (r == ReadResult::Error)
     return Status::Error("Cannot read the library file " + library.LibraryPath() + ": " + library.last_error());
-  if (r == ReadResult::Ok) return Status::Ok();
+  const int64_t length = library.FileLength();
+  if (r == ReadResult::Ok && length >= static_cast<int64_t>(ItemRecord::kSize)) return Status::Ok();
   // Only a new (empty) file becomes a library; a file with something else in it is
   // not overwritten.
-  if (library.FileLength() > 2)
+  if (length > 2)
     return Status::Error("The file " + library.LibraryPath() +
                          " is not a library: it is shorter than one record.  It has been left as it is.");
   first = library.blank_record();
@@ -40,7 +43,7 @@ Status WriteFirstRecordIfEmpty(Library& library) {
   first.EditLock = kFalse;
   first.FormatVersion.set(kProgramVersion);
   first.Notes.set(kDefaultLibraryNote);
-  if (Status s = library.WriteRecord(1, first); !s) return s;
+  if (Status s = library.WriteHeaderRecord(first); !s) return s;
   library.set_record_count(1);
   return Status::Ok();
 }
@@ -51,6 +54,9 @@ Status OpenAndPrepare(const std::string& path, Library& library) {
     library.Close();
     return s;
   }
+  // Rewrites of the library leave their temporaries beside it.
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  RemoveStaleTemporaries(folder.empty() ? "." : folder, ProcessAlive);
   return Status::Ok();
 }
 

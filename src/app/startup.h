@@ -17,8 +17,9 @@ inline constexpr const char* kDefaultLibraryNote =
 inline constexpr const char* kFallbackLibrary = "RECORDS.ZOR";
 inline constexpr const char* kWrongStartupPassword = "SORRY...That's not it!";
 
-// List files created from the built-in lists when missing or empty, then the
-// settings loaded (and upgraded). Failures are told to the user; start-up goes on
+// Temporaries that this host's dead processes left in `dir` removed, list files
+// created from the built-in lists when missing or empty, then the settings
+// loaded (and upgraded). Failures are told to the user; start-up goes on
 // with what it has.
 void PrepareStartupFiles(const std::filesystem::path& dir, Settings& settings, Prompts& prompts);
 

@@ -19,7 +19,7 @@ constexpr const char* kUsage =
     "usage: vantrel-tool COMMAND LIBRARY\n"
     "\n"
     "Commands (the library file is only read, never written):\n"
-    "  info LIBRARY   record count, format version, edit lock, file length, stale slots\n"
+    "  info LIBRARY   record count, format version, edit lock, file length, stale slots, cut short\n"
     "  dump LIBRARY   one JSON object per live record with its seventeen item fields;\n"
     "                 texts in UTF-8 with trailing blanks and NUL bytes removed\n";
 
@@ -34,10 +34,17 @@ int Info(const std::string& path) {
   LibrarySummary summary;
   if (Status s = SummarizeLibrary(library, summary); !s) return Fail(s.message());
   std::cout << "records: " << summary.record_count << "\n"
+            << "record count stored: " << summary.stored_record_count << "\n"
             << "format version: " << AnsiToUtf8(summary.format_version) << "\n"
             << "edit lock: " << (summary.edit_lock ? "true" : "false") << "\n"
             << "file length: " << summary.file_length << "\n"
-            << "stale slots: " << summary.stale_slots << "\n";
+            << "stale slots: " << summary.stale_slots << "\n"
+            << "last slot: "
+            << (summary.last_slot_bytes_short
+                    ? "cut short (" + std::to_string(summary.last_slot_bytes_short) + " of " +
+                          std::to_string(ItemRecord::kSize) + " bytes)"
+                    : std::string("complete"))
+            << "\n";
   return std::cout.flush() ? 0 : Fail("cannot write the output");
 }
 

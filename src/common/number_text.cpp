@@ -76,11 +76,13 @@ std::string NumberText(double value) {
   return s[0] == '-' ? s : " " + s;
 }
 
-double NumericValue(std::string_view text) {
-  size_t i = 0;
+namespace {
+
+// The number at text[start...]: sign, digits, point and fraction, exponent.
+// Returns where it ends, or `start` when no number begins there.
+size_t NumberEnd(std::string_view text, size_t start) {
+  size_t i = start;
   const size_t n = text.size();
-  while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
-  size_t start = i;
   if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
   size_t digits_start = i;
   while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
@@ -92,7 +94,7 @@ double NumericValue(std::string_view text) {
     while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
     frac_digits = i - f;
   }
-  if (int_digits + frac_digits == 0) return 0;
+  if (int_digits + frac_digits == 0) return start;
   size_t mantissa_end = i;
   if (i < n && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
     size_t j = i + 1;
@@ -101,14 +103,42 @@ double NumericValue(std::string_view text) {
     while (k < n && text[k] >= '0' && text[k] <= '9') ++k;
     if (k > j) mantissa_end = k;
   }
-  std::string number(text.substr(start, mantissa_end - start));
+  return mantissa_end;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The value of text[start, end), a number as NumberEnd accepts it.
+double ParseNumber(std::string_view text, size_t start, size_t end) {
+  std::string number(text.substr(start, end - start));
   for (char& c : number)
     if (c == 'd' || c == 'D') c = 'E';
   const bool negative = number[0] == '-';
   const size_t skip = (number[0] == '-' || number[0] == '+') ? 1 : 0;
   double v = ParseDouble(number.data() + skip, number.data() + number.size());
-  if (std::isinf(v) || std::isnan(v)) return 0;
   return negative ? -v : v;
+}
+
+}  // namespace
+
+double NumericValue(std::string_view text) {
+  size_t start = 0;
+  while (start < text.size() && IsBlank(text[start])) ++start;
+  size_t end = NumberEnd(text, start);
+  if (end == start) return 0;
+  double v = ParseNumber(text, start, end);
+  return std::isfinite(v) ? v : 0;
+}
+
+std::optional<double> WholeNumericValue(std::string_view text) {
+  size_t start = 0, last = text.size();
+  while (start < last && IsBlank(text[start])) ++start;
+  while (last > start && IsBlank(text[last - 1])) --last;
+  if (start == last) return 0.0;
+  if (NumberEnd(text, start) != last) return std::nullopt;
+  double v = ParseNumber(text, start, last);
+  if (!std::isfinite(v)) return std::nullopt;
+  return v;
 }
 
 double RoundHalfEven(double value) {

@@ -21,6 +21,11 @@ std::string PlainNumberText(double value);
 // does not start with a number.
 double NumericValue(std::string_view text);
 
+// The value of a text that is wholly one number (blanks around it allowed), 0
+// for an empty or blank text, nothing for anything else ("$12", "1,200", "ten")
+// or a number too large for a double.
+std::optional<double> WholeNumericValue(std::string_view text);
+
 // Nearest whole number, a half going to the even neighbour (2.5 -> 2, 3.5 -> 4).
 double RoundHalfEven(double value);
 

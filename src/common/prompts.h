@@ -6,7 +6,8 @@
 namespace vantrel {
 
 enum class Icon { None, Stop, Question, Exclamation, Information };
-enum class Buttons { Ok, YesNo, RetryCancel };
+// YesNoDefaultNo: a confirmation that destroys data, where Enter must answer No.
+enum class Buttons { Ok, YesNo, YesNoDefaultNo, RetryCancel };
 enum class Answer { Ok, Yes, No, Retry, Cancel };
 
 struct FileDialogRequest {
@@ -40,6 +41,10 @@ class Prompts {
   }
   bool confirm(const std::string& text) {
     return message(text, Icon::Question, Buttons::YesNo, kConfirmTitle) == Answer::Yes;
+  }
+  // For a question whose Yes destroys data: No is the default button.
+  bool confirm_destructive(const std::string& text) {
+    return message(text, Icon::Question, Buttons::YesNoDefaultNo, kConfirmTitle) == Answer::Yes;
   }
 };
 

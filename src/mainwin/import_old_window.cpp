@@ -76,9 +76,19 @@ ImportOldWindow::ImportOldWindow(Library& library, Prompts& prompts, QWidget* ma
   Timer2.start();
 }
 
+void ImportOldWindow::cancel() {
+  if (running_ || closed_) return;
+  cancelled_ = true;
+  TheTimer.stop();
+  Timer2.stop();
+  close();
+}
+
 void ImportOldWindow::runUpdate() {
   GaugeProgress progress(Gauge1);
+  running_ = true;
   Status s = UpdateLibraryFormat(library_, progress);
+  running_ = false;
   if (!s) {
     QApplication::restoreOverrideCursor();
     prompts_.inform(s.message(), Icon::Stop);
@@ -87,8 +97,9 @@ void ImportOldWindow::runUpdate() {
 }
 
 void ImportOldWindow::closeEvent(QCloseEvent* event) {
-  if (TheTimer.isActive()) {
-    // The update has not run yet; closing now would leave the library old.
+  if ((TheTimer.isActive() && !cancelled_) || running_) {
+    // The update has not run yet, or runs: closing now would leave the library
+    // old or half converted.
     event->ignore();
     return;
   }
@@ -96,7 +107,7 @@ void ImportOldWindow::closeEvent(QCloseEvent* event) {
     closed_ = true;
     if (main_) main_->setEnabled(true);
     QApplication::restoreOverrideCursor();
-    if (done_) done_();
+    if (done_ && !cancelled_) done_();
   }
   event->accept();
 }

@@ -21,6 +21,11 @@ class ImportOldWindow : public QWidget {
   QProgressBar* gauge() const { return Gauge1; }
   QTimer* theTimer() { return &TheTimer; }
   QTimer* timer2() { return &Timer2; }
+  // The conversion is under way (it processes events between records).
+  bool running() const { return running_; }
+  // Before the conversion has started: closes the window without converting
+  // and without `done` (the program is quitting). Does nothing once it runs.
+  void cancel();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -37,6 +42,8 @@ class ImportOldWindow : public QWidget {
   QTimer TheTimer;
   QTimer Timer2;
   bool closed_ = false;
+  bool running_ = false;
+  bool cancelled_ = false;
 };
 
 }  // namespace vantrel

@@ -33,14 +33,20 @@ void MainCommands::ShowCurrentRecord() {
   if (library_.CurrentRecord < 1) library_.CurrentRecord = 1;
   ReadCurrent();
   view_.show_record(DisplayOf(current_, library_.CurrentRecord, library_.record_count()));
+  record_shown_ = true;
 }
 
 bool MainCommands::StoreScreenToRecord() {
-  if (!library_.EditMode) return true;
+  if (!library_.EditMode || !record_shown_) return true;
   ItemRecord r;
-  if (library_.ReadRecord(library_.CurrentRecord, r) == ReadResult::Error) {
-    return Report(Status::Error("Cannot read record " + std::to_string(library_.CurrentRecord) + " of " +
-                                library_.LibraryPath() + ": " + library_.last_error()));
+  switch (library_.ReadRecord(library_.CurrentRecord, r)) {
+    case ReadResult::Error:
+      return Report(Status::Error("Cannot read record " + std::to_string(library_.CurrentRecord) + " of " +
+                                  library_.LibraryPath() + ": " + library_.last_error()));
+    case ReadResult::EndOfFile:
+      return true;  // gone from the file (another station, a corrupt count): writing would invent it
+    case ReadResult::Ok:
+      break;
   }
   if (Status s = FieldsIntoRecord(view_.read_fields(), r); !s) {
     prompts_.inform(s.message(), Icon::Exclamation);
@@ -55,20 +61,23 @@ bool MainCommands::StoreScreenToRecord() {
 }
 
 void MainCommands::EnterEditMode() {
+  if (!library_.writable()) return EnterViewMode();
   view_.apply_mode(true, true);
   library_.EditMode = true;
   Report(library_.TakeEditLock());
 }
 
 void MainCommands::EnterViewMode() {
-  view_.apply_mode(false, settings_.ViewModeMayLend);
+  view_.apply_mode(false, settings_.ViewModeMayLend && library_.writable());
   paste_enabled_ = false;
   view_.set_paste_enabled(false);
   library_.EditMode = false;
 }
 
 void MainCommands::ChooseStartMode() {
-  if (!settings_.NetworkMode) {
+  if (!library_.writable()) {
+    EnterViewMode();
+  } else if (!settings_.NetworkMode) {
     EnterEditMode();
   } else if (settings_.PasswordForEdit) {
     EnterViewMode();
@@ -167,7 +176,7 @@ void MainCommands::AddRecord() {
 
 void MainCommands::DeleteRecord() {
   if (!library_.EditMode) return;  // view-mode stations never change records
-  if (!prompts_.confirm(kDeleteQuestion)) return;
+  if (!prompts_.confirm_destructive(kDeleteQuestion)) return;
   ForgetRecordList();
   Report(library_.DeleteRecord(progress_));
   ShowCurrentRecord();
@@ -198,7 +207,7 @@ void MainCommands::PasteToNewRecord() {
 void MainCommands::PasteOverRecord() {
   if (!library_.EditMode) return;  // view-mode stations never change records
   if (!paste_enabled_) return;
-  if (!prompts_.confirm(kPasteOverQuestion)) return;
+  if (!prompts_.confirm_destructive(kPasteOverQuestion)) return;
   if (Report(library_.WriteRecord(library_.CurrentRecord, copied_))) Report(library_.SaveHeader());
   ShowCurrentRecord();
 }
@@ -207,6 +216,7 @@ bool MainCommands::ToggleSpeedOption(int which) {
   bool* option = which == 0 ? &settings_.ReuseMediaType
                  : which == 1 ? &settings_.ReuseCategory
                               : &settings_.ReuseLocation;
+  if (!library_.EditMode) return *option;  // a View-mode station changes no settings of editing
   *option = !*option;
   return *option;
 }
@@ -232,12 +242,17 @@ bool MainCommands::BackupChecks(Drives& drives) {
 }
 
 bool MainCommands::EditModeAvailable() {
+  if (!library_.writable()) return false;
   ItemRecord first;
   library_.ReadRecord(1, first);
   return first.EditLock == kFalse;
 }
 
 void MainCommands::EditModeCommand() {
+  if (!library_.writable()) {
+    prompts_.inform(ReadOnlyLibraryText(library_.LibraryPath()), Icon::Exclamation);
+    return;
+  }
   if (settings_.PasswordForEdit) {
     std::string answer = prompts_.input(kPasswordPrompt, kProgramTitle, "");
     auto ansi = Utf8ToAnsi(answer);
@@ -247,6 +262,7 @@ void MainCommands::EditModeCommand() {
     }
   }
   EnterEditMode();
+  if (library_.EditMode && library_.format_is_old() && format_update_) format_update_();
 }
 
 void MainCommands::ViewModeCommand() {
@@ -258,7 +274,9 @@ void MainCommands::ViewModeCommand() {
 
 bool MainCommands::Shutdown(const std::string& settings_dir) {
   if (!StoreScreenToRecord()) return false;
-  Report(library_.SaveHeader());
+  // Before a record was shown (a quit during start-up) there is nothing to save
+  // but the lock to give back.
+  if (record_shown_) Report(library_.SaveHeader());
   Report(SaveSettings(settings_, settings_dir));
   if (library_.EditMode) Report(library_.ReleaseEditLock());
   ForgetRecordList();

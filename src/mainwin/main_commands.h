@@ -3,6 +3,7 @@
 // navigation, editing, the modes and the edit lock. Plain C++ over the program
 // state; the window calls one of these per button or menu item.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "common/drives.h"
@@ -24,6 +25,11 @@ inline constexpr const char* kDeleteQuestion = "Are you SURE you want to DELETE 
 inline constexpr const char* kPasteOverQuestion = "Are you SURE you want to PASTE OVER this record?";
 inline constexpr const char* kPasswordPrompt = "MASTER Password?";
 inline constexpr const char* kWrongEditPassword = "Sorry...That's not it!";
+// Told once when a library the user may only read is opened, and again on Edit Mode.
+inline std::string ReadOnlyLibraryText(const std::string& path) {
+  return "You may only read the library file " + path +
+         ", so Vantrel shows it in View mode: nothing in it can be changed or lent.";
+}
 
 class MainCommands {
  public:
@@ -34,7 +40,10 @@ class MainCommands {
   void ShowCurrentRecord();
   // Edit mode: the twelve editable fields go into the record on disk. False (after
   // telling the user) when they cannot be stored; callers then stay on the record.
+  // Until a record has been shown there is nothing on screen, and nothing is
+  // stored; a record that is no longer in the file is not written either.
   bool StoreScreenToRecord();
+  bool RecordShown() const { return record_shown_; }
   void EnterEditMode();
   void EnterViewMode();
   void ChooseStartMode();
@@ -72,9 +81,13 @@ class MainCommands {
   bool BackupChecks(Drives& drives);
 
   // --- modes -----------------------------------------------------------------
-  // Whether Edit Mode may be chosen, read from record 1's lock as the menu opens.
+  // Whether Edit Mode may be chosen, read from record 1's lock as the menu opens
+  // (never for a library the user may only read).
   bool EditModeAvailable();
   void EditModeCommand();
+  // Run when Edit Mode is entered from the menu on a library still in an older
+  // format: the station that may now write converts it.
+  void set_format_update(std::function<void()> run) { format_update_ = std::move(run); }
   void ViewModeCommand();
 
   // --- shut-down -------------------------------------------------------------
@@ -106,6 +119,8 @@ class MainCommands {
   ItemRecord copied_;
   bool paste_enabled_ = false;
   bool list_exists_ = false;
+  bool record_shown_ = false;
+  std::function<void()> format_update_;
   std::string last_media_type_;
   std::string last_category_;
   std::string last_location_;

@@ -1,6 +1,7 @@
 #include "mainwin/record_screen.h"
 
 #include <cmath>
+#include <optional>
 
 #include "common/ansi_text.h"
 #include "common/number_text.h"
@@ -99,13 +100,25 @@ struct Converter {
     }
     return *out;
   }
+  // A number box holds one number or nothing; "$1,200.00" or "two" would
+  // otherwise be stored as 0 or 1 without a word.
+  std::optional<double> number(const std::string& utf8, const char* field) {
+    std::optional<double> v = WholeNumericValue(utf8);
+    if (!v && problem.empty())
+      problem = std::string("The ") + field +
+                " must be a number, typed without currency signs or thousands separators (\"" + utf8 +
+                "\" is not one).  Please change it; the record has not been saved.";
+    return v;
+  }
   int16_t small(const std::string& utf8, const char* field) {
+    std::optional<double> v = number(utf8, field);
+    if (!v) return 0;
     bool out = false;
-    int16_t v = ToInt16(NumericValue(utf8), &out);
+    int16_t r = ToInt16(*v, &out);
     if (out && problem.empty())
       problem = std::string("The ") + field +
                 " must be a number from -32768 to 32767.  Please change it; the record has not been saved.";
-    return v;
+    return r;
   }
 };
 
@@ -125,8 +138,7 @@ Status FieldsIntoRecord(const RecordFields& f, ItemRecord& record) {
   r.Category.set(Trim(c.ansi(f.category, "CATEGORY")));
   r.Personal_Rating = c.small(f.rating, "PERSONAL RATING");
   r.Qty_in_Set = c.small(f.quantity, "QUANTITY IN SET");
-  double value = NumericValue(f.value);
-  r.Value = std::isfinite(value) ? value : 0;
+  r.Value = c.number(f.value, "VALUE").value_or(0);
   if (!c.problem.empty()) return Status::Error(c.problem);
   record = r;
   return Status::Ok();

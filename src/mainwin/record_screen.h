@@ -49,9 +49,10 @@ RecordDisplay DisplayOf(const ItemRecord& record, int32_t current, int32_t count
 
 // Takes the editable fields from the texts into `record` with the conversions of
 // storing (media type and category trimmed, numbers by their numeric value,
-// texts cut to their width). Texts Windows-1252 cannot hold, and ratings or
-// quantities outside -32768..32767, are refused with a message naming the field;
-// `record` is then unchanged.
+// texts cut to their width). Texts Windows-1252 cannot hold, number boxes that
+// hold anything but one number (or nothing), and ratings or quantities outside
+// -32768..32767, are refused with a message naming the field; `record` is then
+// unchanged.
 Status FieldsIntoRecord(const RecordFields& fields, ItemRecord& record);
 
 // Record the index bar selects for a press at x of a bar w wide: Int(x/w*count+0.5)

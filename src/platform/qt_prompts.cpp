@@ -45,6 +45,11 @@ Answer QtPrompts::message(const std::string& text, Icon icon, Buttons buttons, c
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
       box.setDefaultButton(QMessageBox::Yes);
       break;
+    case Buttons::YesNoDefaultNo:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      box.setDefaultButton(QMessageBox::No);
+      box.setEscapeButton(QMessageBox::No);
+      break;
     case Buttons::RetryCancel:
       box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
       box.setDefaultButton(QMessageBox::Retry);
@@ -60,7 +65,7 @@ Answer QtPrompts::message(const std::string& text, Icon icon, Buttons buttons, c
     case QMessageBox::Cancel: return Answer::Cancel;
     default:
       // Escape on a Yes/No box counts as No.
-      return buttons == Buttons::YesNo ? Answer::No : buttons == Buttons::RetryCancel ? Answer::Cancel : Answer::Ok;
+      return buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo ? Answer::No : buttons == Buttons::RetryCancel ? Answer::Cancel : Answer::Ok;
   }
 }
 

@@ -60,7 +60,7 @@ bool PosixFile::sync() { return ::fsync(fd_) == 0; }
 
 FileOpener PosixFileOpener() {
   return [](const std::string& path, bool create, std::string* error) -> std::unique_ptr<BlockFile> {
-    return PosixFile::Open(path, create, error);
+    return PosixFile::Open(path, create, error, /*allow_read_only=*/true);
   };
 }
 

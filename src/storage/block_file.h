@@ -18,6 +18,8 @@ class BlockFile {
   virtual ssize_t write_at(const void* buf, size_t n, int64_t offset) = 0;
   virtual int64_t size() = 0;  // -1 on failure
   virtual bool sync() = 0;
+  // False when the file was opened for reading only (the user may not write it).
+  virtual bool writable() const { return true; }
 };
 
 class PosixFile : public BlockFile {
@@ -34,6 +36,7 @@ class PosixFile : public BlockFile {
   int64_t size() override;
   bool sync() override;
   bool read_only() const { return read_only_; }
+  bool writable() const override { return !read_only_; }
 
  private:
   explicit PosixFile(int fd, bool ro) : fd_(fd), read_only_(ro) {}
@@ -45,6 +48,7 @@ class PosixFile : public BlockFile {
 // How a library gets at its file; tests substitute one that fails on demand.
 using FileOpener =
     std::function<std::unique_ptr<BlockFile>(const std::string& path, bool create, std::string* error)>;
+// A library the user may only read opens read-only (it is then shown in View mode).
 FileOpener PosixFileOpener();
 // For inspecting a library without any chance of writing to it; `create` is ignored.
 FileOpener ReadOnlyFileOpener();

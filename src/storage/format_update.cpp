@@ -66,30 +66,36 @@ Status UpdateLibraryFormat(Library& library, Progress& progress) {
   if (r == ReadResult::Error) return ReadFailure(library);
   // An empty file has nothing to convert, and stamping it would invent a record.
   if (r == ReadResult::EndOfFile) return Status::Ok();
+  // Record 1 keeps the old version until the very end, so a run that was cut
+  // short and starts again converts by the same rules.
   const double v = NumericValue(record.FormatVersion.stored());
 
-  const int32_t count = library.record_count();
-  for (int32_t i = 1; i <= count; ++i) {
-    progress.step(i, count);
+  // From a newer version no step applies: only record 1 is stamped.
+  const int32_t count = v < kProgramVersionNumber ? library.record_count() : 1;
+  // Records 2..n first, each stamped with the new version as it is written (in
+  // those records the field means nothing to anyone else): a repeated run skips
+  // what an interrupted one converted, since some steps must not run twice.
+  for (int32_t i = 2; i <= count; ++i) {
+    progress.step(i - 1, count);
     r = library.ReadRecord(i, record);
     if (r == ReadResult::Error) return ReadFailure(library);
-    if (r == ReadResult::EndOfFile) {
-      // A count larger than the file: the slots behind its end hold no records,
-      // and writing converted zero bytes there would make up records.
-      progress.step(count, count);
-      break;
-    }
+    if (r == ReadResult::EndOfFile) break;  // nothing behind the end of the file to convert
+    if (!NeedsFormatUpdate(record)) continue;
     UpdateRecord(record, v);
+    record.FormatVersion.set(kProgramVersion);
     if (Status s = library.WriteRecord(i, record); !s) return s;
   }
 
+  // Record 1 last, converted and stamped in one write.
+  progress.step(count, count);
   r = library.ReadRecord(1, record);
   if (r == ReadResult::Error) return ReadFailure(library);
   if (r == ReadResult::EndOfFile)
     return Status::Error("Record 1 of the library file " + library.LibraryPath() + " has gone.");
+  if (NeedsFormatUpdate(record)) UpdateRecord(record, v);
   record.FormatVersion.set(kProgramVersion);
   record.EditLock = kTrue;
-  return library.WriteRecord(1, record);
+  return library.WriteHeaderRecord(record);
 }
 
 }  // namespace vantrel

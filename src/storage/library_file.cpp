@@ -16,8 +16,21 @@ int32_t Library::CountFromLength(int64_t length) {
                                                  : static_cast<int32_t>(n);
 }
 
+namespace {
+bool IsOldFormat(const ItemRecord& first) { return first.FormatVersion.trimmed_right() != kProgramVersion; }
+std::string Records(int64_t n) { return std::to_string(n) + (n == 1 ? " record" : " records"); }
+}  // namespace
+
+bool Library::LimitToFile(int32_t& count) {
+  int64_t slots = SlotsPresent();
+  if (slots < 1 || count <= slots) return false;
+  count = static_cast<int32_t>(slots);
+  return true;
+}
+
 Status Library::OpenLibraryFile(const std::string& path) {
   std::string error;
+  open_warning_.clear();
   auto file = opener_(path, true, &error);
   if (!file) return Status::Error("Cannot open the library file " + path + ": " + error);
   file_ = std::move(file);
@@ -33,12 +46,22 @@ Status Library::OpenLibraryFile(const std::string& path) {
   if (r == ReadResult::EndOfFile) {
     // An empty (new) file: the caller decides whether to write a first record.
     count_ = 1;
+    format_is_old_ = false;
     return Status::Ok();
   }
+  format_is_old_ = IsOldFormat(first);
   count_ = first.RecordCount;
   if (count_ < 1) {
     count_ = CountFromLength(FileLength());
+    LimitToFile(count_);
     return SaveHeader();
+  }
+  // A count beyond the file would have browsing and adding write far past its end.
+  const int32_t stored = count_;
+  if (LimitToFile(count_)) {
+    open_warning_ = "The library file " + path + " gives its record count as " + std::to_string(stored) +
+                    ", but the file holds only " + Records(count_) + ".  Vantrel uses the " + Records(count_) +
+                    " in the file.";
   }
   return Status::Ok();
 }
@@ -48,6 +71,7 @@ void Library::Close() {
   path_.clear();
   count_ = 0;
   CurrentRecord = 1;
+  open_warning_.clear();
 }
 
 ReadResult Library::ReadRaw(int32_t n, uint8_t* buf) {
@@ -61,10 +85,16 @@ ReadResult Library::ReadRaw(int32_t n, uint8_t* buf) {
     std::memset(buf, 0, ItemRecord::kSize);
     return ReadResult::Error;
   }
-  if (static_cast<size_t>(got) < ItemRecord::kSize) {
-    // A slot cut short counts as not there at all.
+  if (got == 0) {
     std::memset(buf, 0, ItemRecord::kSize);
     return ReadResult::EndOfFile;
+  }
+  if (static_cast<size_t>(got) < ItemRecord::kSize) {
+    // A slot cut short keeps what survives; storing it then writes those bytes
+    // back rather than blanks over them.
+    uint8_t blank[ItemRecord::kSize];
+    blank_.Encode(blank);
+    std::memcpy(buf + got, blank + got, ItemRecord::kSize - static_cast<size_t>(got));
   }
   return ReadResult::Ok;
 }
@@ -81,11 +111,33 @@ Status Library::WriteError(int32_t n, int err) const {
                        path_ + ": " + std::strerror(err));
 }
 
-Status Library::WriteRaw(int32_t n, const uint8_t* buf) {
+Status Library::WriteSlot(int32_t n, const uint8_t* buf) {
   if (!file_) return Status::Error("No library file is open.");
+  if (!file_->writable())
+    return Status::Error("The library file " + path_ + " is read-only: nothing can be written to it.");
   if (n < 1) return Status::Error("Record number " + std::to_string(n) + " is not in the library.");
+  int64_t slots = SlotsPresent();
+  if (slots < 0) return Status::Error("Cannot read the length of the library file " + path_ + ".");
+  if (n > slots + 1)
+    return Status::Error("Record " + std::to_string(n) + " lies beyond the end of the library file " + path_ +
+                         " and cannot be written.");
   if (!WriteFully(*file_, buf, ItemRecord::kSize, SlotOffset(n))) return WriteError(n, errno);
   return Status::Ok();
+}
+
+Status Library::WriteRaw(int32_t n, const uint8_t* buf) {
+  if (n != 1 || !file_) return WriteSlot(n, buf);
+  uint8_t on_disk[ItemRecord::kSize];
+  ReadResult r = ReadRaw(1, on_disk);
+  if (r == ReadResult::Error)
+    return Status::Error("Cannot read the library file " + path_ + ": " + last_error_);
+  if (r == ReadResult::EndOfFile || FileLength() < static_cast<int64_t>(item_offset::EditLock + 2))
+    return WriteSlot(1, buf);
+  uint8_t out[ItemRecord::kSize];
+  std::memcpy(out, buf, ItemRecord::kSize);
+  std::memcpy(out + item_offset::RecordCount, on_disk + item_offset::RecordCount, 4);
+  std::memcpy(out + item_offset::FormatVersion, on_disk + item_offset::FormatVersion, 5 + 2);  // version, lock
+  return WriteSlot(1, out);
 }
 
 Status Library::WriteRecord(int32_t n, const ItemRecord& record) {
@@ -94,15 +146,24 @@ Status Library::WriteRecord(int32_t n, const ItemRecord& record) {
   return WriteRaw(n, buf);
 }
 
+Status Library::WriteHeaderRecord(const ItemRecord& record) {
+  uint8_t buf[ItemRecord::kSize];
+  record.Encode(buf);
+  Status s = WriteSlot(1, buf);
+  if (s) format_is_old_ = IsOldFormat(record);
+  return s;
+}
+
 Status Library::SaveHeader() {
   if (!EditMode || !file_) return Status::Ok();
   ItemRecord first;
   if (ReadRecord(1, first) == ReadResult::Error)
     return Status::Error("Cannot read the library file " + path_ + ": " + last_error_);
   first.RecordCount = count_;
-  first.FormatVersion.set(kProgramVersion);
+  // Stamping an unconverted library would have the update never run on it.
+  if (!IsOldFormat(first)) first.FormatVersion.set(kProgramVersion);
   first.EditLock = kTrue;
-  return WriteRecord(1, first);
+  return WriteHeaderRecord(first);
 }
 
 Status Library::AppendBlankRecord() {
@@ -123,11 +184,17 @@ Status Library::AppendBlankRecord() {
 
 Status Library::DeleteRecord(Progress& progress) {
   if (count_ < 2) {
+    ItemRecord on_disk;
+    if (ReadRecord(1, on_disk) == ReadResult::Error)
+      return Status::Error("Cannot read the library file " + path_ + ": " + last_error_);
+    // The blank record with the count of one; version and lock stay the library's.
     ItemRecord r = blank_;
     r.RecordCount = 1;
+    r.FormatVersion = on_disk.FormatVersion;
+    r.EditLock = on_disk.EditLock;
     count_ = 1;
     CurrentRecord = 1;
-    if (Status s = WriteRecord(1, r); !s) return s;
+    if (Status s = WriteHeaderRecord(r); !s) return s;
     return SaveHeader();
   }
   const int32_t n = CurrentRecord;
@@ -164,16 +231,18 @@ Status Library::CreateLibraryFile(const std::string& path) {
   // Up to 2 bytes count as no file at all; anything longer may be someone's library.
   if (file->size() > 2)
     return Status::Error("Cannot create the library file " + path + ": the file already exists.");
+  if (!file->writable())
+    return Status::Error("Cannot create the library file " + path + ": the file is read-only.");
   file_ = std::move(file);
   path_ = path;
   count_ = 1;
   CurrentRecord = 1;
   ItemRecord first = blank_;
-  if (Status s = WriteRecord(1, first); !s) return s;
+  if (Status s = WriteHeaderRecord(first); !s) return s;
   first.EditLock = kFalse;
   first.RecordCount = 1;
   first.FormatVersion.set(kProgramVersion);
-  return WriteRecord(1, first);
+  return WriteHeaderRecord(first);
 }
 
 Status Library::SetEditLock(bool on) {
@@ -181,7 +250,7 @@ Status Library::SetEditLock(bool on) {
   if (ReadRecord(1, first) == ReadResult::Error)
     return Status::Error("Cannot read the library file " + path_ + ": " + last_error_);
   first.EditLock = on ? kTrue : kFalse;
-  return WriteRecord(1, first);
+  return WriteHeaderRecord(first);
 }
 
 Status Library::TakeEditLock() { return SetEditLock(true); }
@@ -190,10 +259,21 @@ Status Library::ReleaseEditLock() { return SetEditLock(false); }
 ReadResult Library::RefreshRecordCount() {
   ItemRecord first;
   ReadResult r = ReadRecord(1, first);
-  if (r == ReadResult::Ok && first.RecordCount >= 1) count_ = first.RecordCount;
+  if (r == ReadResult::Ok) format_is_old_ = IsOldFormat(first);
+  if (r == ReadResult::Ok && first.RecordCount >= 1) {
+    int32_t count = first.RecordCount;
+    LimitToFile(count);
+    count_ = count;
+  }
   return r;
 }
 
 int64_t Library::FileLength() { return file_ ? file_->size() : 0; }
+
+int64_t Library::SlotsPresent() {
+  int64_t length = FileLength();
+  if (length < 0) return -1;
+  return (length + kSlotSize - 1) / kSlotSize;
+}
 
 }  // namespace vantrel

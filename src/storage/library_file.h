@@ -39,23 +39,44 @@ class Library {
   const ItemRecord& blank_record() const { return blank_; }
 
   // --- record operations -----------------------------------------------------
-  // Opens (creating it when missing) for shared reading and writing; reads record
-  // 1 for the count, with the recovery rule for a count below 1.
+  // Opens (creating it when missing) for shared reading and writing, or for
+  // reading only when the user may not write the file; reads record 1 for the
+  // count, with the recovery rule for a count below 1 and a count above the
+  // slots in the file taken as those slots (open_warning() then says so).
   Status OpenLibraryFile(const std::string& path);
   void Close();
+  // False for a library opened read-only: nothing may be written to it.
+  bool writable() const { return file_ && file_->writable(); }
+  // Record 1 names a version other than "5.2" (as last read or written): the
+  // format update has not run, and SaveHeader must not claim that it has.
+  bool format_is_old() const { return format_is_old_; }
+  // Told to the user once after OpenLibraryFile, empty when all was well.
+  const std::string& open_warning() const { return open_warning_; }
 
-  // End of file when the slot's record is not wholly in the file; `out` is then
-  // the all-zero record.
+  // End of file when no byte of the slot is in the file (`out` is then the
+  // all-zero record). A slot cut short by the end of the file reads the bytes
+  // present and the rest as the blank record's.
   ReadResult ReadRecord(int32_t n, ItemRecord& out);
+  // Writes the item fields of record n. In slot 1 the header fields on disk are
+  // kept: they are the library's, not the item's, and another station may read
+  // them at any moment. Only slots in the file and the one after the last may be
+  // written, so nothing but an append ever makes the file longer.
   Status WriteRecord(int32_t n, const ItemRecord& record);
-  // The 1357 bytes of a slot as stored, for passes that need no decoding.
+  // Record 1 with its header fields as given (a new library, SaveHeader, the
+  // edit lock, the format stamp).
+  Status WriteHeaderRecord(const ItemRecord& record);
+  // The 1357 bytes of a slot as stored, for passes that need no decoding; the
+  // same rules as ReadRecord and WriteRecord.
   ReadResult ReadRaw(int32_t n, uint8_t* buf);
   Status WriteRaw(int32_t n, const uint8_t* buf);
 
-  // Edit mode only: record 1 gets the count, version "5.2" and the lock.
+  // Edit mode only: record 1 gets the count, version "5.2" and the lock. A
+  // library the format update has not converted keeps its old version.
   Status SaveHeader();
   Status AppendBlankRecord();
-  // Removes CurrentRecord, shifting the records behind it down one slot.
+  // Removes CurrentRecord, shifting the records behind it down one slot. Slot 1
+  // keeps the library's header fields at every step, so an interruption leaves
+  // at worst one record twice.
   Status DeleteRecord(Progress& progress);
   // Closes the open library and makes `path` a new one; refuses a file holding
   // more than 2 bytes, which may be a library.
@@ -63,9 +84,12 @@ class Library {
   Status TakeEditLock();
   Status ReleaseEditLock();
 
-  // Reads record 1 and takes the count from it (other stations may have added).
+  // Reads record 1 and takes the count from it (other stations may have added),
+  // never more than the slots the file holds.
   ReadResult RefreshRecordCount();
   int64_t FileLength();
+  // Slots holding at least one byte of the file.
+  int64_t SlotsPresent();
   // Message of the last read that failed with an error (not end of file).
   const std::string& last_error() const { return last_error_; }
 
@@ -75,6 +99,9 @@ class Library {
  private:
   Status SetEditLock(bool on);
   Status WriteError(int32_t n, int err) const;
+  Status WriteSlot(int32_t n, const uint8_t* buf);
+  // The count limited to the slots present; true when it had to be limited.
+  bool LimitToFile(int32_t& count);
 
   FileOpener opener_;
   std::unique_ptr<BlockFile> file_;
@@ -82,6 +109,8 @@ class Library {
   int32_t count_ = 0;
   ItemRecord blank_ = ItemRecord::Blank();
   std::string last_error_;
+  std::string open_warning_;
+  bool format_is_old_ = false;
 };
 
 }  // namespace vantrel

@@ -37,6 +37,8 @@ Status SummarizeLibrary(Library& library, LibrarySummary& out) {
     return Status::Error("Cannot read the length of " + library.LibraryPath() + ".");
   int64_t stale = SlotsInFile(out.file_length) - out.record_count;
   out.stale_slots = stale > 0 ? stale : 0;
+  const int64_t in_last = out.file_length - (SlotsInFile(out.file_length) - 1) * kSlotSize;
+  out.last_slot_bytes_short = in_last < static_cast<int64_t>(ItemRecord::kSize) ? in_last : 0;
   return Status::Ok();
 }
 

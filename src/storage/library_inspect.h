@@ -20,6 +20,9 @@ struct LibrarySummary {
   int64_t file_length = 0;
   // Slots wholly or partly in the file behind the last live record.
   int64_t stale_slots = 0;
+  // Bytes of the last slot's record in the file, when fewer than a whole record
+  // (a write cut short); 0 when the file ends after a whole record.
+  int64_t last_slot_bytes_short = 0;
 };
 
 // Opens `path` in `library`, which must have been made with ReadOnlyFileOpener()

@@ -21,6 +21,7 @@ class FailingFile : public BlockFile {
   ssize_t write_at(const void* buf, size_t n, int64_t offset) override;
   int64_t size() override { return inner_->size(); }
   bool sync() override { return inner_->sync(); }
+  bool writable() const override { return inner_->writable(); }
 
  private:
   std::unique_ptr<BlockFile> inner_;

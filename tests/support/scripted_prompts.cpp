@@ -49,12 +49,12 @@ ScriptedPrompts::Step* ScriptedPrompts::next(const std::string& what) {
 Answer ScriptedPrompts::message(const std::string& text, Icon icon, Buttons buttons, const std::string& title) {
   shown_.push_back({text, icon, buttons, title});
   Step* s = next("message: " + text);
-  if (!s) return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+  if (!s) return buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo ? Answer::No : Answer::Ok;
   bool matches = (s->kind == Kind::Message && s->text == text) ||
                  (s->kind == Kind::MessagePrefix && text.rfind(s->text, 0) == 0);
   if (!matches) {
     fail_("expected [" + s->text + "] but the message was: " + text);
-    return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+    return buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo ? Answer::No : Answer::Ok;
   }
   return s->answer;
 }

@@ -26,9 +26,10 @@ const std::string kNul30(30, '\0');
 const std::string kNul10(10, '\0');
 
 // An item as an old version left it: the date in the 5 bytes now holding the
-// rating, a current and a previous borrower.
+// rating, a current and a previous borrower, the old program's version.
 RecordBytes OldItem(int i) {
   return RecordBytes::Blank()
+      .format_version("1.0")
       .title("Title " + std::to_string(i))
       .artist("Artist")
       .rated("12/94")
@@ -254,14 +255,15 @@ TEST(FormatUpdateTest, FailedWriteIsReportedAndRecordOneIsNotStamped) {
   auto u = RunUpdate(Library({OldItem(1), OldItem(2), OldItem(3), OldItem(4)}, "5.0"),
                      testing::FailingOpener(budget));
   EXPECT_FALSE(u->status);
-  EXPECT_NE(u->status.message().find("record 3"), std::string::npos) << u->status.message();
+  // Records 2 and 3 are converted, record 4 fails; record 1 comes last.
+  EXPECT_NE(u->status.message().find("record 4"), std::string::npos) << u->status.message();
   EXPECT_EQ(budget->failed, 1);  // stopped at the first failure
   EXPECT_EQ(u->records[0].FormatVersion.trimmed(), "5.0");
   EXPECT_EQ(u->records[3].Category.trimmed(), "GENERIC - Comedy");
   EXPECT_EQ(u->progress.ends, 1);
 
   // The stamp itself failing is reported too.
-  budget->writes_left = 1;
+  budget->writes_left = 0;
   budget->failed = 0;
   auto one = RunUpdate(Library({OldItem(1)}, "5.0"), testing::FailingOpener(budget));
   EXPECT_FALSE(one->status);

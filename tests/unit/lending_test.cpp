@@ -116,7 +116,7 @@ TEST(ReceiveCatalogSet, CountLargerThanTheFileStopsAtItsEnd) {
   ASSERT_TRUE(lib.Build(rows));
   ItemRecord first = lib.Read(1);
   first.RecordCount = 50;
-  ASSERT_TRUE(lib.library().WriteRecord(1, first));
+  ASSERT_TRUE(lib.library().WriteHeaderRecord(first));
   const int64_t length = lib.library().FileLength();
   RecordingProgress progress;
 

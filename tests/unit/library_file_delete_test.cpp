@@ -115,14 +115,17 @@ TEST(DeleteRecord, ShiftsRecordsAndRestoresTheHeader) {
   }
 }
 
-TEST(DeleteRecord, OnlyRecordInViewModeLeavesTheBlankRecordUnlocked) {
+TEST(DeleteRecord, OnlyRecordBecomesBlankAndKeepsTheLibrarysVersionAndLock) {
   TempDir dir;
   Fixture fx(dir, 1);
+  // The lock is another station's; a station in View mode must not clear it.
+  std::string locked = RecordBytes().raw(0, fx.by_title["R1"]).edit_lock(true).bytes();
+  WriteBytes(fx.path, locked);
   Library lib;
   ASSERT_TRUE(lib.OpenLibraryFile(fx.path));
   RecordingProgress progress;
   ASSERT_TRUE(lib.DeleteRecord(progress));
-  EXPECT_EQ(ReadBytes(fx.path), RecordBytes::Blank().record_count(1).bytes());
+  EXPECT_EQ(ReadBytes(fx.path), RecordBytes::Blank().record_count(1).edit_lock(true).bytes());
 }
 
 TEST(DeleteRecord, ProgressIsAssignedOnlyWhenTheWholePercentChanges) {
@@ -149,7 +152,9 @@ TEST(DeleteRecord, ProgressIsAssignedOnlyWhenTheWholePercentChanges) {
   }
 }
 
-TEST(DeleteRecord, CountLargerThanTheFileStopsAtTheEndOfTheFile) {
+// A count beyond the file is taken as the slots present, so the delete shifts
+// what is there and the header counts one record less than the file holds.
+TEST(DeleteRecord, CountLargerThanTheFileCountsTheSlotsPresent) {
   TempDir dir;
   for (int32_t stored : {1000, std::numeric_limits<int32_t>::max()}) {
     SCOPED_TRACE(stored);
@@ -162,13 +167,13 @@ TEST(DeleteRecord, CountLargerThanTheFileStopsAtTheEndOfTheFile) {
     ASSERT_TRUE(lib.OpenLibraryFile(fx.path));
     RecordingProgress progress;
     ASSERT_TRUE(lib.DeleteRecord(progress));
-    EXPECT_EQ(lib.record_count(), stored - 1);
+    EXPECT_EQ(lib.record_count(), 2);
     std::string file = ReadBytes(fx.path);
     ASSERT_EQ(file.size(), bytes.size());
     EXPECT_EQ(Slot(file, 2), fx.by_title["R3"]);
     EXPECT_EQ(Slot(file, 3), fx.by_title["R3"]);
     EXPECT_EQ(Slot(file, 1),
-              RecordBytes().raw(0, fx.by_title["R2"]).record_count(stored - 1).format_version("5.2")
+              RecordBytes().raw(0, fx.by_title["R2"]).record_count(2).format_version("5.2")
                   .edit_lock(true).bytes());
   }
 }

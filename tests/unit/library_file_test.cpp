@@ -198,18 +198,24 @@ TEST(LibraryFile, SlotOffsetsAndFileLength) {
     ASSERT_TRUE(lib.WriteRecord(n, r));
     EXPECT_EQ(lib.FileLength(), (n - 1) * 1500 + 1357);
   }
-  // A slot written behind the end: the gap reads as zeros.
+  // Only the slot after the last may be written: a count gone wrong must not
+  // make the file grow by gigabytes. The filler behind a record reads as zeros.
   r.Title.set("R5");
-  ASSERT_TRUE(lib.WriteRecord(5, r));
+  Status far = lib.WriteRecord(5, r);
+  EXPECT_FALSE(far);
+  EXPECT_NE(far.message().find("beyond the end"), std::string::npos) << far.message();
+  EXPECT_EQ(lib.FileLength(), 2 * 1500 + 1357);
+  r.Title.set("R4");
+  ASSERT_TRUE(lib.WriteRecord(4, r));
   std::string file = ReadBytes(path);
-  ASSERT_EQ(file.size(), 4u * 1500 + 1357);
-  EXPECT_EQ(file.substr(3000 + 1357), std::string(1500 + 143, '\0') + Slot(file, 5));
+  ASSERT_EQ(file.size(), 3u * 1500 + 1357);
+  EXPECT_EQ(file.substr(2 * 1500 + 1357, 143), std::string(143, '\0'));
   ItemRecord got;
   ASSERT_EQ(lib.ReadRecord(3, got), ReadResult::Ok);
   EXPECT_EQ(got.Title.trimmed_right(), "R3");
   ASSERT_EQ(lib.ReadRecord(4, got), ReadResult::Ok);
-  EXPECT_EQ(got, ItemRecord::Zero());
-  EXPECT_EQ(lib.ReadRecord(6, got), ReadResult::EndOfFile);
+  EXPECT_EQ(got.Title.trimmed_right(), "R4");
+  EXPECT_EQ(lib.ReadRecord(5, got), ReadResult::EndOfFile);
   EXPECT_EQ(lib.ReadRecord(0, got), ReadResult::EndOfFile);
 }
 
@@ -254,8 +260,10 @@ TEST(LibraryFile, RecordCountRecoveryRule) {
       {-3, 4 * 1500 + 1357, 5},
       {std::numeric_limits<int32_t>::min(), 4 * 1500 + 1357, 5},
       {0, 4 * 1500 + 100, 5},  // last slot cut short still counts by the rule
-      {3, 4 * 1500 + 1357, 3},  // a count of 1 or more is taken as stored
-      {1000, 1357, 1000},
+      {0, 3 * 1500, 3},         // the rule gives 4, but only 3 slots are there
+      {3, 4 * 1500 + 1357, 3},  // a count of 1 or more is taken as stored...
+      {1000, 1357, 1},          // ...up to the slots the file holds
+      {std::numeric_limits<int32_t>::max(), 2 * 1500 + 1357, 3},
   };
   for (const RecoveryCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << "count " << c.stored_count << ", length " << c.file_length);
@@ -308,9 +316,22 @@ TEST(LibraryFile, SaveHeaderOnlyInEditModeAndKeepsItemFields) {
   ASSERT_TRUE(lib.SaveHeader());
   std::string after = ReadBytes(path);
   RecordBytes expected = first;
-  expected.record_count(7).format_version("5.2").edit_lock(true);
+  // A library the format update has not converted keeps its old version, or the
+  // update would never run on it.
+  expected.record_count(7).edit_lock(true);
   EXPECT_EQ(Slot(after, 1), expected.bytes());
   EXPECT_EQ(after.substr(1357), bytes.substr(1357));
+
+  RecordBytes current = first;
+  current.format_version("5.2");
+  bytes = LibraryBytes({current, RecordBytes::Blank().title("Two")});
+  WriteBytes(path, bytes);
+  Library updated;
+  updated.EditMode = true;
+  ASSERT_TRUE(updated.OpenLibraryFile(path));
+  updated.set_record_count(2);
+  ASSERT_TRUE(updated.SaveHeader());
+  EXPECT_EQ(Slot(ReadBytes(path), 1), current.edit_lock(true).bytes());
 }
 
 TEST(LibraryFile, AppendBlankRecord) {
@@ -381,35 +402,70 @@ TEST(LibraryFile, EditLockChangesOnlyItsTwoBytes) {
   EXPECT_EQ(ReadBytes(path), first.bytes());
 }
 
-TEST(LibraryFile, ShortAndOversizedFilesReadAsEndOfFile) {
+TEST(LibraryFile, SlotsCutShortKeepWhatSurvives) {
   TempDir dir;
   std::string path = dir.file("a.ZOR");
-  // Shorter than one record: nothing is there, and view mode writes nothing.
-  std::string garbage(500, '\x07');
-  WriteBytes(path, garbage);
-  {
-    Library lib;
-    ASSERT_TRUE(lib.OpenLibraryFile(path));
-    EXPECT_EQ(lib.record_count(), 1);
-    ItemRecord r;
-    EXPECT_EQ(lib.ReadRecord(1, r), ReadResult::EndOfFile);
-    EXPECT_EQ(r, ItemRecord::Zero());
-    EXPECT_EQ(ReadBytes(path), garbage);
-  }
-  // Last slot cut short, and a count far larger than the file holds.
-  std::string bytes = LibraryBytes({RecordBytes::Blank().record_count(1000).title("A"),
-                                    RecordBytes::Blank().title("B")});
+  // The last slot ends 700 bytes in: its title survives, the notes are cut
+  // (the rest reads as the blank record's), and the count is the slots present.
+  RecordBytes two = RecordBytes::Blank().title("B").artist("Artist of B").notes(std::string(900, 'n'));
+  std::string bytes = LibraryBytes({RecordBytes::Blank().record_count(1000).title("A"), two});
   bytes.resize(1500 + 700);
   WriteBytes(path, bytes);
   Library lib;
   ASSERT_TRUE(lib.OpenLibraryFile(path));
-  EXPECT_EQ(lib.record_count(), 1000);
+  EXPECT_EQ(lib.record_count(), 2);
+  EXPECT_NE(lib.open_warning().find(path), std::string::npos) << lib.open_warning();
+  EXPECT_NE(lib.open_warning().find("1000"), std::string::npos) << lib.open_warning();
   ItemRecord r;
-  ASSERT_EQ(lib.ReadRecord(1, r), ReadResult::Ok);
-  EXPECT_EQ(r.Title.trimmed_right(), "A");
-  EXPECT_EQ(lib.ReadRecord(2, r), ReadResult::EndOfFile);
+  ASSERT_EQ(lib.ReadRecord(2, r), ReadResult::Ok);
+  EXPECT_EQ(r.Title.trimmed_right(), "B");
+  EXPECT_EQ(r.Artist.trimmed_right(), "Artist of B");
+  EXPECT_EQ(r.Notes.trimmed_right(), std::string(700 - 161, 'n'));
+  EXPECT_EQ(r.Media_Type, ItemRecord::Blank().Media_Type);
+  EXPECT_EQ(r.Personal_Rating, ItemRecord::Blank().Personal_Rating);
+  EXPECT_EQ(lib.ReadRecord(3, r), ReadResult::EndOfFile);
   EXPECT_EQ(r, ItemRecord::Zero());
-  EXPECT_EQ(lib.ReadRecord(1000, r), ReadResult::EndOfFile);
+
+  // Storing it writes the surviving bytes back, never blanks over them.
+  lib.EditMode = true;
+  ASSERT_TRUE(lib.ReadRecord(2, r) == ReadResult::Ok);
+  ASSERT_TRUE(lib.WriteRecord(2, r));
+  EXPECT_EQ(ReadBytes(path).substr(1500, 700), bytes.substr(1500, 700));
+
+  // A file shorter than one record opens (start-up refuses it as a library);
+  // view mode writes nothing to it.
+  std::string garbage(500, '\x07');
+  WriteBytes(path, garbage);
+  Library short_file;
+  ASSERT_TRUE(short_file.OpenLibraryFile(path));
+  EXPECT_EQ(short_file.record_count(), 1);
+  ASSERT_EQ(short_file.ReadRecord(1, r), ReadResult::Ok);
+  EXPECT_EQ(r.Title.stored(), std::string(50, '\x07'));
+  EXPECT_EQ(ReadBytes(path), garbage);
+}
+
+TEST(LibraryFile, WritingSlotOneKeepsTheHeaderFields) {
+  TempDir dir;
+  std::string path = dir.file("a.ZOR");
+  RecordBytes first = RecordBytes::Blank().record_count(2).title("One").edit_lock(true);
+  WriteBytes(path, LibraryBytes({first, RecordBytes::Blank().title("Two")}));
+  Library lib;
+  lib.EditMode = true;
+  ASSERT_TRUE(lib.OpenLibraryFile(path));
+  // An item written into slot 1 (a paste, a shifted record) brings header
+  // fields of its own; the library's stay.
+  ItemRecord item = ItemRecord::Blank();
+  item.Title.set("Pasted");
+  item.RecordCount = 0;
+  item.EditLock = kFalse;
+  item.FormatVersion.set("3.0");
+  ASSERT_TRUE(lib.WriteRecord(1, item));
+  EXPECT_EQ(Slot(ReadBytes(path), 1), RecordBytes(first).title("Pasted").bytes());
+  // Only the header writer sets them.
+  ASSERT_TRUE(lib.WriteHeaderRecord(item));
+  ItemRecord got;
+  ASSERT_EQ(lib.ReadRecord(1, got), ReadResult::Ok);
+  EXPECT_EQ(got, item);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The main window's record operations, driven through a fake window.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "mainwin/main_commands.h"
 #include "mainwin/search_criteria.h"
@@ -180,7 +181,7 @@ TEST_F(MainCommandsTest, StoringConvertsTheFields) {
   view.fields.title = "  Spaced";
   view.fields.rating = "";
   view.fields.quantity = "2.5";
-  view.fields.value = "12.5abc";
+  view.fields.value = " 12.5 ";  // blanks around a number are fine
   view.fields.notes = "line one\nline two";
   view.fields.title = std::string(60, 'T');
   ASSERT_TRUE(commands.StoreScreenToRecord());
@@ -216,13 +217,24 @@ TEST_F(MainCommandsTest, UnstorableValuesAreRefusedAndNothingIsWritten) {
       {&RecordFields::rating, "40000", "The PERSONAL RATING must be a number from -32768 to 32767."},
       {&RecordFields::quantity, "-40000", "The QUANTITY IN SET must be a number from -32768 to 32767."},
       {&RecordFields::title, "Omega \xCE\xA9", "The TITLE field holds a character that cannot be stored"},
+      // Would otherwise be stored as 0 or 1 without a word (0 is "no rating").
+      {&RecordFields::value, "$1,200.00", "The VALUE must be a number"},
+      {&RecordFields::value, "1,200.00", "The VALUE must be a number"},
+      {&RecordFields::value, "12.5abc", "The VALUE must be a number"},
+      {&RecordFields::quantity, "two", "The QUANTITY IN SET must be a number"},
+      {&RecordFields::rating, "ten", "The PERSONAL RATING must be a number"},
+      {&RecordFields::rating, "1 0", "The PERSONAL RATING must be a number"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
     commands.ShowCurrentRecord();
     view.fields.*c.field = c.text;
     prompts.expect_message_starting(c.message_start);
     commands.Next(none);
     EXPECT_EQ(library.CurrentRecord, 1) << "stays on the record to be mended";
+    // Nor does closing the program lose the typing: it stays open to mend it.
+    prompts.expect_message_starting(c.message_start);
+    EXPECT_FALSE(commands.Shutdown(dir.path().string()));
     EXPECT_EQ(Read(1), [&] {
       ItemRecord r = ItemRecord::Blank();
       r.Title.set("Item 1");
@@ -301,7 +313,8 @@ TEST_F(MainCommandsTest, DeleteCases) {
   EXPECT_EQ(view.shown.fields.title, "");
   EXPECT_EQ(view.shown.counter, "Record  1 of  1");
   EXPECT_EQ(prompts.messages().front().title, "ZOR Confirm");
-  EXPECT_EQ(prompts.messages().front().buttons, Buttons::YesNo);
+  // Enter answers No: nothing is deleted by accident.
+  EXPECT_EQ(prompts.messages().front().buttons, Buttons::YesNoDefaultNo);
 }
 
 TEST_F(MainCommandsTest, CopyAndPaste) {
@@ -353,7 +366,7 @@ TEST_F(MainCommandsTest, ChooseStartModeFollowsNetworkSettingsAndLock) {
     settings.PasswordForEdit = c.password_for_edit;
     ItemRecord first = Read(1);
     first.EditLock = c.lock;
-    library.WriteRecord(1, first);
+    library.WriteHeaderRecord(first);
     library.EditMode = false;
     commands.ChooseStartMode();
     EXPECT_EQ(library.EditMode, c.edit);
@@ -418,7 +431,7 @@ TEST_F(MainCommandsTest, ShutdownSavesAndReleasesLockOnlyInEditMode) {
   // In view mode the lock another station holds stays as it is.
   ItemRecord first = Read(1);
   first.EditLock = kTrue;
-  library.WriteRecord(1, first);
+  library.WriteHeaderRecord(first);
   commands.EnterViewMode();
   ASSERT_TRUE(commands.Shutdown(dir.path().string()));
   EXPECT_EQ(Read(1).EditLock, kTrue);
@@ -445,7 +458,10 @@ TEST_F(MainCommandsTest, SortChecksLimitAndSpaceThenStore) {
   EXPECT_EQ(Title(1), "stored before sorting");
   ItemRecord first = Read(1);
   first.RecordCount = kSortLimit + 1;
-  library.WriteRecord(1, first);
+  library.WriteHeaderRecord(first);
+  // The count is believed only as far as the file holds slots.
+  ASSERT_EQ(::truncate(dir.file("lib.ZOR").c_str(), int64_t(kSortLimit) * 1500 + 1), 0);
+  drives.free = library.FileLength() + 1000;
   prompts.expect_message("Sort limited to 32,000 records...");
   EXPECT_FALSE(commands.SortChecks(drives));
 }

@@ -212,13 +212,13 @@ TEST_F(RecordListTest, StopsAtTheListLimit) {
   EXPECT_EQ(Records(), (std::vector<int32_t>{2, 3, 1}));
 }
 
-TEST_F(RecordListTest, CountBeyondTheFileStopsAtItsEnd) {
+TEST_F(RecordListTest, CountBeyondTheFileCountsTheSlotsPresent) {
   ItemRecord first = Item("Zebra");
   first.RecordCount = 9;
-  ASSERT_TRUE(lib_.library.WriteRecord(1, first));
+  ASSERT_TRUE(lib_.library.WriteHeaderRecord(first));
   Build();
   EXPECT_EQ(list_.size(), 5u);
-  EXPECT_EQ(list_.CaptionText(), " 5  of  9  Records Listed");
+  EXPECT_EQ(list_.CaptionText(), " 5  of  5  Records Listed");
 }
 
 TEST_F(RecordListTest, SortOrdersByWholeLineAndKeepsTies) {

@@ -83,10 +83,12 @@ TEST(Tool, InfoAppliesTheRecoveryRuleWithoutWriting) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,
             "records: 5\n"
+            "record count stored: 0\n"
             "format version: 5.2\n"
             "edit lock: false\n"
             "file length: 7357\n"
-            "stale slots: 0\n");
+            "stale slots: 0\n"
+            "last slot: complete\n");
   EXPECT_EQ(ReadBytes(path), bytes);
 }
 
@@ -103,14 +105,22 @@ TEST(Tool, InfoReportsHeaderAndStaleSlots) {
           .substr(0, 3 * 1500 + 10);  // the fourth slot cut short still counts as stale
   const InfoCase cases[] = {
       {"two live of four slots, locked, old version", two_of_four,
-       "records: 2\nformat version: 4.0\nedit lock: true\nfile length: 4510\nstale slots: 2\n"},
+       "records: 2\nrecord count stored: 2\nformat version: 4.0\nedit lock: true\nfile length: 4510\n"
+       "stale slots: 2\nlast slot: cut short (10 of 1357 bytes)\n"},
       {"count larger than the file holds",
        RecordBytes::Blank().record_count(40000).raw(1311, std::string("\x01\x00", 2)),
-       "records: 40000\nformat version: 5.2\nedit lock: true\nfile length: 1357\nstale slots: 0\n"},
+       "records: 1\nrecord count stored: 40000\nformat version: 5.2\nedit lock: true\nfile length: 1357\n"
+       "stale slots: 0\nlast slot: complete\n"},
+      {"a live record cut short",
+       LibraryBytes({RecordBytes::Blank().record_count(3), RecordBytes::Blank(), RecordBytes::Blank()})
+           .substr(0, 2 * 1500 + 600),
+       "records: 3\nrecord count stored: 3\nformat version: 5.2\nedit lock: false\nfile length: 3600\n"
+       "stale slots: 0\nlast slot: cut short (600 of 1357 bytes)\n"},
       {"negative count, NUL-filled version",
        LibraryBytes({RecordBytes::Blank().record_count(-9).raw(1306, std::string(5, '\0')),
                      RecordBytes::Blank()}),
-       "records: 2\nformat version: \nedit lock: false\nfile length: 2857\nstale slots: 0\n"},
+       "records: 2\nrecord count stored: -9\nformat version: \nedit lock: false\nfile length: 2857\n"
+       "stale slots: 0\nlast slot: complete\n"},
   };
   for (const InfoCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,7 +188,7 @@ TEST(Tool, DumpPrintsEveryLiveRecordAsOneJsonLine) {
   EXPECT_EQ(ReadBytes(path), bytes);
 }
 
-TEST(Tool, DumpStopsWhereTheFileEnds) {
+TEST(Tool, DumpStopsWhereTheFileEndsAndKeepsARecordCutShort) {
   TempDir dir;
   std::string path = dir.file("LIB.ZOR");
   std::string bytes = LibraryBytes({RecordBytes::Blank().record_count(1000000).title("A"),
@@ -187,9 +197,10 @@ TEST(Tool, DumpStopsWhereTheFileEnds) {
   WriteBytes(path, bytes);
   ToolRun run = RunTool(dir, {"dump", path});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  ASSERT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2) << run.out;
+  ASSERT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3) << run.out;
   EXPECT_EQ(run.out.rfind("{\"Title\":\"A\",", 0), 0u);
   EXPECT_NE(run.out.find("\n{\"Title\":\"B\","), std::string::npos);
+  EXPECT_NE(run.out.find("\n{\"Title\":\"C\","), std::string::npos);
 }
 
 struct ErrorCase {
