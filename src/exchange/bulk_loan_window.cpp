@@ -185,6 +185,7 @@ void BulkLoanWindow::RemoveCatalogNumber(int row) {
   if (list_.empty()) {
     LoanButton->setEnabled(false);
     ReceiveButton->setEnabled(false);
+    Text1->setFocus();  // nothing left to click: the next number is typed
   }
 }
 

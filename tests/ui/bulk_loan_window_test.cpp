@@ -150,6 +150,8 @@ class BulkLoanWindowTest : public QObject {
     QCOMPARE(f.window.bulklist->count(), 0);
     QVERIFY(!f.window.LoanButton->isEnabled());
     QVERIFY(!f.window.ReceiveButton->isEnabled());
+    // Nothing is left to click: the next number is typed.
+    QCOMPARE(f.window.focusWidget(), f.window.Text1);
     f.window.addCatalogNumber("C-3");
     QVERIFY(f.window.LoanButton->isEnabled());
     QVERIFY(f.window.ReceiveButton->isEnabled());
