@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "common/ansi_text.h"
@@ -64,6 +65,22 @@ TEST(NumericValueTest, NumberAtTheStart) {
   for (const Case& c : cases) EXPECT_EQ(NumericValue(c.text), c.value) << '"' << c.text << '"';
   EXPECT_EQ(NumericValue(std::string_view("5.0\0\0", 5)), 5.0);
   EXPECT_EQ(NumericValue(std::string_view("\0\0\0\0\0", 5)), 0.0);
+}
+
+// A number box's text is one number or nothing; what a user might type for a
+// price or a count in words is no number at all.
+TEST(NumericValueTest, WholeTextMustBeOneNumber) {
+  struct Case {
+    const char* text;
+    std::optional<double> value;
+  };
+  const Case cases[] = {
+      {"", 0.0},          {"   ", 0.0},       {" 12.5 ", 12.5},    {"-3", -3.0},     {"+.5", 0.5},
+      {"1e3", 1000.0},    {"\t7\t", 7.0},     {"10", 10.0},        {"$1,200.00", {}}, {"1,200.00", {}},
+      {"12.5abc", {}},    {"two", {}},        {"ten", {}},         {"1 0", {}},      {"-", {}},
+      {".", {}},          {"1e400", {}},      {"12$", {}},         {"1.2.3", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WholeNumericValue(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST(RoundingTest, HalfGoesToEvenNeighbour) {

@@ -3,6 +3,8 @@
 #include "storage/library_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -466,6 +468,25 @@ TEST(LibraryFile, WritingSlotOneKeepsTheHeaderFields) {
   ItemRecord got;
   ASSERT_EQ(lib.ReadRecord(1, got), ReadResult::Ok);
   EXPECT_EQ(got, item);
+}
+
+TEST(LibraryFile, AFileTheUserMayOnlyReadOpensReadOnly) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  TempDir dir;
+  std::string path = dir.file("a.ZOR");
+  std::string bytes = LibraryBytes({RecordBytes::Blank().record_count(1).title("Mine")});
+  WriteBytes(path, bytes);
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  Library lib;
+  ASSERT_TRUE(lib.OpenLibraryFile(path));
+  EXPECT_FALSE(lib.writable());
+  ItemRecord r;
+  ASSERT_EQ(lib.ReadRecord(1, r), ReadResult::Ok);
+  EXPECT_EQ(r.Title.trimmed_right(), "Mine");
+  Status s = lib.WriteRecord(1, r);
+  EXPECT_FALSE(s);
+  EXPECT_NE(s.message().find("read-only"), std::string::npos) << s.message();
+  EXPECT_EQ(ReadBytes(path), bytes);
 }
 
 }  // namespace

@@ -1,0 +1,52 @@
+#include "support/crash_file.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace vantrel::testing {
+namespace {
+
+class KillingFile : public BlockFile {
+ public:
+  KillingFile(std::unique_ptr<BlockFile> inner, std::shared_ptr<int> writes_left)
+      : inner_(std::move(inner)), writes_left_(std::move(writes_left)) {}
+  ssize_t read_at(void* buf, size_t n, int64_t offset) override { return inner_->read_at(buf, n, offset); }
+  ssize_t write_at(const void* buf, size_t n, int64_t offset) override {
+    if (*writes_left_ > 0 && --*writes_left_ == 0) ::raise(SIGKILL);
+    return inner_->write_at(buf, n, offset);
+  }
+  int64_t size() override { return inner_->size(); }
+  bool sync() override { return inner_->sync(); }
+  bool writable() const override { return inner_->writable(); }
+
+ private:
+  std::unique_ptr<BlockFile> inner_;
+  std::shared_ptr<int> writes_left_;
+};
+
+}  // namespace
+
+FileOpener KillingOpener(int fatal_write) {
+  auto left = std::make_shared<int>(fatal_write);
+  return [left](const std::string& path, bool create, std::string* error) -> std::unique_ptr<BlockFile> {
+    auto inner = PosixFile::Open(path, create, error);
+    if (!inner) return nullptr;
+    return std::make_unique<KillingFile>(std::move(inner), left);
+  };
+}
+
+bool RunUntilKilled(const std::function<void()>& work) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    work();
+    ::_exit(0);
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return false;
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+}  // namespace vantrel::testing
