@@ -17,10 +17,11 @@ std::string NumberText(int64_t value) {
 namespace {
 
 // Locale-independent: the program's texts always use "." whatever LC_NUMERIC says.
-double ParseDouble(const char* first, const char* last) {
+double ParseDouble(const char* first, const char* last, bool* out_of_range = nullptr) {
   double v = 0;
   auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::general);
   (void)ptr;
+  if (out_of_range) *out_of_range = ec == std::errc::result_out_of_range;
   if (ec != std::errc()) return 0;
   return v;
 }
@@ -109,13 +110,13 @@ size_t NumberEnd(std::string_view text, size_t start) {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // The value of text[start, end), a number as NumberEnd accepts it.
-double ParseNumber(std::string_view text, size_t start, size_t end) {
+double ParseNumber(std::string_view text, size_t start, size_t end, bool* out_of_range = nullptr) {
   std::string number(text.substr(start, end - start));
   for (char& c : number)
     if (c == 'd' || c == 'D') c = 'E';
   const bool negative = number[0] == '-';
   const size_t skip = (number[0] == '-' || number[0] == '+') ? 1 : 0;
-  double v = ParseDouble(number.data() + skip, number.data() + number.size());
+  double v = ParseDouble(number.data() + skip, number.data() + number.size(), out_of_range);
   return negative ? -v : v;
 }
 
@@ -136,8 +137,9 @@ std::optional<double> WholeNumericValue(std::string_view text) {
   while (last > start && IsBlank(text[last - 1])) --last;
   if (start == last) return 0.0;
   if (NumberEnd(text, start) != last) return std::nullopt;
-  double v = ParseNumber(text, start, last);
-  if (!std::isfinite(v)) return std::nullopt;
+  bool out_of_range = false;
+  double v = ParseNumber(text, start, last, &out_of_range);
+  if (out_of_range || !std::isfinite(v)) return std::nullopt;
   return v;
 }
 

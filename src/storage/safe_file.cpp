@@ -36,6 +36,8 @@ bool WriteAll(int fd, std::string_view bytes) {
 constexpr std::string_view kTempMark = ".~vantrel~";
 constexpr std::string_view kTempEnd = ".tmp";
 
+}  // namespace
+
 // Host names hold no "~" or "/", but a garbled one must not make a path of it.
 std::string ThisHost() {
   char name[256] = {};
@@ -45,6 +47,8 @@ std::string ThisHost() {
     if (c == '~' || c == '/') c = '_';
   return host;
 }
+
+namespace {
 
 // Opens a fresh temporary file in the target's folder (rename only works
 // within one file system).

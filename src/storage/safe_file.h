@@ -26,6 +26,8 @@ struct TemporaryOwner {
   long pid = 0;
 };
 std::optional<TemporaryOwner> ParseTemporaryName(const std::string& file_name);
+// This machine's name as temporaries carry it.
+std::string ThisHost();
 
 // Removes the temporaries in `dir` left by this host's processes that no longer
 // run; returns how many. Other hosts' files and live processes' are kept.
