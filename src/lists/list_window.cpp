@@ -1,4 +1,5 @@
 #include "lists/list_window.h"
+#include "platform/busy_window.h"
 #include "platform/picture_button.h"
 
 #include <QApplication>
@@ -101,7 +102,11 @@ ListWindow::ListWindow(Library& library, Settings& settings, Prompts& prompts, P
   HeaderBox->setObjectName("HeaderBox");
   HeaderBox->setToolTip("HEADER Type - (Click and choose) - Edit from Options Menu");
   HeaderBox->setFont(ListFont());
-  HeaderBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  // The header lines come from the settings and can be any length: the box takes the
+  // window's width rather than forcing the window to the longest line.
+  HeaderBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  HeaderBox->setMinimumContentsLength(20);
+  HeaderBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   top->addWidget(HeaderBox, 1);
   Command3D1 = pictureButton("Command3D1", "SEARCH Listed Records (new list created from results)", "edit-find",
                              QStyle::SP_FileDialogContentsView);
@@ -131,6 +136,7 @@ ListWindow::ListWindow(Library& library, Settings& settings, Prompts& prompts, P
   // A window of 86 fixed-pitch characters.
   QFontMetrics fm(ListFont());
   resize(fm.horizontalAdvance(QString(86, 'M')) + 80, 480);
+  FitOnScreen(this);
 
   connect(HeaderBox, &QComboBox::activated, this, &ListWindow::onHeaderChosen);
   connect(ListBox, &QListView::clicked, this, &ListWindow::onListClicked);

@@ -7,9 +7,21 @@
 
 namespace vantrel {
 
+void FitOnScreen(QWidget* w) {
+  QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  // Before it is shown a window has no frame yet: allow for a window manager's
+  // usual title bar and borders.
+  const QSize frame = w->isVisible() ? w->frameGeometry().size() - w->size() : QSize(16, 48);
+  const QSize room = screen->availableGeometry().size() - frame;
+  const QSize size = w->size().boundedTo(room);
+  if (size != w->size()) w->resize(size);
+}
+
 void CenterOnScreen(QWidget* w) {
   QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
+  FitOnScreen(w);
   QRect avail = screen->availableGeometry();
   QSize size = w->frameGeometry().size();
   if (!w->isVisible()) size = w->sizeHint().expandedTo(w->size());

@@ -47,7 +47,10 @@ class BusyProgress : public Progress {
   int depth_ = 0;
 };
 
-// Centres a window on its screen.
+// Shrinks a window that would not fit in its screen's available area (a size
+// taken from data, such as a garbled column width, can be any size).
+void FitOnScreen(QWidget* w);
+// Centres a window on its screen, shrunk to fit first.
 void CenterOnScreen(QWidget* w);
 
 }  // namespace vantrel

@@ -4,6 +4,7 @@
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -127,6 +128,23 @@ class ListWindowTest : public QObject {
         "the HIGHLIGHT menu.");
     f.window.action("hwbar")->trigger();
     QCOMPARE(f.prompts.messages().back().icon, Icon::Information);
+  }
+
+  // Garbled column widths make a header line far wider than any screen; the window
+  // still opens within the screen.
+  void wideHeaderStaysWithinTheScreen() {
+    Fixture f({Rec("a")});
+    f.window.hide();
+    for (int j = 1; j <= kListColumns; ++j) {
+      f.settings.ListFieldCode.set(1, j, 2);  // artist, 100 characters wide
+      f.settings.ListColumnWidth.set(1, j, 100);
+    }
+    ListWindow wide(f.library, f.settings, f.prompts, f.progress);
+    wide.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wide));
+    const QRect screen = wide.screen()->availableGeometry();
+    QVERIFY2(wide.frameGeometry().width() <= screen.width(), qPrintable(QString::number(wide.width())));
+    QVERIFY(wide.frameGeometry().height() <= screen.height());
   }
 
   void buildsAThreeRecordList() {

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <unistd.h>
@@ -239,6 +240,16 @@ class MainWindowTest : public QObject {
     trigger("nvbar");
     QVERIFY(!find<QToolButton>("LoanOutButton")->isVisible());
     for (size_t i = 2; i < std::size(watched); ++i) QCOMPARE(place(watched[i]), in_stock[i]);  // after the hidden two
+  }
+
+  // A garbled pick-list line (one of thousands of characters) does not make the
+  // window wider than the screen.
+  void longPickListEntryStaysWithinTheScreen() {
+    open(1, false, {"Book", std::string(3000, 'M')}, {std::string(3000, 'C')});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QRect screen = window->screen()->availableGeometry();
+    QVERIFY2(window->frameGeometry().width() <= screen.width(), qPrintable(QString::number(window->width())));
+    QVERIFY(window->frameGeometry().height() <= screen.height());
   }
 
   void viewModeMayLendKeepsLoanCommands() {
