@@ -3,9 +3,15 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace vantrel {
+
+namespace {
+// Width in pixels at which long prompt texts wrap.
+constexpr int kTextWidth = 480;
+}  // namespace
 
 QWidget* QtPrompts::parent() const {
   QWidget* w = QApplication::activeModalWidget();
@@ -73,6 +79,11 @@ std::string QtPrompts::input(const std::string& prompt, const std::string& title
   QInputDialog dlg(parent());
   dlg.setWindowTitle(QString::fromStdString(title.empty() ? std::string(kProgramTitle) : title));
   dlg.setLabelText(DialogText(prompt));
+  // A long prompt wraps instead of making the dialog one line wider than the window.
+  for (QLabel* label : dlg.findChildren<QLabel*>()) {
+    label->setWordWrap(true);
+    label->setMaximumWidth(kTextWidth);
+  }
   dlg.setTextValue(QString::fromStdString(default_text));
   dlg.setInputMode(QInputDialog::TextInput);
   QApplication::setOverrideCursor(Qt::ArrowCursor);
