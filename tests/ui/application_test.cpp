@@ -1,4 +1,8 @@
 // Start-up and shut-down of the whole program in a temporary working directory.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -9,6 +13,7 @@
 #include "storage/master_password.h"
 #include "storage/pick_lists.h"
 #include "storage/settings_file.h"
+#include "support/record_bytes.h"
 #include "support/temp_dir.h"
 #include "ui/ui_support.h"
 
@@ -143,6 +148,117 @@ class ApplicationTest : public QObject {
     QVERIFY(app.mainWindow()->isEnabled());
     QCOMPARE(app.mainWindow()->findChild<QLineEdit*>("TitleBox")->text(), QString("Old 1"));
     app.mainWindow()->close();
+  }
+
+  // A library of `n` records in the given version, record 1 unlocked.
+  std::string writeLibrary(int n, const char* version) {
+    std::vector<std::string> records;
+    for (int i = 1; i <= n; ++i) {
+      RecordBytes r = RecordBytes::Blank()
+                          .title("Old " + std::to_string(i))
+                          .notes("keep these notes")
+                          .media_type("Vinyl")
+                          .rated("1994")
+                          .category("GENERIC - Drama")
+                          .format_version(version);
+      if (i == 1) r.record_count(n);
+      records.push_back(r);
+    }
+    std::string bytes = LibraryBytes(records);
+    WriteBytes(dir->file("RECORDS.ZOR"), bytes);
+    return bytes;
+  }
+
+  // A quit (window manager, SIGTERM) while the start-up window still shows:
+  // nothing was on screen, so nothing is stored, and the lock is given back.
+  void quitDuringTheStartupDelayLeavesTheLibraryAsItWas() {
+    const std::string bytes = writeLibrary(2, "5.2");
+    Application app(dir->path(), prompts.get());
+    QSignalSpy ready(&app, &Application::ready);
+    QSignalSpy finished(&app, &Application::finished);
+    QVERIFY(app.Start());
+    // The form behind the start-up window stands empty, not on list entries.
+    auto* media = app.mainWindow()->findChild<QComboBox*>("MTCombo");
+    QCOMPARE(media->currentText(), QString());
+    QCOMPARE(app.mainWindow()->findChild<QComboBox*>("CategoryBox")->currentText(), QString());
+    QCOMPARE(app.mainWindow()->findChild<QComboBox*>("RatingBox")->currentText(), QString());
+    app.mainWindow()->close();
+    QCOMPARE(finished.count(), 1);
+    QTest::qWait(2600);  // past the start-up window's delay: nothing more happens
+    QCOMPARE(ready.count(), 0);
+    QCOMPARE(ReadBytes(dir->file("RECORDS.ZOR")), bytes);
+  }
+
+  // The same during the format update's wait: the update never starts, so the
+  // library is neither converted in part nor stamped as new.
+  void quitDuringTheUpdateWaitRunsNoUpdate() {
+    const std::string bytes = writeLibrary(3, "3.0");
+    Application app(dir->path(), prompts.get());
+    QSignalSpy finished(&app, &Application::finished);
+    QVERIFY(app.Start());
+    QWidget* update = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((update = findTopLevel("ImportOld")) != nullptr, 10000);
+    app.mainWindow()->close();
+    QCOMPARE(finished.count(), 1);
+    QTest::qWait(4500);  // past the update's own delay
+    QCOMPARE(ReadBytes(dir->file("RECORDS.ZOR")), bytes);
+  }
+
+  // A quit while the records are being converted waits for the last one.
+  void quitDuringTheUpdateEndsAfterIt() {
+    writeLibrary(400, "3.0");
+    Application app(dir->path(), prompts.get());
+    QSignalSpy finished(&app, &Application::finished);
+    QVERIFY(app.Start());
+    QWidget* update = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((update = findTopLevel("ImportOld")) != nullptr, 10000);
+    auto* gauge = update->findChild<QProgressBar*>("Gauge1");
+    QVERIFY(gauge);
+    bool asked = false;
+    connect(gauge, &QProgressBar::valueChanged, this, [&](int v) {
+      if (v >= 10 && !asked) {
+        asked = true;
+        app.mainWindow()->close();  // arrives in the middle of the conversion
+        QCOMPARE(finished.count(), 0);
+      }
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
+    QVERIFY(asked);
+    for (int n : {1, 2, 200, 400}) {
+      ItemRecord r = read("RECORDS.ZOR", n);
+      QCOMPARE(std::string(r.Dated.trimmed()), std::string("1994"));
+      QCOMPARE(std::string(r.Rated.trimmed()), std::string("?"));
+    }
+    ItemRecord first = read("RECORDS.ZOR", 1);
+    QCOMPARE(std::string(first.FormatVersion.trimmed()), std::string("5.2"));
+    QCOMPARE(first.EditLock, kFalse);
+    QCOMPARE(std::string(first.Title.trimmed()), std::string("Old 1"));
+  }
+
+  // A station in View mode writes nothing: it runs no update and says so once.
+  void viewModeStationLeavesAnOldLibraryAlone() {
+    Settings s;
+    s.NetworkMode = true;
+    s.PasswordForEdit = true;
+    QVERIFY(SaveSettings(s, dir->path()));
+    const std::string bytes = writeLibrary(3, "4.1");
+    prompts->expect_message_starting("The library file " + dir->file("RECORDS.ZOR") +
+                                     " was written by an older version");
+    Application app(dir->path(), prompts.get());
+    QSignalSpy ready(&app, &Application::ready);
+    QVERIFY(app.Start());
+    QVERIFY(ready.wait(10000));
+    QVERIFY(!app.library().EditMode);
+    QVERIFY(findTopLevel("ImportOld") == nullptr);
+    QCOMPARE(app.mainWindow()->findChild<QLineEdit*>("TitleBox")->text(), QString("Old 1"));
+    app.mainWindow()->close();
+    QCOMPARE(ReadBytes(dir->file("RECORDS.ZOR")), bytes);
+  }
+
+  static QWidget* findTopLevel(const char* name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == name && w->isVisible()) return w;
+    return nullptr;
   }
 };
 
