@@ -8,6 +8,7 @@
 
 #include "lists/list_window.h"
 #include "platform/busy_window.h"
+#include "platform/picture_button.h"
 #include "storage/settings_file.h"
 
 namespace vantrel {
@@ -99,7 +100,7 @@ QWidget* HeaderEditorDialog::buildColumn(int j) {
   auto arrow = [&](const char* name, QStyle::StandardPixmap icon, const char* theme) {
     auto* b = new QToolButton(frame);
     b->setObjectName(Indexed(name, j));
-    b->setIcon(QIcon::fromTheme(theme, style()->standardIcon(icon)));
+    b->setIcon(ThemeIcon(theme, icon, this));
     b->setAutoRepeat(true);
     return b;
   };

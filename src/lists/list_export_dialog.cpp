@@ -9,6 +9,7 @@
 
 #include "lists/list_window.h"
 #include "platform/busy_window.h"
+#include "platform/picture_button.h"
 
 namespace vantrel {
 
@@ -45,7 +46,7 @@ ListExportDialog::ListExportDialog(const RecordList& list, Library& library, con
   Command1->setObjectName("Command1");
   Command2 = new QToolButton(this);
   Command2->setObjectName("Command2");
-  Command2->setIcon(QIcon::fromTheme("window-close", style()->standardIcon(QStyle::SP_DialogCancelButton)));
+  Command2->setIcon(ThemeIcon("window-close", QStyle::SP_DialogCancelButton, this));
   Command2->setIconSize(QSize(24, 24));
   buttons->addWidget(Command1);
   buttons->addWidget(Command2);

@@ -115,8 +115,8 @@ ListWindow::ListWindow(Library& library, Settings& settings, Prompts& prompts, P
   PrintButton = pictureButton("PrintButton", "PRINT Listed Records", "document-print",
                               QStyle::SP_FileDialogDetailedView);
   PrintLabelsButton = pictureButton("PrintLabelsButton", "Print Media Labels for Listed Records",
-                                    "document-print-preview", QStyle::SP_FileDialogInfoView);
-  QuitButton = pictureButton("QuitButton", "EXIT to Main Screen", "application-exit", QStyle::SP_DialogCloseButton);
+                                    "x-office-address-book", QStyle::SP_FileDialogInfoView);
+  QuitButton = pictureButton("QuitButton", "EXIT to Main Screen", "window-close", QStyle::SP_DialogCloseButton);
   for (QToolButton* b : {Command3D1, SortListButton, PrintButton, PrintLabelsButton, QuitButton}) top->addWidget(b);
   column->addLayout(top);
 

@@ -11,6 +11,7 @@
 
 #include "lists/list_window.h"
 #include "platform/busy_window.h"
+#include "platform/picture_button.h"
 #include "platform/typed_combo.h"
 
 namespace vantrel {
@@ -55,11 +56,11 @@ SearchListDialog::SearchListDialog(const Settings& settings, const PickLists& li
   auto* buttons = new QHBoxLayout();
   SearchButton = new QToolButton(this);
   SearchButton->setObjectName("SearchButton");
-  SearchButton->setIcon(QIcon::fromTheme("edit-find", style()->standardIcon(QStyle::SP_DialogApplyButton)));
+  SearchButton->setIcon(ThemeIcon("edit-find", QStyle::SP_DialogApplyButton, this));
   SearchButton->setIconSize(QSize(28, 28));
   Quitbutton = new QToolButton(this);
   Quitbutton->setObjectName("Quitbutton");
-  Quitbutton->setIcon(QIcon::fromTheme("window-close", style()->standardIcon(QStyle::SP_DialogCancelButton)));
+  Quitbutton->setIcon(ThemeIcon("window-close", QStyle::SP_DialogCancelButton, this));
   Quitbutton->setIconSize(QSize(28, 28));
   buttons->addStretch(1);
   buttons->addWidget(SearchButton);

@@ -66,13 +66,13 @@ QWidget* MainWindow::buildToolbar() {
   row->setSpacing(2);
   GotoButton = toolButton("GotoButton", "Go To Specific Record Number", "go-jump", QStyle::SP_ArrowRight);
   UndoButton = toolButton("UndoButton", "Undo Changes", "edit-undo", QStyle::SP_BrowserReload);
-  AddRecordButton = toolButton("AddRecordButton", "Add New Record", "document-new", QStyle::SP_FileIcon);
+  AddRecordButton = toolButton("AddRecordButton", "Add New Record", "list-add", QStyle::SP_FileIcon);
   KillRecordButton = toolButton("KillRecordButton", "Delete Current Record", "edit-delete", QStyle::SP_TrashIcon);
-  SortRecordsButton = toolButton("SortRecordsButton", "Sort Library", "view-sort-ascending",
+  SortRecordsButton = toolButton("SortRecordsButton", "Sort Library", "view-sort-descending",
                                  QStyle::SP_ToolBarVerticalExtensionButton);
   BulkLoanButton = toolButton("BulkLoanButton", "Loan & Receive Transactions", "mail-send-receive",
                               QStyle::SP_FileDialogContentsView);
-  TotalsButton = toolButton("TotalsButton", "Inventory Totals Report", "x-office-spreadsheet",
+  TotalsButton = toolButton("TotalsButton", "Inventory Totals Report", "accessories-calculator",
                             QStyle::SP_FileDialogDetailedView);
   BackupButton = toolButton("BackupButton", "BACKUP or RESTORE Library", "media-floppy", QStyle::SP_DriveFDIcon);
   ConfigButton = toolButton("ConfigButton", "Configure Preferences", "preferences-system",
@@ -240,11 +240,11 @@ QWidget* MainWindow::buildLoanPanel() {
   LoanOutButton = new QToolButton(panel);
   LoanOutButton->setObjectName("LoanOutButton");
   LoanOutButton->setToolTip("LOAN OUT current record");
-  LoanOutButton->setIcon(ThemeIcon("go-up", QStyle::SP_ArrowUp, this));
+  LoanOutButton->setIcon(ThemeIcon("mail-forward", QStyle::SP_ArrowUp, this));
   ReceiveBackButton = new QToolButton(panel);
   ReceiveBackButton->setObjectName("ReceiveBackButton");
   ReceiveBackButton->setToolTip("Return Current Record");
-  ReceiveBackButton->setIcon(ThemeIcon("go-down", QStyle::SP_ArrowDown, this));
+  ReceiveBackButton->setIcon(ThemeIcon("mail-reply-sender", QStyle::SP_ArrowDown, this));
   for (QToolButton* b : {LoanOutButton, ReceiveBackButton}) {
     b->setIconSize(QSize(24, 24));
     b->setMinimumSize(44, 36);

@@ -2,7 +2,33 @@
 
 namespace vantrel {
 
+namespace {
+
+// Without a desktop session Qt's icon theme is "hicolor" or none, which holds
+// almost nothing, and every picture falls back to a few style icons that repeat
+// and look disabled. Adwaita (installed with the program) is used then, and fills
+// the gaps of any other theme. Some platforms (offscreen) do not even search the
+// system's icon folders.
+void UseIconTheme() {
+  static const bool done = [] {
+    QStringList paths = QIcon::themeSearchPaths();
+    QStringList data_dirs = QString::fromLocal8Bit(qgetenv("XDG_DATA_DIRS")).split(':', Qt::SkipEmptyParts);
+    if (data_dirs.isEmpty()) data_dirs = {"/usr/local/share", "/usr/share"};
+    for (const QString& dir : data_dirs)
+      if (!paths.contains(dir + "/icons")) paths << dir + "/icons";
+    QIcon::setThemeSearchPaths(paths);
+    const QString current = QIcon::themeName();
+    if (current.isEmpty() || current == "hicolor") QIcon::setThemeName("Adwaita");
+    QIcon::setFallbackThemeName("Adwaita");
+    return true;
+  }();
+  (void)done;
+}
+
+}  // namespace
+
 QIcon ThemeIcon(const QString& theme_name, QStyle::StandardPixmap fallback, const QWidget* widget) {
+  UseIconTheme();
   return QIcon::fromTheme(theme_name, widget->style()->standardIcon(fallback));
 }
 

@@ -560,6 +560,27 @@ class MainWindowTest : public QObject {
     }
   }
 
+  // Every picture button of the main and list windows shows its own picture from
+  // the icon theme (the style's stand-ins repeat and look disabled).
+  void pictureButtonsHaveTheirOwnThemeIcons() {
+    open(1);
+    QStringList seen;
+    auto check = [&](QWidget* owner, std::initializer_list<const char*> names) {
+      for (const char* name : names) {
+        auto* b = owner->findChild<QToolButton*>(name);
+        QVERIFY2(b, name);
+        const QString icon = b->icon().name();
+        QVERIFY2(!icon.isEmpty(), name);
+        QVERIFY2(!seen.contains(icon), qPrintable(QString("%1 repeats %2").arg(name, icon)));
+        seen << icon;
+      }
+    };
+    check(window.get(), {"GotoButton", "UndoButton", "AddRecordButton", "KillRecordButton", "SortRecordsButton",
+                         "BulkLoanButton", "TotalsButton", "BackupButton", "ConfigButton", "OwnersManualButton",
+                         "QuitButton", "LoanOutButton", "ReceiveBackButton"});
+    check(list.get(), {"Command3D1", "SortListButton", "PrintButton", "PrintLabelsButton", "QuitButton"});
+  }
+
   void toolbarChecks() {
     open(1);
     drives.floppies = 0;
