@@ -144,7 +144,7 @@ void BM_NextLockNoMatch(benchmark::State& state) {
   Stopwatch lib_time, raw_time;
   for (auto _ : state) {
     lib_time.time([&] {
-      if (FindNextMatch(lib, 1, +1, criteria) != 0) std::abort();
+      if (FindNextMatch(lib, 1, +1, criteria).outcome != 0) std::abort();
     });
     state.PauseTiming();
     raw_time.time([&] { raw.ReadAll(lib.record_count()); });

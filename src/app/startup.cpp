@@ -30,7 +30,7 @@ Status WriteFirstRecordIfEmpty(Library& library) {
   ItemRecord first;
   ReadResult r = library.ReadRecord(1, first);
   if (r == ReadResult::Error)
-    return Status::Error("Cannot read the library file " + library.LibraryPath() + ": " + library.last_error());
+    return library.ReadFailure();
   const int64_t length = library.FileLength();
   if (r == ReadResult::Ok && length >= static_cast<int64_t>(ItemRecord::kSize)) return Status::Ok();
   // Only a new (empty) file becomes a library; a file with something else in it is

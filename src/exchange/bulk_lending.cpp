@@ -52,8 +52,7 @@ BulkRunResult BulkLendingList::Run(Library& library, Mode mode, std::string_view
 
   Status status;
   if (library.RefreshRecordCount() == ReadResult::Error) {
-    status = Status::Error("Cannot read the library file " + library.LibraryPath() + ": " +
-                           library.last_error());
+    status = library.ReadFailure();
     return FinishBulkRun(std::move(status), prompts);
   }
   const int32_t count = library.record_count();
@@ -66,8 +65,7 @@ BulkRunResult BulkLendingList::Run(Library& library, Mode mode, std::string_view
       progress.step(r, count);
       ReadResult read = library.ReadRaw(r, raw);
       if (read == ReadResult::Error) {
-        status = Status::Error("Cannot read the library file " + library.LibraryPath() + ": " +
-                               library.last_error());
+        status = library.ReadFailure();
         break;
       }
       // A count larger than the file: no more records to mark.

@@ -125,8 +125,7 @@ Status WriteContent(TextOut& out, const RecordList& list, Library& library, cons
   for (int64_t n = 1; n <= count; ++n) {
     progress.step(n, count);
     if (library.ReadRecord(entries[n - 1].record, record) == ReadResult::Error)
-      return Status::Error("Cannot read the library file " + library.LibraryPath() + ": " +
-                           library.last_error());
+      return library.ReadFailure();
     for (int i = 0; i < kExportFieldCount; ++i) {
       if (!options.fields[i]) continue;
       if (i == kExportNotesField) WriteNotes(out, record);
@@ -175,13 +174,13 @@ bool ExportFieldShown(const Settings& settings, int index) {
 
 Status WriteListFile(const std::string& directory, const RecordList& list, Library& library,
                      const Settings& settings, const ListExportOptions& options, Progress& progress,
-                     Prompts& prompts) {
+                     Prompts& prompts, FileOps& ops) {
   TextOut out;
   {
     ProgressScope scope(progress, kProgressCaption);
     if (Status s = WriteContent(out, list, library, settings, options, progress, prompts); !s) return s;
   }
-  return ReplaceFileContents(std::filesystem::path(directory) / kListFileName, out.text);
+  return ReplaceFileContents(std::filesystem::path(directory) / kListFileName, out.text, ops);
 }
 
 bool ConfirmListExport(Prompts& prompts) { return prompts.confirm(kConfirmText); }

@@ -9,6 +9,7 @@
 #include "common/status.h"
 #include "lists/record_list.h"
 #include "storage/library_file.h"
+#include "storage/output_file.h"
 #include "storage/settings.h"
 
 namespace vantrel {
@@ -37,7 +38,7 @@ bool ExportFieldShown(const Settings& settings, int index);
 // older file (or none) and no half-written one.
 Status WriteListFile(const std::string& directory, const RecordList& list, Library& library,
                      const Settings& settings, const ListExportOptions& options, Progress& progress,
-                     Prompts& prompts);
+                     Prompts& prompts, FileOps& ops = SystemFileOps());
 
 enum class ExportOutcome { Declined, Written, Failed };
 

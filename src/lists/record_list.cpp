@@ -212,10 +212,7 @@ std::string RecordList::CaptionText(int32_t record_count) const {
   return vantrel::CaptionText(static_cast<int32_t>(entries_.size()), record_count);
 }
 
-Status RecordList::ReadError(const Library& library) const {
-  return Status::Error("Cannot read the library file " + library.LibraryPath() + ": " +
-                       library.last_error());
-}
+Status RecordList::ReadError(const Library& library) const { return library.ReadFailure(); }
 
 Status RecordList::BuildNew(Library& library, const Settings& settings, const SearchCriteria& criteria,
                             Progress& progress, Prompts& prompts, int32_t limit) {

@@ -11,10 +11,7 @@ void SetError(Status* error, Status s) {
   if (error) *error = std::move(s);
 }
 
-Status ReadError(const Library& library) {
-  return Status::Error("Cannot read the library file " + library.LibraryPath() + ": " +
-                       library.last_error());
-}
+Status ReadError(const Library& library) { return library.ReadFailure(); }
 
 }  // namespace
 

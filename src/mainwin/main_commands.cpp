@@ -26,8 +26,14 @@ bool MainCommands::ReadCurrent() {
   return true;
 }
 
+bool MainCommands::RefreshCount() {
+  if (library_.RefreshRecordCount() != ReadResult::Error) return true;
+  Report(library_.ReadFailure());
+  return false;
+}
+
 void MainCommands::ShowCurrentRecord() {
-  library_.RefreshRecordCount();
+  if (!RefreshCount()) return;
   // Another station may have removed records since this one last looked.
   if (library_.CurrentRecord > library_.record_count()) library_.CurrentRecord = library_.record_count();
   if (library_.CurrentRecord < 1) library_.CurrentRecord = 1;
@@ -83,7 +89,18 @@ void MainCommands::ChooseStartMode() {
     EnterViewMode();
   } else {
     ItemRecord first;
-    library_.ReadRecord(1, first);
+    switch (library_.ReadRecord(1, first)) {
+      case ReadResult::Error:
+        // A lock that cannot be read may be another station's: never take it.
+        prompts_.inform(library_.ReadFailure().message() + "\r\n\r\n" + kLockUnreadable, Icon::Exclamation);
+        EnterViewMode();
+        return;
+      case ReadResult::EndOfFile:  // a new library: no station holds it
+        first.EditLock = kFalse;
+        break;
+      case ReadResult::Ok:
+        break;
+    }
     if (first.EditLock == kFalse)
       EnterEditMode();  // takes the lock
     else
@@ -107,14 +124,14 @@ void MainCommands::First() {
 }
 
 void MainCommands::Last() {
-  library_.RefreshRecordCount();
+  if (!RefreshCount()) return;
   library_.CurrentRecord = library_.record_count();
   ShowCurrentRecord();
 }
 
 void MainCommands::Step(const SearchCriteria& criteria, int direction) {
   if (!StoreScreenToRecord()) return;
-  library_.RefreshRecordCount();
+  if (!RefreshCount()) return;
   const int32_t count = library_.record_count();
   if (criteria.search_by == 0) {
     int32_t n = library_.CurrentRecord + direction;
@@ -125,17 +142,16 @@ void MainCommands::Step(const SearchCriteria& criteria, int direction) {
     return;
   }
   view_.set_index_text("SEARCHING...");
-  std::string error;
-  int32_t found = FindNextMatch(library_, library_.CurrentRecord, direction, criteria, &error);
-  if (found == 0 && !error.empty()) {
-    Report(Status::Error(error));
-  } else if (found == 0) {
+  Result<int32_t> found = FindNextMatch(library_, library_.CurrentRecord, direction, criteria);
+  if (!found.status) {
+    Report(found.status);
+  } else if (found.outcome == 0) {
     prompts_.inform(direction > 0
                         ? "NO records meet the search criteria in that direction...  Try the PREVIOUS button..."
                         : "NO records meet the search criteria in that direction...  Try the NEXT button...",
                     Icon::Stop);
   } else {
-    library_.CurrentRecord = found;
+    library_.CurrentRecord = found.outcome;
   }
   ShowCurrentRecord();
 }
@@ -145,14 +161,14 @@ void MainCommands::Previous(const SearchCriteria& criteria) { Step(criteria, -1)
 
 void MainCommands::IndexBarPress(double x, double width) {
   if (!StoreScreenToRecord()) return;
-  library_.RefreshRecordCount();
+  if (!RefreshCount()) return;
   library_.CurrentRecord = IndexBarRecord(x, width, library_.record_count());
   ShowCurrentRecord();
 }
 
 void MainCommands::GoTo() {
   std::string answer = prompts_.input(kGoToPrompt, "", "");
-  library_.RefreshRecordCount();
+  if (!RefreshCount()) return;
   int32_t n = GoToRecord(answer, library_.record_count());
   if (n == 0) return;
   library_.CurrentRecord = n;
@@ -222,7 +238,7 @@ bool MainCommands::ToggleSpeedOption(int which) {
 }
 
 bool MainCommands::SortChecks(Drives& drives) {
-  library_.RefreshRecordCount();
+  if (!RefreshCount()) return false;
   if (library_.record_count() > kSortLimit) {
     prompts_.inform("Sort limited to 32,000 records...", Icon::Exclamation);
     return false;
@@ -244,7 +260,11 @@ bool MainCommands::BackupChecks(Drives& drives) {
 bool MainCommands::EditModeAvailable() {
   if (!library_.writable()) return false;
   ItemRecord first;
-  library_.ReadRecord(1, first);
+  switch (library_.ReadRecord(1, first)) {
+    case ReadResult::Error: return false;  // an unreadable lock counts as held
+    case ReadResult::EndOfFile: return true;
+    case ReadResult::Ok: break;
+  }
   return first.EditLock == kFalse;
 }
 

@@ -25,6 +25,8 @@ inline constexpr const char* kDeleteQuestion = "Are you SURE you want to DELETE 
 inline constexpr const char* kPasteOverQuestion = "Are you SURE you want to PASTE OVER this record?";
 inline constexpr const char* kPasswordPrompt = "MASTER Password?";
 inline constexpr const char* kWrongEditPassword = "Sorry...That's not it!";
+inline constexpr const char* kLockUnreadable =
+    "Vantrel starts in View mode, since it cannot tell whether another station is editing this library.";
 // Told once when a library the user may only read is opened, and again on Edit Mode.
 inline std::string ReadOnlyLibraryText(const std::string& path) {
   return "You may only read the library file " + path +
@@ -107,6 +109,8 @@ class MainCommands {
 
  private:
   void Step(const SearchCriteria& criteria, int direction);
+  // The count from record 1; false (the user told) when record 1 cannot be read.
+  bool RefreshCount();
   bool ReadCurrent();
 
   Library& library_;

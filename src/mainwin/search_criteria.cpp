@@ -157,27 +157,23 @@ bool RecordMatches(const ItemRecord& record, const SearchCriteria& criteria) {
   return m.matches(record);
 }
 
-int32_t FindNextMatch(Library& library, int32_t from, int direction, const SearchCriteria& criteria,
-                      std::string* error) {
+Result<int32_t> FindNextMatch(Library& library, int32_t from, int direction, const SearchCriteria& criteria) {
   CriteriaMatcher matcher(criteria);
   const int32_t last = library.record_count();
   const int32_t step = direction < 0 ? -1 : 1;
   ItemRecord record;
   for (int64_t r = static_cast<int64_t>(from) + step; r >= 1 && r <= last; r += step) {
     ReadResult got = library.ReadRecord(static_cast<int32_t>(r), record);
-    if (got == ReadResult::Error) {
-      if (error) *error = "Cannot read the library file " + library.LibraryPath() + ": " + library.last_error();
-      return 0;
-    }
+    if (got == ReadResult::Error) return {0, library.ReadFailure()};
     if (got == ReadResult::EndOfFile) {
       // Past the end of a short file there is nothing more ahead; going back,
       // the records below may still be there.
-      if (step > 0) return 0;
+      if (step > 0) return {0, Status::Ok()};
       continue;
     }
-    if (matcher.matches(record)) return static_cast<int32_t>(r);
+    if (matcher.matches(record)) return {static_cast<int32_t>(r), Status::Ok()};
   }
-  return 0;
+  return {0, Status::Ok()};
 }
 
 LockOnChoices LockOnChoicesFor(int s, int current_year, const PickLists& lists) {

@@ -90,9 +90,8 @@ bool RecordMatches(const ItemRecord& record, const SearchCriteria& criteria);
 
 // Record number of the next matching record after `from` (direction +1) or before
 // it (direction -1), or 0 when there is none in that direction; no wrap-around.
-// Reads one record at a time. A read error stops the search (0) and fills `error`.
-int32_t FindNextMatch(Library& library, int32_t from, int direction, const SearchCriteria& criteria,
-                      std::string* error = nullptr);
+// Reads one record at a time. A read error stops the search (0, with the status).
+Result<int32_t> FindNextMatch(Library& library, int32_t from, int direction, const SearchCriteria& criteria);
 
 // What the Lock On box offers for a Search By choice.
 struct PickLists {

@@ -48,11 +48,6 @@ void UpdateRecord(ItemRecord& r, double v) {
   }
 }
 
-Status ReadFailure(Library& library) {
-  return Status::Error("Cannot read the library file " + library.LibraryPath() + ": " +
-                       library.last_error());
-}
-
 }  // namespace
 
 bool NeedsFormatUpdate(const ItemRecord& first) {
@@ -63,7 +58,7 @@ Status UpdateLibraryFormat(Library& library, Progress& progress) {
   ProgressScope scope(progress, std::string("Updating Library to ") + kProgramVersion + " Format...");
   ItemRecord record;
   ReadResult r = library.ReadRecord(1, record);
-  if (r == ReadResult::Error) return ReadFailure(library);
+  if (r == ReadResult::Error) return library.ReadFailure();
   // An empty file has nothing to convert, and stamping it would invent a record.
   if (r == ReadResult::EndOfFile) return Status::Ok();
   // Record 1 keeps the old version until the very end, so a run that was cut
@@ -78,7 +73,7 @@ Status UpdateLibraryFormat(Library& library, Progress& progress) {
   for (int32_t i = 2; i <= count; ++i) {
     progress.step(i - 1, count);
     r = library.ReadRecord(i, record);
-    if (r == ReadResult::Error) return ReadFailure(library);
+    if (r == ReadResult::Error) return library.ReadFailure();
     if (r == ReadResult::EndOfFile) break;  // nothing behind the end of the file to convert
     if (!NeedsFormatUpdate(record)) continue;
     UpdateRecord(record, v);
@@ -89,7 +84,7 @@ Status UpdateLibraryFormat(Library& library, Progress& progress) {
   // Record 1 last, converted and stamped in one write.
   progress.step(count, count);
   r = library.ReadRecord(1, record);
-  if (r == ReadResult::Error) return ReadFailure(library);
+  if (r == ReadResult::Error) return library.ReadFailure();
   if (r == ReadResult::EndOfFile)
     return Status::Error("Record 1 of the library file " + library.LibraryPath() + " has gone.");
   if (NeedsFormatUpdate(record)) UpdateRecord(record, v);

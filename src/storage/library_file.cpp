@@ -39,9 +39,9 @@ Status Library::OpenLibraryFile(const std::string& path) {
   ItemRecord first;
   ReadResult r = ReadRecord(1, first);
   if (r == ReadResult::Error) {
-    std::string message = "Cannot read the library file " + path + ": " + last_error_;
+    Status failure = ReadFailure();
     Close();
-    return Status::Error(message);
+    return failure;
   }
   if (r == ReadResult::EndOfFile) {
     // An empty (new) file: the caller decides whether to write a first record.
@@ -130,7 +130,7 @@ Status Library::WriteRaw(int32_t n, const uint8_t* buf) {
   uint8_t on_disk[ItemRecord::kSize];
   ReadResult r = ReadRaw(1, on_disk);
   if (r == ReadResult::Error)
-    return Status::Error("Cannot read the library file " + path_ + ": " + last_error_);
+    return ReadFailure();
   if (r == ReadResult::EndOfFile || FileLength() < static_cast<int64_t>(item_offset::EditLock + 2))
     return WriteSlot(1, buf);
   uint8_t out[ItemRecord::kSize];
@@ -158,7 +158,7 @@ Status Library::SaveHeader() {
   if (!EditMode || !file_) return Status::Ok();
   ItemRecord first;
   if (ReadRecord(1, first) == ReadResult::Error)
-    return Status::Error("Cannot read the library file " + path_ + ": " + last_error_);
+    return ReadFailure();
   first.RecordCount = count_;
   // Stamping an unconverted library would have the update never run on it.
   if (!IsOldFormat(first)) first.FormatVersion.set(kProgramVersion);
@@ -186,7 +186,7 @@ Status Library::DeleteRecord(Progress& progress) {
   if (count_ < 2) {
     ItemRecord on_disk;
     if (ReadRecord(1, on_disk) == ReadResult::Error)
-      return Status::Error("Cannot read the library file " + path_ + ": " + last_error_);
+      return ReadFailure();
     // The blank record with the count of one; version and lock stay the library's.
     ItemRecord r = blank_;
     r.RecordCount = 1;
@@ -211,7 +211,7 @@ Status Library::DeleteRecord(Progress& progress) {
       if (i == std::numeric_limits<int32_t>::max()) break;
       ReadResult r = ReadRaw(i + 1, buf);
       if (r == ReadResult::Error)
-        return Status::Error("Cannot read the library file " + path_ + ": " + last_error_);
+        return ReadFailure();
       if (r == ReadResult::EndOfFile) break;
       if (Status s = WriteRaw(i, buf); !s) return s;
     }
@@ -248,7 +248,7 @@ Status Library::CreateLibraryFile(const std::string& path) {
 Status Library::SetEditLock(bool on) {
   ItemRecord first;
   if (ReadRecord(1, first) == ReadResult::Error)
-    return Status::Error("Cannot read the library file " + path_ + ": " + last_error_);
+    return ReadFailure();
   first.EditLock = on ? kTrue : kFalse;
   return WriteHeaderRecord(first);
 }
@@ -266,6 +266,10 @@ ReadResult Library::RefreshRecordCount() {
     count_ = count;
   }
   return r;
+}
+
+Status Library::ReadFailure() const {
+  return Status::Error("Cannot read the library file " + path_ + ": " + last_error_);
 }
 
 int64_t Library::FileLength() { return file_ ? file_->size() : 0; }

@@ -15,7 +15,7 @@ namespace vantrel {
 
 inline constexpr int64_t kSlotSize = 1500;
 
-enum class ReadResult { Ok, EndOfFile, Error };
+enum class [[nodiscard]] ReadResult { Ok, EndOfFile, Error };
 
 // Offset of slot n (1-based).
 inline int64_t SlotOffset(int32_t n) { return (static_cast<int64_t>(n) - 1) * kSlotSize; }
@@ -92,6 +92,8 @@ class Library {
   int64_t SlotsPresent();
   // Message of the last read that failed with an error (not end of file).
   const std::string& last_error() const { return last_error_; }
+  // "Cannot read the library file PATH: reason" for the last failed read.
+  Status ReadFailure() const;
 
   // Recovery rule: Int(length / 1500) + 1.
   static int32_t CountFromLength(int64_t length);

@@ -78,8 +78,8 @@ std::string ListFileText(const std::vector<std::string>& entries) {
   return text;
 }
 
-Status WriteListFile(const std::filesystem::path& file, const std::vector<std::string>& entries) {
-  return ReplaceFileContents(file, ListFileText(entries));
+Status WriteListFile(const std::filesystem::path& file, const std::vector<std::string>& entries, FileOps& ops) {
+  return ReplaceFileContents(file, ListFileText(entries), ops);
 }
 
 ListLoad ReadListFile(const std::filesystem::path& file) {
@@ -137,17 +137,17 @@ void SortListEntries(std::vector<std::string>& entries) {
   });
 }
 
-Status SaveList(const std::filesystem::path& file, std::vector<std::string> entries) {
+Status SaveList(const std::filesystem::path& file, std::vector<std::string> entries, FileOps& ops) {
   SortListEntries(entries);
-  return WriteListFile(file, entries);
+  return WriteListFile(file, entries, ops);
 }
 
-Status WriteDefaultMediaTypeList(const std::filesystem::path& dir) {
-  return WriteListFile(dir / kMediaListFileName, DefaultMediaTypes());
+Status WriteDefaultMediaTypeList(const std::filesystem::path& dir, FileOps& ops) {
+  return WriteListFile(dir / kMediaListFileName, DefaultMediaTypes(), ops);
 }
 
-Status WriteDefaultCategoryList(const std::filesystem::path& dir) {
-  return WriteListFile(dir / kCategoryListFileName, DefaultCategories());
+Status WriteDefaultCategoryList(const std::filesystem::path& dir, FileOps& ops) {
+  return WriteListFile(dir / kCategoryListFileName, DefaultCategories(), ops);
 }
 
 ListLoad LoadMediaTypeList(const std::filesystem::path& dir) {
@@ -160,26 +160,27 @@ ListLoad LoadCategoryList(const std::filesystem::path& dir) {
 
 namespace {
 
-Status EnsureListFile(const std::filesystem::path& file, Status (*write_default)(const std::filesystem::path&),
-                      const std::filesystem::path& dir) {
+Status EnsureListFile(const std::filesystem::path& file,
+                      Status (*write_default)(const std::filesystem::path&, FileOps&), const std::filesystem::path& dir,
+                      FileOps& ops) {
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) {
     if (errno != ENOENT)
       return Status::Error("Cannot read the list file " + file.string() + ": " + std::strerror(errno));
-    return write_default(dir);
+    return write_default(dir, ops);
   }
   if (S_ISDIR(st.st_mode))
     return Status::Error("Cannot read the list file " + file.string() + ": it is a folder, not a file");
-  if (st.st_size == 0) return write_default(dir);
+  if (st.st_size == 0) return write_default(dir, ops);
   return Status::Ok();
 }
 
 }  // namespace
 
-Status EnsureListFiles(const std::filesystem::path& dir) {
+Status EnsureListFiles(const std::filesystem::path& dir, FileOps& ops) {
   // A fault in one list file must not leave the other list missing.
-  Status media = EnsureListFile(dir / kMediaListFileName, WriteDefaultMediaTypeList, dir);
-  Status category = EnsureListFile(dir / kCategoryListFileName, WriteDefaultCategoryList, dir);
+  Status media = EnsureListFile(dir / kMediaListFileName, WriteDefaultMediaTypeList, dir, ops);
+  Status category = EnsureListFile(dir / kCategoryListFileName, WriteDefaultCategoryList, dir, ops);
   return media ? category : media;
 }
 

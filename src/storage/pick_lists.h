@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/status.h"
+#include "storage/output_file.h"
 
 namespace vantrel {
 
@@ -29,7 +30,8 @@ struct ListLoad {
 // Each entry followed by CR LF, nothing else.
 std::string ListFileText(const std::vector<std::string>& entries);
 // Replaces the file with the entries in the order given.
-Status WriteListFile(const std::filesystem::path& file, const std::vector<std::string>& entries);
+Status WriteListFile(const std::filesystem::path& file, const std::vector<std::string>& entries,
+                     FileOps& ops = SystemFileOps());
 // Every line of the file, in file order. CR LF, LF or CR end a line; a last line
 // without an end is read too; empty lines are entries like any other.
 ListLoad ReadListFile(const std::filesystem::path& file);
@@ -37,15 +39,15 @@ ListLoad ReadListFile(const std::filesystem::path& file);
 // Ascending without regard to letter case; equal entries keep their order.
 void SortListEntries(std::vector<std::string>& entries);
 // Writes the entries sorted as the list boxes hold them.
-Status SaveList(const std::filesystem::path& file, std::vector<std::string> entries);
+Status SaveList(const std::filesystem::path& file, std::vector<std::string> entries, FileOps& ops = SystemFileOps());
 
-Status WriteDefaultMediaTypeList(const std::filesystem::path& dir);
-Status WriteDefaultCategoryList(const std::filesystem::path& dir);
+Status WriteDefaultMediaTypeList(const std::filesystem::path& dir, FileOps& ops = SystemFileOps());
+Status WriteDefaultCategoryList(const std::filesystem::path& dir, FileOps& ops = SystemFileOps());
 ListLoad LoadMediaTypeList(const std::filesystem::path& dir);
 ListLoad LoadCategoryList(const std::filesystem::path& dir);
 
 // Start-up: a list file that is missing or empty gets the built-in list. Both
 // files are checked; the first failure is returned.
-Status EnsureListFiles(const std::filesystem::path& dir);
+Status EnsureListFiles(const std::filesystem::path& dir, FileOps& ops = SystemFileOps());
 
 }  // namespace vantrel

@@ -5,33 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 
+#include "storage/output_file.h"
+
 namespace vantrel {
 namespace {
-
-std::string WriteFailure(const std::filesystem::path& path, int err) {
-  return "Could not write the file " + path.string() + ": " + std::strerror(err);
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
 
 constexpr std::string_view kTempMark = ".~vantrel~";
 constexpr std::string_view kTempEnd = ".tmp";
@@ -47,23 +27,6 @@ std::string ThisHost() {
     if (c == '~' || c == '/') c = '_';
   return host;
 }
-
-namespace {
-
-// Opens a fresh temporary file in the target's folder (rename only works
-// within one file system).
-int OpenTemporary(const std::filesystem::path& path, std::string& temp_name) {
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temp_name = TemporaryName(path, ThisHost(), ::getpid(), counter.fetch_add(1));
-    int fd = ::open(temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
-}  // namespace
 
 std::string TemporaryName(const std::filesystem::path& target, const std::string& host, long pid, unsigned n) {
   return target.string() + std::string(kTempMark) + host + "~" + std::to_string(pid) + "~" + std::to_string(n) +
@@ -111,60 +74,27 @@ bool ProcessAlive(long pid) {
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
 }
 
-Status ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes) {
-  struct stat existing {};
-  const bool exists = ::stat(path.c_str(), &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode))
-    return Status::Error("Could not write the file " + path.string() + ": it is a folder.");
-  // Replacing by rename would get round a file the user made read-only.
-  if (exists && ::access(path.c_str(), W_OK) != 0) return Status::Error(WriteFailure(path, errno));
-
-  std::string temp;
-  int fd = OpenTemporary(path, temp);
-  if (fd < 0) return Status::Error(WriteFailure(path, errno));
-
-  bool ok = WriteAll(fd, bytes);
-  if (ok && exists) ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
-  if (ok) ok = ::fsync(fd) == 0;
-  int err = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return Status::Error(WriteFailure(path, err));
-  }
-  // Make the rename itself durable; some file systems cannot sync a folder,
-  // which does not make the write fail.
-  std::filesystem::path dir = path.parent_path();
-  if (dir.empty()) dir = ".";
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return Status::Ok();
+Status ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes, FileOps& ops) {
+  OutputFile out(path, ops);
+  if (Status s = out.Open(); !s) return s;
+  if (Status s = out.Write(bytes); !s) return s;
+  return out.Commit();
 }
 
-ReadOutcome ReadFileStart(const std::filesystem::path& path, size_t max_bytes, std::string& out,
-                          std::string* error) {
+Result<ReadOutcome> ReadFileStart(const std::filesystem::path& path, size_t max_bytes, std::string& out) {
   out.clear();
+  auto error = [&](const std::string& why) {
+    return Result<ReadOutcome>{ReadOutcome::Error, Status::Error("Cannot read the file " + path.string() + ": " + why)};
+  };
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ENOENT) return ReadOutcome::Missing;
-    if (error) *error = std::strerror(errno);
-    return ReadOutcome::Error;
+    if (errno == ENOENT) return {ReadOutcome::Missing, Status::Ok()};
+    return error(std::strerror(errno));
   }
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    if (error) *error = "it is a folder, not a file";
-    return ReadOutcome::Error;
+    return error("it is a folder, not a file");
   }
   char buf[8192];
   while (out.size() < max_bytes) {
@@ -172,15 +102,15 @@ ReadOutcome ReadFileStart(const std::filesystem::path& path, size_t max_bytes, s
     ssize_t n = ::read(fd, buf, want);
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (error) *error = std::strerror(errno);
+      int err = errno;
       ::close(fd);
-      return ReadOutcome::Error;
+      return error(std::strerror(err));
     }
     if (n == 0) break;
     out.append(buf, static_cast<size_t>(n));
   }
   ::close(fd);
-  return ReadOutcome::Ok;
+  return {ReadOutcome::Ok, Status::Ok()};
 }
 
 }  // namespace vantrel

@@ -11,10 +11,15 @@
 
 namespace vantrel {
 
+class FileOps;
+FileOps& SystemFileOps();
+
 // Writes `bytes` to a new file beside `path`, flushes it to disk and renames it
-// over `path`: a reader (or a crash) sees either the old contents or the new.
-// An existing file keeps its permission bits; one we may not write is refused.
-Status ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes);
+// over `path` (an OutputFile): a reader (or a crash) sees either the old
+// contents or the new. An existing file keeps its mode, owner and group; one we
+// may not write is refused.
+Status ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes,
+                           FileOps& ops = SystemFileOps());
 
 // The temporary beside `target` while it is replaced:
 // «LIST.TXT.~vantrel~HOST~PID~N.tmp», so a folder shared by several machines
@@ -38,9 +43,8 @@ bool ProcessAlive(long pid);
 
 enum class ReadOutcome { Ok, Missing, Error };
 
-// Reads at most `max_bytes` from the start of `path` into `out`. `error` gets
-// the reason of a failure (not of a missing file).
-ReadOutcome ReadFileStart(const std::filesystem::path& path, size_t max_bytes, std::string& out,
-                          std::string* error = nullptr);
+// Reads at most `max_bytes` from the start of `path` into `out`; the status
+// names the file and the reason when the outcome is Error.
+Result<ReadOutcome> ReadFileStart(const std::filesystem::path& path, size_t max_bytes, std::string& out);
 
 }  // namespace vantrel

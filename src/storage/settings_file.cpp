@@ -20,7 +20,7 @@ double DefaultLibraryVersion(const Settings& settings, const std::filesystem::pa
   if (name.empty()) return 0;
   const std::filesystem::path path = name.is_absolute() ? name : dir / name;
   std::string bytes;
-  if (ReadFileStart(path, ItemRecord::kSize, bytes) != ReadOutcome::Ok) return 0;
+  if (ReadFileStart(path, ItemRecord::kSize, bytes).outcome != ReadOutcome::Ok) return 0;
   if (bytes.size() < ItemRecord::kSize) return 0;
   return NumericValue(std::string_view(bytes).substr(item_offset::FormatVersion, 5));
 }
@@ -48,30 +48,29 @@ Status SettingsFileBytes(const Settings& settings, std::string& out) {
   return Status::Ok();
 }
 
-Status SaveSettings(const Settings& settings, const std::filesystem::path& dir) {
+Status SaveSettings(const Settings& settings, const std::filesystem::path& dir, FileOps& ops) {
   const std::filesystem::path path = SettingsPath(dir);
   std::string bytes;
   if (Status s = SettingsFileBytes(settings, bytes); !s)
     return Status::Error("Could not save the settings file " + path.string() + ": " + s.message());
-  if (Status s = ReplaceFileContents(path, bytes); !s)
+  if (Status s = ReplaceFileContents(path, bytes, ops); !s)
     return Status::Error("Could not save the settings. " + s.message());
   return Status::Ok();
 }
 
-Status LoadSettings(Settings& settings, const std::filesystem::path& dir) {
+Status LoadSettings(Settings& settings, const std::filesystem::path& dir, FileOps& ops) {
   const std::filesystem::path path = SettingsPath(dir);
   std::string bytes;
-  std::string error;
-  if (ReadFileStart(path, Settings::kSize, bytes, &error) == ReadOutcome::Error) {
+  if (Result<ReadOutcome> read = ReadFileStart(path, Settings::kSize, bytes); read.outcome == ReadOutcome::Error) {
     // Left as it is: it may be readable again next time.
     settings = Settings();
-    return Status::Error("Cannot read the settings file " + path.string() + ": " + error);
+    return read.status;
   }
   settings = Settings();
   if (bytes.size() > 1) settings.Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 
   Status result = ProtectMasterPassword(settings);
-  if (Status s = SaveSettings(settings, dir); !s && result) result = s;
+  if (Status s = SaveSettings(settings, dir, ops); !s && result) result = s;
   if (settings.SettingsVersion != kSettingsVersion) {
     if (Status s = UpgradeSettings(settings, dir); !s && result) result = s;
   }

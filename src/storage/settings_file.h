@@ -4,6 +4,7 @@
 
 #include "common/status.h"
 #include "storage/master_password.h"
+#include "storage/output_file.h"
 #include "storage/settings.h"
 
 namespace vantrel {
@@ -15,11 +16,11 @@ inline constexpr double kSettingsVersion = 5.2;
 // lacks; bytes past the record are ignored), writes the record back so the file
 // exists and is exactly one record long, and upgrades a record written by
 // another version. A readable password from an earlier version is protected.
-Status LoadSettings(Settings& settings, const std::filesystem::path& dir);
+Status LoadSettings(Settings& settings, const std::filesystem::path& dir, FileOps& ops = SystemFileOps());
 
 // Replaces dir/ZOR.CFG with the record; the password is written only in
 // protected form.
-Status SaveSettings(const Settings& settings, const std::filesystem::path& dir);
+Status SaveSettings(const Settings& settings, const std::filesystem::path& dir, FileOps& ops = SystemFileOps());
 
 // Brings a record written by an older version up to this one (lists of old
 // versions go into the list files in `dir`) and saves it.

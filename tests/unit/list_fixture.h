@@ -34,7 +34,7 @@ class ListLibrary {
       Status w = library.WriteRecord(static_cast<int32_t>(i + 1), r);
       if (!w) ADD_FAILURE() << w.message();
     }
-    library.RefreshRecordCount();
+    EXPECT_EQ(library.RefreshRecordCount(), ReadResult::Ok);
   }
 
   TempDir dir;

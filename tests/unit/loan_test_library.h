@@ -1,6 +1,8 @@
 #pragma once
 // A small library of loan records for the lending tests: each record given by
 // its catalog number and loan state, everything else blank.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -56,7 +58,7 @@ class LoanLibrary {
 
   ItemRecord Read(int32_t n) {
     ItemRecord r;
-    library_.ReadRecord(n, r);
+    EXPECT_EQ(library_.ReadRecord(n, r), ReadResult::Ok);
     return r;
   }
   std::vector<ItemRecord> ReadAll() {

@@ -53,7 +53,7 @@ class MainCommandsTest : public ::testing::Test {
   }
   ItemRecord Read(int n) {
     ItemRecord r;
-    library.ReadRecord(n, r);
+    EXPECT_EQ(library.ReadRecord(n, r), ReadResult::Ok);
     return r;
   }
   std::string Title(int n) { return std::string(Read(n).Title.trimmed()); }
@@ -295,7 +295,7 @@ TEST_F(MainCommandsTest, CopyAndPaste) {
   lent.On_Loan_To.set("Smith");
   lent.Loaned_On.set("01-02-1995");
   lent.Times_Borrowed = 4;
-  library.WriteRecord(2, lent);
+  ASSERT_TRUE(library.WriteRecord(2, lent));
   commands.Next(none);
   EXPECT_FALSE(view.paste_enabled);
   commands.CopyRecord();
@@ -338,7 +338,7 @@ TEST_F(MainCommandsTest, ChooseStartModeFollowsNetworkSettingsAndLock) {
     settings.PasswordForEdit = c.password_for_edit;
     ItemRecord first = Read(1);
     first.EditLock = c.lock;
-    library.WriteHeaderRecord(first);
+    ASSERT_TRUE(library.WriteHeaderRecord(first));
     library.EditMode = false;
     commands.ChooseStartMode();
     EXPECT_EQ(library.EditMode, c.edit);
@@ -403,7 +403,7 @@ TEST_F(MainCommandsTest, ShutdownSavesAndReleasesLockOnlyInEditMode) {
   // In view mode the lock another station holds stays as it is.
   ItemRecord first = Read(1);
   first.EditLock = kTrue;
-  library.WriteHeaderRecord(first);
+  ASSERT_TRUE(library.WriteHeaderRecord(first));
   commands.EnterViewMode();
   ASSERT_TRUE(commands.Shutdown(dir.path().string()));
   EXPECT_EQ(Read(1).EditLock, kTrue);
@@ -430,7 +430,7 @@ TEST_F(MainCommandsTest, SortChecksLimitAndSpaceThenStore) {
   EXPECT_EQ(Title(1), "stored before sorting");
   ItemRecord first = Read(1);
   first.RecordCount = kSortLimit + 1;
-  library.WriteHeaderRecord(first);
+  ASSERT_TRUE(library.WriteHeaderRecord(first));
   // The count is believed only as far as the file holds slots.
   ASSERT_EQ(::truncate(dir.file("lib.ZOR").c_str(), int64_t(kSortLimit) * 1500 + 1), 0);
   drives.free = library.FileLength() + 1000;
@@ -488,8 +488,8 @@ TEST(MainCommandsReadErrors, SearchReportsTheReadErrorNotNoMatch) {
   c.search_by = 2;
   c.lock_on = "never there";
   budget->reads_left = 0;
+  // One message: the search stops where record 1 cannot be read.
   prompts.expect_message_starting("Cannot read the library file ");
-  prompts.expect_message_starting("Cannot read record 1");
   commands.Next(c);
   EXPECT_EQ(library.CurrentRecord, 1);
 }
@@ -569,7 +569,7 @@ TEST(MainCommandsCorruptCount, HugeCountNeverGrowsTheFileBeyondOneSlot) {
   EXPECT_EQ(st.library.record_count(), 4);
   EXPECT_EQ(st.library.FileLength(), 3 * 1500 + 1357);
   ItemRecord first;
-  st.library.ReadRecord(1, first);
+  ASSERT_EQ(st.library.ReadRecord(1, first), ReadResult::Ok);
   EXPECT_EQ(first.RecordCount, 4);
 }
 
@@ -621,7 +621,7 @@ TEST(MainCommandsOldFormat, EditModeFromTheMenuRunsTheUpdate) {
   // Until the update has run, saving the header does not claim the new version.
   ASSERT_TRUE(st.library.SaveHeader());
   ItemRecord first;
-  st.library.ReadRecord(1, first);
+  ASSERT_EQ(st.library.ReadRecord(1, first), ReadResult::Ok);
   EXPECT_EQ(first.FormatVersion.trimmed(), "4.1");
 }
 

@@ -312,24 +312,24 @@ class FindNextMatchTest : public ::testing::Test {
 
 TEST_F(FindNextMatchTest, StepsBothWaysWithoutWrapping) {
   Library& l = lib_.library;
-  EXPECT_EQ(FindNextMatch(l, 1, +1, on_loan_), 2);
-  EXPECT_EQ(FindNextMatch(l, 2, +1, on_loan_), 4);
-  EXPECT_EQ(FindNextMatch(l, 4, +1, on_loan_), 0);
-  EXPECT_EQ(FindNextMatch(l, 5, +1, on_loan_), 0);
-  EXPECT_EQ(FindNextMatch(l, 5, -1, on_loan_), 4);
-  EXPECT_EQ(FindNextMatch(l, 4, -1, on_loan_), 2);
-  EXPECT_EQ(FindNextMatch(l, 2, -1, on_loan_), 0);
-  EXPECT_EQ(FindNextMatch(l, 1, -1, on_loan_), 0);
+  EXPECT_EQ(FindNextMatch(l, 1, +1, on_loan_).outcome, 2);
+  EXPECT_EQ(FindNextMatch(l, 2, +1, on_loan_).outcome, 4);
+  EXPECT_EQ(FindNextMatch(l, 4, +1, on_loan_).outcome, 0);
+  EXPECT_EQ(FindNextMatch(l, 5, +1, on_loan_).outcome, 0);
+  EXPECT_EQ(FindNextMatch(l, 5, -1, on_loan_).outcome, 4);
+  EXPECT_EQ(FindNextMatch(l, 4, -1, on_loan_).outcome, 2);
+  EXPECT_EQ(FindNextMatch(l, 2, -1, on_loan_).outcome, 0);
+  EXPECT_EQ(FindNextMatch(l, 1, -1, on_loan_).outcome, 0);
   // An empty TEXT Lock On stops at the very next record.
   SearchCriteria any{sb::Title, lt::TextAnywhere, ""};
-  EXPECT_EQ(FindNextMatch(l, 3, +1, any), 4);
-  EXPECT_EQ(FindNextMatch(l, 3, -1, any), 2);
+  EXPECT_EQ(FindNextMatch(l, 3, +1, any).outcome, 4);
+  EXPECT_EQ(FindNextMatch(l, 3, -1, any).outcome, 2);
 }
 
 TEST_F(FindNextMatchTest, CountBeyondTheFileEndsTheSearch) {
   lib_.library.set_record_count(50);
-  EXPECT_EQ(FindNextMatch(lib_.library, 4, +1, on_loan_), 0);
-  EXPECT_EQ(FindNextMatch(lib_.library, 50, -1, on_loan_), 4);
+  EXPECT_EQ(FindNextMatch(lib_.library, 4, +1, on_loan_).outcome, 0);
+  EXPECT_EQ(FindNextMatch(lib_.library, 50, -1, on_loan_).outcome, 4);
 }
 
 }  // namespace
