@@ -8,6 +8,7 @@
 
 #include "common/ansi_text.h"
 #include "mainwin/lending.h"
+#include "platform/accessible_names.h"
 #include "platform/busy_window.h"
 #include "platform/tooltip_switch.h"
 
@@ -66,6 +67,7 @@ BulkLoanWindow::BulkLoanWindow(Library& library, Settings& settings, Prompts& pr
   setWindowTitle("Vantrel");
   setModal(true);
   buildControls();
+  NameControls(this);
   list_.set_on_change([this] { refreshList(); });
   refreshList();
 }

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "lists/list_window.h"
+#include "platform/accessible_names.h"
 #include "platform/busy_window.h"
 #include "platform/picture_button.h"
 #include "storage/settings_file.h"
@@ -85,6 +86,7 @@ HeaderEditorDialog::HeaderEditorDialog(Settings& settings, int header, Prompts& 
   }
   refresh();
 
+  NameControls(this);
   connect(SaveButton, &QPushButton::clicked, this, &HeaderEditorDialog::save);
   connect(QuitButton, &QPushButton::clicked, this, &QDialog::reject);
   adjustSize();
@@ -97,9 +99,10 @@ QWidget* HeaderEditorDialog::buildColumn(int j) {
   auto* grid = new QGridLayout(frame);
   ColumnControls& c = columns_[j];
 
-  auto arrow = [&](const char* name, QStyle::StandardPixmap icon, const char* theme) {
+  auto arrow = [&](const char* name, QStyle::StandardPixmap icon, const char* theme, const char* tip) {
     auto* b = new QToolButton(frame);
     b->setObjectName(Indexed(name, j));
+    b->setToolTip(QString("%1 (column #%2)").arg(tip).arg(j + 1));
     b->setIcon(ThemeIcon(theme, icon, this));
     b->setAutoRepeat(true);
     return b;
@@ -107,22 +110,24 @@ QWidget* HeaderEditorDialog::buildColumn(int j) {
 
   c.FieldBox = new QComboBox(frame);
   c.FieldBox->setObjectName(Indexed("FieldBox", j));
-  grid->addWidget(new QLabel("Field", frame), 0, 0, 1, 3);
+  auto* field_caption = new QLabel("Field", frame);
+  field_caption->setBuddy(c.FieldBox);
+  grid->addWidget(field_caption, 0, 0, 1, 3);
   grid->addWidget(c.FieldBox, 1, 0, 1, 3);
 
   grid->addWidget(new QLabel("Column Width", frame), 2, 0, 1, 3);
-  c.CWdecrease = arrow("CWdecrease", QStyle::SP_ArrowLeft, "go-previous");
+  c.CWdecrease = arrow("CWdecrease", QStyle::SP_ArrowLeft, "go-previous", "Narrower column");
   c.ColumnWidth = NumberLabel(Indexed("ColumnWidth", j), frame);
-  c.CWincrease = arrow("CWincrease", QStyle::SP_ArrowRight, "go-next");
+  c.CWincrease = arrow("CWincrease", QStyle::SP_ArrowRight, "go-next", "Wider column");
   grid->addWidget(c.CWdecrease, 3, 0);
   grid->addWidget(c.ColumnWidth, 3, 1);
   grid->addWidget(c.CWincrease, 3, 2);
 
   if (HeaderLayout::HasTrailingSpaces(j)) {
     grid->addWidget(new QLabel("Trailing Spaces", frame), 4, 0, 1, 3);
-    c.TSdecrease = arrow("TSdecrease", QStyle::SP_ArrowLeft, "go-previous");
+    c.TSdecrease = arrow("TSdecrease", QStyle::SP_ArrowLeft, "go-previous", "Fewer trailing spaces");
     c.TrailingSpaces = NumberLabel(Indexed("TrailingSpaces", j), frame);
-    c.TSincrease = arrow("TSincrease", QStyle::SP_ArrowRight, "go-next");
+    c.TSincrease = arrow("TSincrease", QStyle::SP_ArrowRight, "go-next", "More trailing spaces");
     grid->addWidget(c.TSdecrease, 5, 0);
     grid->addWidget(c.TrailingSpaces, 5, 1);
     grid->addWidget(c.TSincrease, 5, 2);

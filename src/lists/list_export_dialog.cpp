@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "lists/list_window.h"
+#include "platform/accessible_names.h"
 #include "platform/busy_window.h"
 #include "platform/picture_button.h"
 
@@ -48,6 +49,7 @@ ListExportDialog::ListExportDialog(const RecordList& list, Library& library, con
   Command2->setObjectName("Command2");
   Command2->setIcon(ThemeIcon("window-close", QStyle::SP_DialogCancelButton, this));
   Command2->setIconSize(QSize(24, 24));
+  Command2->setToolTip("QUIT without exporting");
   buttons->addWidget(Command1);
   buttons->addWidget(Command2);
   left->addLayout(buttons);
@@ -82,6 +84,9 @@ ListExportDialog::ListExportDialog(const RecordList& list, Library& library, con
   right->addWidget(fields_frame_);
   right->addWidget(page_frame_);
   row->addLayout(right);
+
+  PBCombo->setAccessibleName("Records per page");
+  NameControls(this);
 
   connect(poption1, &QRadioButton::toggled, this, &ListExportDialog::styleChosen);
   connect(Command1, &QPushButton::clicked, this, &ListExportDialog::exportList);

@@ -1,4 +1,5 @@
 #include "lists/list_window.h"
+#include "platform/accessible_names.h"
 #include "platform/busy_window.h"
 #include "platform/picture_button.h"
 
@@ -150,6 +151,8 @@ ListWindow::ListWindow(Library& library, Settings& settings, Prompts& prompts, P
 
   buildMenus();
   FillHeaderBox();
+  ListBox->setAccessibleName("Listed records");
+  NameControls(this);
 }
 
 QToolButton* ListWindow::pictureButton(const QString& name, const QString& tooltip, const QString& theme_icon,

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "lists/list_window.h"
+#include "platform/accessible_names.h"
 #include "platform/busy_window.h"
 #include "platform/picture_button.h"
 #include "platform/typed_combo.h"
@@ -41,11 +42,16 @@ SearchListDialog::SearchListDialog(const Settings& settings, const PickLists& li
   LockTypeBox->setObjectName("LockTypeBox");
   LockOnBox = new TypedCombo("LockOnBox", frame);
   LockOnBox->setMinimumWidth(220);
-  grid->addWidget(new QLabel("Search By:", frame), 0, 0);
+  auto caption = [frame](const char* text, QWidget* buddy) {
+    auto* l = new QLabel(text, frame);
+    l->setBuddy(buddy);
+    return l;
+  };
+  grid->addWidget(caption("Search By:", SearchBox), 0, 0);
   grid->addWidget(SearchBox, 0, 1);
-  grid->addWidget(new QLabel("Lock Type:", frame), 1, 0);
+  grid->addWidget(caption("Lock Type:", LockTypeBox), 1, 0);
   grid->addWidget(LockTypeBox, 1, 1);
-  grid->addWidget(new QLabel("Lock on:", frame), 2, 0);
+  grid->addWidget(caption("Lock on:", LockOnBox), 2, 0);
   grid->addWidget(LockOnBox, 2, 1);
   column->addWidget(frame);
 
@@ -58,10 +64,12 @@ SearchListDialog::SearchListDialog(const Settings& settings, const PickLists& li
   SearchButton->setObjectName("SearchButton");
   SearchButton->setIcon(ThemeIcon("edit-find", QStyle::SP_DialogApplyButton, this));
   SearchButton->setIconSize(QSize(28, 28));
+  SearchButton->setToolTip("SEARCH the listed records");
   Quitbutton = new QToolButton(this);
   Quitbutton->setObjectName("Quitbutton");
   Quitbutton->setIcon(ThemeIcon("window-close", QStyle::SP_DialogCancelButton, this));
   Quitbutton->setIconSize(QSize(28, 28));
+  Quitbutton->setToolTip("QUIT without searching");
   buttons->addStretch(1);
   buttons->addWidget(SearchButton);
   buttons->addWidget(Quitbutton);
@@ -82,6 +90,7 @@ SearchListDialog::SearchListDialog(const Settings& settings, const PickLists& li
   connect(SearchButton, &QToolButton::clicked, this, &SearchListDialog::search);
   connect(Quitbutton, &QToolButton::clicked, this, &QDialog::close);
 
+  NameControls(this);
   adjustSize();
   CenterOnScreen(this);
 }

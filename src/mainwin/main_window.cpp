@@ -19,6 +19,7 @@
 #include "lists/list_window.h"
 #include "mainwin/index_bar.h"
 #include "mainwin/lending.h"
+#include "platform/accessible_names.h"
 #include "platform/busy_window.h"
 #include "platform/manual_viewer.h"
 #include "platform/tooltip_switch.h"
@@ -181,6 +182,8 @@ MainWindow::MainWindow(MainContext context, QWidget* parent)
   action("ewcbar")->setChecked(ctx_.settings.ReuseCategory);
   action("ewlbar")->setChecked(ctx_.settings.ReuseLocation);
   set_paste_enabled(false);
+  RecordNumberBox->setAccessibleName("INDEX BAR");
+  NameControls(this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -230,6 +233,12 @@ void MainWindow::InitMainWindow(const std::vector<std::string>& media_types,
 
   action("nbar")->setVisible(s.NetworkMode);
   ValueLabel->setText("VALUE " + Ui(s.CurrencySymbol.stored()) + ":");
+  // The captions come from the settings; the boxes are announced by them.
+  for (QLabel* caption : {TitleLabel, ArtistLabel, ValueLabel}) {
+    QString name = caption->text().simplified();
+    if (name.endsWith(':')) name.chop(1);
+    caption->buddy()->setAccessibleName(name);
+  }
   // Until record 1 is shown the fields stand empty, not on a list's first entry.
   for (QComboBox* c : {MTCombo, CategoryBox, RatingBox, RatedBox}) {
     c->setCurrentIndex(-1);

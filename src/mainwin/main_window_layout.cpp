@@ -15,9 +15,11 @@ namespace vantrel {
 
 namespace {
 
-QLabel* Caption(const QString& text, QWidget* parent, const QString& name = QString()) {
+// A bold caption; `buddy` is the control it names for a screen reader.
+QLabel* Caption(const QString& text, QWidget* parent, const QString& name = QString(), QWidget* buddy = nullptr) {
   auto* l = new QLabel(text, parent);
   if (!name.isEmpty()) l->setObjectName(name);
+  if (buddy) l->setBuddy(buddy);
   l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   QFont f = l->font();
   f.setBold(true);
@@ -130,26 +132,26 @@ QWidget* MainWindow::buildRecordFields() {
 
   CategoryBox = EditableCombo("CategoryBox", box);
   CategoryBox->setToolTip("CATEGORY.  Choose from list or enter your own.");
-  grid->addWidget(Caption("CATEGORY:", box), 1, 0);
+  grid->addWidget(Caption("CATEGORY:", box, QString(), CategoryBox), 1, 0);
   grid->addWidget(CategoryBox, 1, 1, 1, 3);
 
-  TitleLabel = Caption("TITLE:", box, "TitleLabel");
   TitleBox = TextBox("TitleBox", 50, box);
+  TitleLabel = Caption("TITLE:", box, "TitleLabel", TitleBox);
   TitleBox->setToolTip("Descriptive name of item");
   grid->addWidget(TitleLabel, 2, 0);
   grid->addWidget(TitleBox, 2, 1, 1, 3);
 
-  ArtistLabel = Caption("ARTIST(S):", box, "ArtistLabel");
   ArtistBox = TextBox("ArtistBox", 100, box);
+  ArtistLabel = Caption("ARTIST(S):", box, "ArtistLabel", ArtistBox);
   ArtistBox->setToolTip("Artist(s), Creator, Author, Manufacturer, or any contributors to title");
   grid->addWidget(ArtistLabel, 3, 0);
   grid->addWidget(ArtistBox, 3, 1, 1, 3);
 
-  RatedLabel = Caption("RATED:", box, "RatedLabel");
   RatedBox = EditableCombo("RatedBox", box);
   RatedBox->setToolTip("INDUSTRY RATING. Choose from list or enter your own. (may not apply)");
-  RatingLabel = Caption("PERSONAL RATING:", box, "RatingLabel");
+  RatedLabel = Caption("RATED:", box, "RatedLabel", RatedBox);
   RatingBox = EditableCombo("RatingBox", box);
+  RatingLabel = Caption("PERSONAL RATING:", box, "RatingLabel", RatingBox);
   RatingBox->setToolTip("Your PERSONAL RATING (scale from 1-10)");
   grid->addWidget(RatedLabel, 4, 0);
   grid->addWidget(RatedBox, 4, 1);
@@ -158,10 +160,10 @@ QWidget* MainWindow::buildRecordFields() {
 
   QuantityInSetBox = TextBox("QuantityInSetBox", 0, box);
   QuantityInSetBox->setToolTip("QUANTITY of MEDIA for this TITLE. (Example:  a double CD set would be 2)");
-  ValueLabel = Caption("VALUE $:", box, "ValueLabel");
   ValueBox = TextBox("ValueBox", 0, box);
   ValueBox->setToolTip("VALUE of this item");
-  grid->addWidget(Caption("QUANTITY IN SET:", box), 5, 0);
+  ValueLabel = Caption("VALUE $:", box, "ValueLabel", ValueBox);
+  grid->addWidget(Caption("QUANTITY IN SET:", box, QString(), QuantityInSetBox), 5, 0);
   grid->addWidget(QuantityInSetBox, 5, 1);
   grid->addWidget(ValueLabel, 5, 2);
   grid->addWidget(ValueBox, 5, 3);
@@ -170,9 +172,9 @@ QWidget* MainWindow::buildRecordFields() {
   DatedBox->setToolTip("DATE RELEASED or copyright year. (suggested formats:  MM-DD-YYYY or YYYY)");
   LocationBox = TextBox("LocationBox", 20, box);
   LocationBox->setToolTip("Storage LOCATION. (where it is kept)");
-  grid->addWidget(Caption("DATED:", box), 6, 0);
+  grid->addWidget(Caption("DATED:", box, QString(), DatedBox), 6, 0);
   grid->addWidget(DatedBox, 6, 1);
-  grid->addWidget(Caption("LOCATION:", box), 6, 2);
+  grid->addWidget(Caption("LOCATION:", box, QString(), LocationBox), 6, 2);
   grid->addWidget(LocationBox, 6, 3);
 
   NotesBox = new QPlainTextEdit(box);
@@ -180,7 +182,7 @@ QWidget* MainWindow::buildRecordFields() {
   NotesBox->setToolTip("Additional NOTES (synopsis, list of songs, keywords to search later, etc...)");
   NotesBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   NotesBox->setTabChangesFocus(true);
-  auto* notes_caption = Caption("NOTES:", box);
+  auto* notes_caption = Caption("NOTES:", box, QString(), NotesBox);
   notes_caption->setAlignment(Qt::AlignRight | Qt::AlignTop);
   grid->addWidget(notes_caption, 7, 0);
   grid->addWidget(NotesBox, 7, 1, 1, 3);
@@ -289,8 +291,8 @@ QWidget* MainWindow::buildCriteriaPanel() {
   auto* v = new QVBoxLayout(panel);
 
   auto* row = new QHBoxLayout();
-  auto* l10 = Caption("Search By:", panel, "Label10");
   SearchBox = new QComboBox(panel);
+  auto* l10 = Caption("Search By:", panel, "Label10", SearchBox);
   SearchBox->setObjectName("SearchBox");
   SearchBox->setToolTip("FIELD(part of record) that will be searched");
   SearchBox->setMaxVisibleItems(15);
@@ -315,9 +317,9 @@ QWidget* MainWindow::buildCriteriaPanel() {
       "TEXT or VALUE to search for   (enter your own, or, if available, choose from list)");
   LockOnBox->installEventFilter(this);
   if (LockOnBox->lineEdit()) LockOnBox->lineEdit()->installEventFilter(this);
-  lock->addWidget(Caption("Lock Type:", LockFrame, "Label12"), 0, 0);
+  lock->addWidget(Caption("Lock Type:", LockFrame, "Label12", LockTypeBox), 0, 0);
   lock->addWidget(LockTypeBox, 0, 1);
-  lock->addWidget(Caption("Lock on:", LockFrame, "Label11"), 1, 0);
+  lock->addWidget(Caption("Lock on:", LockFrame, "Label11", LockOnBox), 1, 0);
   lock->addWidget(LockOnBox, 1, 1);
   lock->setColumnStretch(1, 1);
   v->addWidget(LockFrame);

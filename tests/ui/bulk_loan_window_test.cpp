@@ -8,6 +8,7 @@
 #include "exchange/bulk_loan_window.h"
 #include "support/recording_progress.h"
 #include "support/scripted_prompts.h"
+#include "ui/ui_support.h"
 #include "unit/loan_test_library.h"
 
 using namespace vantrel;
@@ -94,6 +95,11 @@ class BulkLoanWindowTest : public QObject {
     QCOMPARE(directions->title(), QString("Directions"));
     QVERIFY(directions->findChild<QLabel*>()->text().startsWith(
         "If lending, enter the name of whoever is borrowing. Hit TAB,"));
+  }
+
+  void everyControlHasAnAccessibleName() {
+    Fixture f({{"A-1"}});
+    QCOMPARE(testing::UnnamedControls(&f.window), QStringList());
   }
 
   void enterAddsTheTypedNumber() {

@@ -313,6 +313,19 @@ class ListDialogsTest : public QObject {
     QCOMPARE(on->currentText(), QString("1"));
   }
 
+  void everyControlHasAnAccessibleName() {
+    Fixture f;
+    ListExportDialog exporting(f.window.list(), f.library, f.settings, f.prompts, f.progress, ".");
+    exporting.setAttribute(Qt::WA_DeleteOnClose, false);
+    HeaderEditorDialog header(f.settings, 1, f.prompts, ".");
+    header.setAttribute(Qt::WA_DeleteOnClose, false);
+    SearchListDialog search(f.settings, PickLists{}, 1995, f.prompts);
+    search.setAttribute(Qt::WA_DeleteOnClose, false);
+    for (QWidget* d : std::initializer_list<QWidget*>{&exporting, &header, &search})
+      QVERIFY2(testing::UnnamedControls(d).isEmpty(),
+               qPrintable(d->objectName() + ": " + testing::UnnamedControls(d).join(", ")));
+  }
+
   void searchListKeepsMatchingEntriesInOrder() {
     Fixture f;
     f.settings.ResetAfterSearchList = false;

@@ -1,6 +1,7 @@
 // The main window on the offscreen platform: its states in both modes,
 // navigation, the index bar, Go To, editing, the criteria panel and the checks
 // of the toolbar buttons. Dialogs are answered through the scripted prompts.
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -579,6 +580,20 @@ class MainWindowTest : public QObject {
                          "BulkLoanButton", "TotalsButton", "BackupButton", "ConfigButton", "OwnersManualButton",
                          "QuitButton", "LoanOutButton", "ReceiveBackButton"});
     check(list.get(), {"Command3D1", "SortListButton", "PrintButton", "PrintLabelsButton", "QuitButton"});
+  }
+
+  // Every control has a name a screen reader can announce; the two loan buttons
+  // are told apart.
+  void everyControlHasAnAccessibleName() {
+    open(1);
+    QCOMPARE(UnnamedControls(window.get()), QStringList());
+    QCOMPARE(UnnamedControls(list.get()), QStringList());
+    auto name = [&](const char* control) {
+      return QAccessible::queryAccessibleInterface(find<QWidget>(control))->text(QAccessible::Name);
+    };
+    QVERIFY(name("LoanOutButton") != name("ReceiveBackButton"));
+    QCOMPARE(name("QuitButton"), QString("EXIT ZOR"));
+    QCOMPARE(name("TitleBox"), QString("TITLE"));
   }
 
   void toolbarChecks() {

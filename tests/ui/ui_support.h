@@ -1,7 +1,9 @@
 #pragma once
 // Shared fixtures of the window tests: a library in a temporary folder, the
 // scripted prompts wired to Qt Test, and fixed drives and clock.
+#include <QStringList>
 #include <QTest>
+#include <QWidget>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,12 @@ class FixedDrives : public Drives {
   int floppy_count() override { return floppies; }
   int64_t free_bytes(const std::string&) override { return free; }
 };
+
+// The controls under `root` a screen reader could not name ("QComboBox MTCombo"):
+// buttons, combo boxes, text boxes, lists and spin boxes, not the parts Qt builds
+// inside a combo box. A combo box counts by the name given to it, since on this
+// platform Qt announces its text as its name.
+QStringList UnnamedControls(QWidget* root);
 
 // Writes a library of `titles.size()` records (title i+1 = titles[i]).
 void WriteLibrary(const std::string& path, const std::vector<std::string>& titles);
