@@ -57,6 +57,11 @@ int64_t PosixFile::size() {
   return st.st_size;
 }
 bool PosixFile::sync() { return ::fsync(fd_) == 0; }
+bool PosixFile::same_file_as(const std::string& path) {
+  struct stat open_file {}, named {};
+  if (::fstat(fd_, &open_file) != 0 || ::stat(path.c_str(), &named) != 0) return true;  // nothing better to go to
+  return open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
 
 FileOpener PosixFileOpener() {
   return [](const std::string& path, bool create, std::string* error) -> std::unique_ptr<BlockFile> {

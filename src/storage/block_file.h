@@ -20,6 +20,9 @@ class BlockFile {
   virtual bool sync() = 0;
   // False when the file was opened for reading only (the user may not write it).
   virtual bool writable() const { return true; }
+  // Whether `path` still names this open file; false once another file has
+  // been renamed over it (another station rewrote the library).
+  virtual bool same_file_as(const std::string& path) { (void)path; return true; }
 };
 
 class PosixFile : public BlockFile {
@@ -37,6 +40,7 @@ class PosixFile : public BlockFile {
   bool sync() override;
   bool read_only() const { return read_only_; }
   bool writable() const override { return !read_only_; }
+  bool same_file_as(const std::string& path) override;
 
  private:
   explicit PosixFile(int fd, bool ro) : fd_(fd), read_only_(ro) {}

@@ -257,6 +257,10 @@ Status Library::TakeEditLock() { return SetEditLock(true); }
 Status Library::ReleaseEditLock() { return SetEditLock(false); }
 
 ReadResult Library::RefreshRecordCount() {
+  if (file_ && !file_->same_file_as(path_)) {
+    std::string error;
+    if (auto renewed = opener_(path_, false, &error)) file_ = std::move(renewed);
+  }
   ItemRecord first;
   ReadResult r = ReadRecord(1, first);
   if (r == ReadResult::Ok) format_is_old_ = IsOldFormat(first);

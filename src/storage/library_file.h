@@ -85,8 +85,11 @@ class Library {
   Status ReleaseEditLock();
 
   // Reads record 1 and takes the count from it (other stations may have added),
-  // never more than the slots the file holds.
+  // never more than the slots the file holds. When another station has
+  // replaced the file (a sort, a restore, an import), the new one is opened.
   ReadResult RefreshRecordCount();
+  // How the library opens files, for a rewrite that stages a new one beside it.
+  const FileOpener& file_opener() const { return opener_; }
   int64_t FileLength();
   // Slots holding at least one byte of the file.
   int64_t SlotsPresent();

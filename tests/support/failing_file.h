@@ -22,6 +22,7 @@ class FailingFile : public BlockFile {
   int64_t size() override { return inner_->size(); }
   bool sync() override { return inner_->sync(); }
   bool writable() const override { return inner_->writable(); }
+  bool same_file_as(const std::string& path) override { return inner_->same_file_as(path); }
 
  private:
   std::unique_ptr<BlockFile> inner_;

@@ -625,5 +625,29 @@ TEST(MainCommandsOldFormat, EditModeFromTheMenuRunsTheUpdate) {
   EXPECT_EQ(first.FormatVersion.trimmed(), "4.1");
 }
 
+// A record 1 that cannot be read may hold another station's lock: the station
+// starts in View mode and says why, naming the file.
+TEST(MainCommandsReadErrors, UnreadableLockCountsAsHeld) {
+  TempDir dir;
+  const std::string path = dir.file("LIB.ZOR");
+  testing::WriteBytes(path, TwoRecords("5.2"));
+  auto budget = std::make_shared<testing::WriteBudget>();
+  Station st(path, testing::FailingOpener(budget));
+  st.settings.NetworkMode = true;
+  budget->reads_left = 0;
+  st.prompts.expect_message_starting("Cannot read the library file " + path);
+  st.commands.ChooseStartMode();
+  EXPECT_FALSE(st.library.EditMode);
+  EXPECT_FALSE(st.view.edit_mode);
+  EXPECT_FALSE(st.commands.EditModeAvailable());
+  EXPECT_NE(st.prompts.messages().back().text.find(kLockUnreadable), std::string::npos);
+  // An empty new library has no lock to read: that is no failure.
+  TempDir empty;
+  Station fresh(empty.file("NEW.ZOR"));
+  fresh.settings.NetworkMode = true;
+  fresh.commands.ChooseStartMode();
+  EXPECT_TRUE(fresh.library.EditMode);
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -1,0 +1,124 @@
+#include "storage/library_rewrite.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace vantrel {
+
+LibraryRewrite::LibraryRewrite(Library& library, FileOps& ops) : library_(library), ops_(ops) {}
+
+LibraryRewrite::~LibraryRewrite() { Abort(); }
+
+Status LibraryRewrite::WriteFailure(int err) const {
+  return Status::Error("Could not write the new library file beside " + target_ + ": " + std::strerror(err));
+}
+
+Status LibraryRewrite::Begin() {
+  if (!library_.is_open()) return Status::Error("No library file is open.");
+  if (!library_.writable())
+    return Status::Error("The library file " + library_.LibraryPath() + " is read-only: nothing can be written to it.");
+  target_ = library_.LibraryPath();
+  std::error_code ec;
+  if (std::filesystem::is_symlink(target_, ec)) {
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(target_, ec);
+    if (!ec) target_ = resolved.string();
+  }
+  for (int attempt = 0; attempt < 100 && temp_.empty(); ++attempt) {
+    std::string name = FreshTemporaryName(target_);
+    if (!std::filesystem::exists(name, ec)) temp_ = name;
+  }
+  if (temp_.empty()) return WriteFailure(EEXIST);
+  std::string error;
+  file_ = library_.file_opener()(temp_, true, &error);
+  if (!file_) {
+    temp_.clear();
+    return Status::Error("Could not write the new library file beside " + target_ + ": " + error);
+  }
+  return Status::Ok();
+}
+
+Status LibraryRewrite::PutRaw(int32_t slot, const uint8_t* bytes) {
+  if (!file_) return Status::Error("The new library file beside " + target_ + " is not open.");
+  if (slot < 1) return Status::Error("Record number " + std::to_string(slot) + " is not in the library.");
+  if (!WriteFully(*file_, bytes, ItemRecord::kSize, SlotOffset(slot))) {
+    Status s = WriteFailure(errno);
+    Abort();  // nothing staged after a failed write could be trusted
+    return s;
+  }
+  return Status::Ok();
+}
+
+Status LibraryRewrite::Put(int32_t slot, const ItemRecord& record) {
+  uint8_t buf[ItemRecord::kSize];
+  record.Encode(buf);
+  return PutRaw(slot, buf);
+}
+
+Status LibraryRewrite::Commit(int32_t count) {
+  if (!file_) return Status::Error("The new library file beside " + target_ + " is not open.");
+  if (count < 1) count = 1;
+  // The header goes in before the file takes the library's place, so no
+  // station ever sees the new file without it.
+  uint8_t buf[ItemRecord::kSize];
+  ItemRecord first;
+  ssize_t got = ReadFully(*file_, buf, ItemRecord::kSize, 0);
+  if (got < 0) return WriteFailure(errno);
+  first = got == static_cast<ssize_t>(ItemRecord::kSize) ? ItemRecord::Decode(buf) : library_.blank_record();
+  ItemRecord old_first;
+  bool lock_held = library_.EditMode;
+  if (!lock_held && library_.ReadRecord(1, old_first) == ReadResult::Ok) lock_held = old_first.EditLock != kFalse;
+  first.RecordCount = count;
+  first.FormatVersion.set(kProgramVersion);
+  first.EditLock = lock_held ? kTrue : kFalse;
+  first.Encode(buf);
+  if (!WriteFully(*file_, buf, ItemRecord::kSize, 0)) {
+    Status s = WriteFailure(errno);
+    Abort();
+    return s;
+  }
+  if (!file_->sync()) {
+    Status s = WriteFailure(errno);
+    Abort();
+    return s;
+  }
+  file_.reset();
+  // The new file keeps the library's permissions (and owner, where allowed).
+  struct stat st {};
+  if (::stat(target_.c_str(), &st) == 0) {
+    ::chmod(temp_.c_str(), st.st_mode & 07777);
+    if (::chown(temp_.c_str(), st.st_uid, st.st_gid) != 0) (void)::chown(temp_.c_str(), static_cast<uid_t>(-1), st.st_gid);
+  }
+  if (ops_.rename(temp_, target_) != 0) {
+    Status s = Status::Error("Could not put the new library file in place of " + target_ + ": " +
+                             std::strerror(errno) + ".  The library is as it was.");
+    Abort();
+    return s;
+  }
+  temp_.clear();
+  std::filesystem::path dir = std::filesystem::path(target_).parent_path();
+  if (dir.empty()) dir = ".";
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  const std::string path = library_.LibraryPath();
+  if (Status s = library_.OpenLibraryFile(path); !s) return s;
+  library_.set_record_count(count);
+  return library_.SaveHeader();
+}
+
+void LibraryRewrite::Abort() {
+  file_.reset();
+  if (!temp_.empty()) {
+    ops_.unlink(temp_);
+    temp_.clear();
+  }
+}
+
+}  // namespace vantrel
