@@ -1,5 +1,5 @@
 // libFuzzer entry: cmake -DVANTREL_FUZZ=ON with clang, then
-//   ./build-fuzz/tests/fuzz_main_commands -max_total_time=600
+//   ./build-fuzz/fuzz_main_commands -max_total_time=600
 #include <cstdlib>
 #include <iostream>
 
