@@ -7,9 +7,6 @@
 namespace vantrel {
 namespace {
 
-void SetError(Status* error, Status s) {
-  if (error) *error = std::move(s);
-}
 
 Status ReadError(const Library& library) { return library.ReadFailure(); }
 
@@ -65,29 +62,25 @@ Status ReceiveCatalogSet(Library& library, std::string_view catalog_number, Prog
   return Status::Ok();
 }
 
-LoanOutOutcome LoanOut(Library& library, ItemRecord& current, Prompts& prompts, const Clock& clock,
-                       Status* error) {
-  if (!current.Catalog_Number.blank()) return LoanOutOutcome::OpenBulkWindow;
+Result<LoanOutOutcome> LoanOut(Library& library, ItemRecord& current, Prompts& prompts, const Clock& clock) {
+  if (!current.Catalog_Number.blank()) return {LoanOutOutcome::OpenBulkWindow, Status::Ok()};
 
   const std::string typed = prompts.input(kLoanOutPrompt, LoanOutTitle(), "");
   // A name of blanks only would count a loan while leaving the item in stock.
-  if (TrimRight(typed).empty()) return LoanOutOutcome::Cancelled;
+  if (TrimRight(typed).empty()) return {LoanOutOutcome::Cancelled, Status::Ok()};
 
   std::string bad;
   std::optional<std::string> borrower = Utf8ToAnsi(typed, &bad);
   if (!borrower) {
     prompts.inform(UnstorableTextMessage("borrower's name", bad), Icon::Exclamation);
-    return LoanOutOutcome::Cancelled;
+    return {LoanOutOutcome::Cancelled, Status::Ok()};
   }
 
   ItemRecord lent = current;
   LendRecord(lent, *borrower, LoanDateText(clock));
-  if (Status s = library.WriteRecord(library.CurrentRecord, lent); !s) {
-    SetError(error, std::move(s));
-    return LoanOutOutcome::Failed;
-  }
+  if (Status s = library.WriteRecord(library.CurrentRecord, lent); !s) return {LoanOutOutcome::Failed, s};
   current = lent;
-  return LoanOutOutcome::Done;
+  return {LoanOutOutcome::Done, Status::Ok()};
 }
 
 bool NotOnLoanStop(const ItemRecord& current, Prompts& prompts) {
@@ -96,26 +89,19 @@ bool NotOnLoanStop(const ItemRecord& current, Prompts& prompts) {
   return true;
 }
 
-ReceiveOutcome ReceiveBack(Library& library, ItemRecord& current, Prompts& prompts,
-                           Progress& progress, Status* error,
-                           const std::function<Status()>& store_pending_edits) {
-  if (NotOnLoanStop(current, prompts)) return ReceiveOutcome::NotOnLoan;
+Result<ReceiveOutcome> ReceiveBack(Library& library, ItemRecord& current, Prompts& prompts, Progress& progress,
+                                   const std::function<Status()>& store_pending_edits) {
+  if (NotOnLoanStop(current, prompts)) return {ReceiveOutcome::NotOnLoan, Status::Ok()};
   if (store_pending_edits) {
-    if (Status s = store_pending_edits(); !s) {
-      SetError(error, std::move(s));
-      return ReceiveOutcome::Failed;
-    }
+    if (Status s = store_pending_edits(); !s) return {ReceiveOutcome::Failed, s};
   }
 
   if (current.Catalog_Number.blank()) {
     ItemRecord received = current;
     ReceiveRecord(received);
-    if (Status s = library.WriteRecord(library.CurrentRecord, received); !s) {
-      SetError(error, std::move(s));
-      return ReceiveOutcome::Failed;
-    }
+    if (Status s = library.WriteRecord(library.CurrentRecord, received); !s) return {ReceiveOutcome::Failed, s};
     current = received;
-    return ReceiveOutcome::Done;
+    return {ReceiveOutcome::Done, Status::Ok()};
   }
 
   const std::string catalog(current.Catalog_Number.stored());
@@ -123,11 +109,8 @@ ReceiveOutcome ReceiveBack(Library& library, ItemRecord& current, Prompts& promp
   // The set pass rewrote the current record too; keep the buffer in step with the file.
   ItemRecord now;
   if (library.ReadRecord(library.CurrentRecord, now) == ReadResult::Ok) current = now;
-  if (!s) {
-    SetError(error, std::move(s));
-    return ReceiveOutcome::Failed;
-  }
-  return ReceiveOutcome::Done;
+  if (!s) return {ReceiveOutcome::Failed, s};
+  return {ReceiveOutcome::Done, Status::Ok()};
 }
 
 }  // namespace vantrel

@@ -51,10 +51,9 @@ enum class LoanOutOutcome { Done, Cancelled, OpenBulkWindow, Failed };
 // - OpenBulkWindow: the record has a catalog number; the caller opens the bulk
 //   loan window with `current.Catalog_Number` as stored. Nothing was written.
 // - Cancelled: no name given, or one that cannot be stored (already told).
-// - Failed: the write failed; `*error` says why and `current` is unchanged.
+// - Failed: the write failed; the status says why and `current` is unchanged.
 // - Done: `current` holds the record as written.
-LoanOutOutcome LoanOut(Library& library, ItemRecord& current, Prompts& prompts, const Clock& clock,
-                       Status* error);
+Result<LoanOutOutcome> LoanOut(Library& library, ItemRecord& current, Prompts& prompts, const Clock& clock);
 
 enum class ReceiveOutcome { Done, NotOnLoan, Failed };
 
@@ -65,11 +64,11 @@ enum class ReceiveOutcome { Done, NotOnLoan, Failed };
 // stored; an empty callback means there is nothing to store. Afterwards
 // `current` holds the current record as it now stands in the file; the caller
 // shows it (ShowCurrentRecord).
-// - Failed: storing, a read or a write failed; `*error` says why. Records of a
-//   set received before the failure stay received.
-ReceiveOutcome ReceiveBack(Library& library, ItemRecord& current, Prompts& prompts,
-                           Progress& progress, Status* error,
-                           const std::function<Status()>& store_pending_edits = {});
+// - Failed: storing, a read or a write failed; the status says why (or is
+//   told() when the user has been told already). Records of a set received
+//   before the failure stay received.
+Result<ReceiveOutcome> ReceiveBack(Library& library, ItemRecord& current, Prompts& prompts, Progress& progress,
+                                   const std::function<Status()>& store_pending_edits = {});
 
 // True (after telling the user) when the item is not on loan and receiving
 // should stop; for callers that need the check on its own.

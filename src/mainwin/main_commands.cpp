@@ -1,6 +1,7 @@
 #include "mainwin/main_commands.h"
 
 #include "common/ansi_text.h"
+#include "mainwin/lending.h"
 #include "mainwin/search_criteria.h"
 #include "storage/master_password.h"
 #include "storage/settings_file.h"
@@ -235,6 +236,36 @@ bool MainCommands::ToggleSpeedOption(int which) {
   if (!library_.EditMode) return *option;  // a View-mode station changes no settings of editing
   *option = !*option;
   return *option;
+}
+
+std::optional<std::string> MainCommands::LoanOutCommand(const Clock& clock) {
+  if (!StoreScreenToRecord()) return std::nullopt;
+  Result<LoanOutOutcome> r = LoanOut(library_, current_, prompts_, clock);
+  switch (r.outcome) {
+    case LoanOutOutcome::OpenBulkWindow:
+      return std::string(current_.Catalog_Number.stored());
+    case LoanOutOutcome::Cancelled:
+      return std::nullopt;
+    case LoanOutOutcome::Failed:
+      Report(r.status);
+      break;
+    case LoanOutOutcome::Done:
+      break;
+  }
+  ShowCurrentRecord();
+  return std::nullopt;
+}
+
+void MainCommands::ReceiveBackCommand() {
+  Result<ReceiveOutcome> r = ReceiveBack(library_, current_, prompts_, progress_, [this] {
+    // StoreScreenToRecord tells the user itself when it cannot store.
+    return StoreScreenToRecord() ? Status::Ok() : Status::Told();
+  });
+  if (r.outcome == ReceiveOutcome::NotOnLoan) return;
+  // Typing that could not be stored stays on screen to be mended.
+  if (r.status.told()) return;
+  if (!r.status) Report(r.status);
+  ShowCurrentRecord();
 }
 
 bool MainCommands::SortChecks(Drives& drives) {

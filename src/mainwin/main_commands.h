@@ -4,6 +4,7 @@
 // state; the window calls one of these per button or menu item.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "common/drives.h"
@@ -73,6 +74,15 @@ class MainCommands {
   bool paste_enabled() const { return paste_enabled_; }
   // Speed options: `which` 0 media type, 1 category, 2 location; returns the new state.
   bool ToggleSpeedOption(int which);
+
+  // --- lending ---------------------------------------------------------------
+  // LOAN OUT: stores the typing, lends the shown record and shows it. A record
+  // with a catalog number is lent through the bulk loan window instead: its
+  // number (as stored) is returned for the caller to open that window with.
+  std::optional<std::string> LoanOutCommand(const Clock& clock);
+  // RECEIVE BACK: refuses an item in stock, stores the typing, receives the
+  // record (or its whole catalog set) and shows it.
+  void ReceiveBackCommand();
 
   // --- toolbar checks ----------------------------------------------------------
   // Sort button: the library within the sort limit and room on the working drive

@@ -20,38 +20,13 @@
 namespace vantrel {
 
 void MainWindow::onLoanOut() {
-  if (!commands_.StoreScreenToRecord()) return;
-  Status error;
-  switch (LoanOut(ctx_.library, commands_.current(), ctx_.prompts, ctx_.clock, &error)) {
-    case LoanOutOutcome::OpenBulkWindow: {
-      std::string catalog(commands_.current().Catalog_Number.stored());
-      openBulkWindow(&catalog);
-      return;
-    }
-    case LoanOutOutcome::Failed:
-      commands_.Report(error);
-      break;
-    case LoanOutOutcome::Cancelled:
-      return;
-    case LoanOutOutcome::Done:
-      break;
-  }
-  commands_.ShowCurrentRecord();
+  if (std::optional<std::string> catalog = commands_.LoanOutCommand(ctx_.clock)) openBulkWindow(&*catalog);
 }
 
 void MainWindow::onReceiveBack() {
-  Status error;
   ctx_.progress.set_caller(this);
-  ReceiveOutcome outcome = ReceiveBack(ctx_.library, commands_.current(), ctx_.prompts, ctx_.progress, &error, [this] {
-    // StoreScreenToRecord has told the user already when it cannot store.
-    return commands_.StoreScreenToRecord() ? Status::Ok() : Status::Error(std::string());
-  });
+  commands_.ReceiveBackCommand();
   ctx_.progress.set_caller(nullptr);
-  if (outcome == ReceiveOutcome::NotOnLoan) return;
-  // The typing could not be stored (the user has been told): keep it on screen to mend.
-  if (outcome == ReceiveOutcome::Failed && error.message().empty()) return;
-  if (outcome == ReceiveOutcome::Failed && !error.message().empty()) commands_.Report(error);
-  commands_.ShowCurrentRecord();
 }
 
 void MainWindow::onBulkLoan() {

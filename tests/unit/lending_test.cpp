@@ -156,8 +156,7 @@ class LoanOutTest : public ::testing::Test {
 TEST_F(LoanOutTest, LendsTheCurrentRecordToTheTypedName) {
   auto prompts = GtestPrompts();
   prompts.expect_input(kLoanOutPrompt, "Jöns");
-  Status error;
-  EXPECT_EQ(LoanOut(lib.library(), current, prompts, kClock, &error), LoanOutOutcome::Done);
+  EXPECT_EQ(LoanOut(lib.library(), current, prompts, kClock).outcome, LoanOutOutcome::Done);
   EXPECT_EQ(prompts.input_titles(), std::vector<std::string>{"ZOR 5.2"});
 
   ItemRecord stored = lib.Read(2);
@@ -183,8 +182,7 @@ TEST_F(LoanOutTest, NoNameOrAnUnstorableNameChangesNothing) {
     auto prompts = GtestPrompts();
     prompts.expect_input(kLoanOutPrompt, c.typed);
     if (c.message) prompts.expect_message(c.message);
-    Status error;
-    EXPECT_EQ(LoanOut(lib.library(), current, prompts, kClock, &error), LoanOutOutcome::Cancelled);
+    EXPECT_EQ(LoanOut(lib.library(), current, prompts, kClock).outcome, LoanOutOutcome::Cancelled);
     prompts.verify();
     if (c.message) {
       EXPECT_EQ(prompts.messages().back().icon, Icon::Exclamation);
@@ -199,8 +197,7 @@ TEST_F(LoanOutTest, ARecordWithACatalogNumberGoesToTheBulkWindow) {
   lib.library().CurrentRecord = 3;
   current = lib.Read(3);
   auto prompts = GtestPrompts();  // asks nothing
-  Status error;
-  EXPECT_EQ(LoanOut(lib.library(), current, prompts, kClock, &error), LoanOutOutcome::OpenBulkWindow);
+  EXPECT_EQ(LoanOut(lib.library(), current, prompts, kClock).outcome, LoanOutOutcome::OpenBulkWindow);
   EXPECT_EQ(lib.ReadAll(), before);
 }
 
@@ -209,10 +206,10 @@ TEST_F(LoanOutTest, FailedWriteIsReportedAndLeavesTheBuffer) {
   lib.AllowWrites(0);
   auto prompts = GtestPrompts();
   prompts.expect_input(kLoanOutPrompt, "Jones");
-  Status error;
-  EXPECT_EQ(LoanOut(lib.library(), current, prompts, kClock, &error), LoanOutOutcome::Failed);
-  EXPECT_FALSE(error);
-  EXPECT_NE(error.message().find("Could not write record 2"), std::string::npos);
+  Result<LoanOutOutcome> r = LoanOut(lib.library(), current, prompts, kClock);
+  EXPECT_EQ(r.outcome, LoanOutOutcome::Failed);
+  EXPECT_FALSE(r.status);
+  EXPECT_NE(r.status.message().find("Could not write record 2"), std::string::npos);
   EXPECT_EQ(current, before);
   EXPECT_EQ(lib.Read(2), before);
 }
@@ -227,9 +224,9 @@ TEST(ReceiveBack, NotOnLoanStopsBeforeStoringEdits) {
   prompts.expect_message(kNotOnLoanMessage);
   RecordingProgress progress;
   bool stored = false;
-  Status error;
-  EXPECT_EQ(ReceiveBack(lib.library(), current, prompts, progress, &error,
-                        [&] { stored = true; return Status::Ok(); }),
+  EXPECT_EQ(ReceiveBack(lib.library(), current, prompts, progress,
+                        [&] { stored = true; return Status::Ok(); })
+                .outcome,
             ReceiveOutcome::NotOnLoan);
   EXPECT_FALSE(stored);
   EXPECT_EQ(prompts.messages().at(0).icon, Icon::Information);
@@ -248,8 +245,7 @@ TEST(ReceiveBack, WithoutCatalogNumberReceivesTheStoredRecordOnly) {
     current.Title.set("edited");
     return library.WriteRecord(1, current);
   };
-  Status error;
-  EXPECT_EQ(ReceiveBack(library, current, prompts, progress, &error, store), ReceiveOutcome::Done);
+  EXPECT_EQ(ReceiveBack(library, current, prompts, progress, store).outcome, ReceiveOutcome::Done);
 
   ItemRecord first = lib.Read(1);
   ExpectLoan(first, {"", "", "", "Smith", "02-01-1995", 1});
@@ -267,8 +263,7 @@ TEST(ReceiveBack, WithCatalogNumberReceivesTheWholeSet) {
   ItemRecord current = lib.Read(2);
   auto prompts = GtestPrompts();
   RecordingProgress progress;
-  Status error;
-  EXPECT_EQ(ReceiveBack(lib.library(), current, prompts, progress, &error), ReceiveOutcome::Done);
+  EXPECT_EQ(ReceiveBack(lib.library(), current, prompts, progress).outcome, ReceiveOutcome::Done);
 
   const std::vector<ItemRecord> after = lib.ReadAll();
   EXPECT_FALSE(after[0].OnLoan());
@@ -288,16 +283,15 @@ TEST(ReceiveBack, FailedWriteOrStoreIsReported) {
   auto prompts = GtestPrompts();
   RecordingProgress progress;
 
-  Status error;
-  EXPECT_EQ(ReceiveBack(lib.library(), current, prompts, progress, &error,
-                        [] { return Status::Error("store failed"); }),
-            ReceiveOutcome::Failed);
-  EXPECT_EQ(error.message(), "store failed");
+  Result<ReceiveOutcome> r =
+      ReceiveBack(lib.library(), current, prompts, progress, [] { return Status::Error("store failed"); });
+  EXPECT_EQ(r.outcome, ReceiveOutcome::Failed);
+  EXPECT_EQ(r.status.message(), "store failed");
 
   lib.AllowWrites(0);
-  error = Status::Ok();
-  EXPECT_EQ(ReceiveBack(lib.library(), current, prompts, progress, &error), ReceiveOutcome::Failed);
-  EXPECT_FALSE(error);
+  r = ReceiveBack(lib.library(), current, prompts, progress);
+  EXPECT_EQ(r.outcome, ReceiveOutcome::Failed);
+  EXPECT_FALSE(r.status);
   EXPECT_EQ(current, before);
   EXPECT_EQ(lib.Read(1), before);
 }
