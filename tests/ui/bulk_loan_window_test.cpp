@@ -99,7 +99,7 @@ class BulkLoanWindowTest : public QObject {
 
   void everyControlHasAnAccessibleName() {
     Fixture f({{"A-1"}});
-    QCOMPARE(testing::UnnamedControls(&f.window), QStringList());
+    QCOMPARE(vantrel::testing::UnnamedControls(&f.window), QStringList());
   }
 
   void enterAddsTheTypedNumber() {
