@@ -9,38 +9,30 @@
 
 namespace vantrel {
 
-std::unique_ptr<PosixFile> PosixFile::Open(const std::string& path, bool create, std::string* error,
-                                           bool allow_read_only) {
+Result<std::unique_ptr<PosixFile>> PosixFile::Open(const std::string& path, bool create, bool allow_read_only) {
   int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
   int fd = ::open(path.c_str(), flags, 0666);
-  if (fd < 0 && errno == EISDIR) {
-    if (error) *error = "it is a folder, not a file";
-    return nullptr;
-  }
+  if (fd < 0 && errno == EISDIR) return {nullptr, Status::Error("it is a folder, not a file")};
   bool ro = false;
   if (fd < 0 && allow_read_only && (errno == EACCES || errno == EROFS)) {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     ro = true;
   }
-  return Adopt(fd, ro, error);
+  return Adopt(fd, ro);
 }
 
-std::unique_ptr<PosixFile> PosixFile::OpenReadOnly(const std::string& path, std::string* error) {
-  return Adopt(::open(path.c_str(), O_RDONLY | O_CLOEXEC), true, error);
+Result<std::unique_ptr<PosixFile>> PosixFile::OpenReadOnly(const std::string& path) {
+  return Adopt(::open(path.c_str(), O_RDONLY | O_CLOEXEC), true);
 }
 
-std::unique_ptr<PosixFile> PosixFile::Adopt(int fd, bool ro, std::string* error) {
-  if (fd < 0) {
-    if (error) *error = std::strerror(errno);
-    return nullptr;
-  }
+Result<std::unique_ptr<PosixFile>> PosixFile::Adopt(int fd, bool ro) {
+  if (fd < 0) return {nullptr, Status::Error(std::strerror(errno))};
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    if (error) *error = "it is a folder, not a file";
-    return nullptr;
+    return {nullptr, Status::Error("it is a folder, not a file")};
   }
-  return std::unique_ptr<PosixFile>(new PosixFile(fd, ro));
+  return {std::unique_ptr<PosixFile>(new PosixFile(fd, ro)), Status::Ok()};
 }
 
 PosixFile::~PosixFile() { ::close(fd_); }
@@ -64,14 +56,16 @@ bool PosixFile::same_file_as(const std::string& path) {
 }
 
 FileOpener PosixFileOpener() {
-  return [](const std::string& path, bool create, std::string* error) -> std::unique_ptr<BlockFile> {
-    return PosixFile::Open(path, create, error, /*allow_read_only=*/true);
+  return [](const std::string& path, bool create) -> OpenedFile {
+    auto opened = PosixFile::Open(path, create, /*allow_read_only=*/true);
+    return {std::move(opened.outcome), opened.status};
   };
 }
 
 FileOpener ReadOnlyFileOpener() {
-  return [](const std::string& path, bool, std::string* error) -> std::unique_ptr<BlockFile> {
-    return PosixFile::OpenReadOnly(path, error);
+  return [](const std::string& path, bool) -> OpenedFile {
+    auto opened = PosixFile::OpenReadOnly(path);
+    return {std::move(opened.outcome), opened.status};
   };
 }
 

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "common/status.h"
+
 namespace vantrel {
 
 class BlockFile {
@@ -28,11 +30,11 @@ class BlockFile {
 class PosixFile : public BlockFile {
  public:
   // Opens for reading and writing (creating the file when `create`), or read-only
-  // when writing is refused and `allow_read_only`. Null with `error` set on failure.
-  static std::unique_ptr<PosixFile> Open(const std::string& path, bool create, std::string* error,
-                                         bool allow_read_only = false);
+  // when writing is refused and `allow_read_only`. On failure the file is null
+  // and the status gives the reason ("Permission denied").
+  static Result<std::unique_ptr<PosixFile>> Open(const std::string& path, bool create, bool allow_read_only = false);
   // Opens for reading only, whatever the file's permissions; never creates.
-  static std::unique_ptr<PosixFile> OpenReadOnly(const std::string& path, std::string* error);
+  static Result<std::unique_ptr<PosixFile>> OpenReadOnly(const std::string& path);
   ~PosixFile() override;
   ssize_t read_at(void* buf, size_t n, int64_t offset) override;
   ssize_t write_at(const void* buf, size_t n, int64_t offset) override;
@@ -44,14 +46,15 @@ class PosixFile : public BlockFile {
 
  private:
   explicit PosixFile(int fd, bool ro) : fd_(fd), read_only_(ro) {}
-  static std::unique_ptr<PosixFile> Adopt(int fd, bool ro, std::string* error);
+  static Result<std::unique_ptr<PosixFile>> Adopt(int fd, bool ro);
   int fd_;
   bool read_only_;
 };
 
 // How a library gets at its file; tests substitute one that fails on demand.
-using FileOpener =
-    std::function<std::unique_ptr<BlockFile>(const std::string& path, bool create, std::string* error)>;
+// The file, or null with the reason in the status.
+using OpenedFile = Result<std::unique_ptr<BlockFile>>;
+using FileOpener = std::function<OpenedFile(const std::string& path, bool create)>;
 // A library the user may only read opens read-only (it is then shown in View mode).
 FileOpener PosixFileOpener();
 // For inspecting a library without any chance of writing to it; `create` is ignored.

@@ -29,11 +29,10 @@ bool Library::LimitToFile(int32_t& count) {
 }
 
 Status Library::OpenLibraryFile(const std::string& path) {
-  std::string error;
   open_warning_.clear();
-  auto file = opener_(path, true, &error);
-  if (!file) return Status::Error("Cannot open the library file " + path + ": " + error);
-  file_ = std::move(file);
+  OpenedFile opened = opener_(path, true);
+  if (!opened.outcome) return Status::Error("Cannot open the library file " + path + ": " + opened.status.message());
+  file_ = std::move(opened.outcome);
   path_ = path;
   CurrentRecord = 1;
   ItemRecord first;
@@ -225,9 +224,10 @@ Status Library::DeleteRecord(Progress& progress) {
 
 Status Library::CreateLibraryFile(const std::string& path) {
   Close();
-  std::string error;
-  auto file = opener_(path, true, &error);
-  if (!file) return Status::Error("Cannot create the library file " + path + ": " + error);
+  OpenedFile opened = opener_(path, true);
+  if (!opened.outcome)
+    return Status::Error("Cannot create the library file " + path + ": " + opened.status.message());
+  std::unique_ptr<BlockFile> file = std::move(opened.outcome);
   // Up to 2 bytes count as no file at all; anything longer may be someone's library.
   if (file->size() > 2)
     return Status::Error("Cannot create the library file " + path + ": the file already exists.");
@@ -258,8 +258,8 @@ Status Library::ReleaseEditLock() { return SetEditLock(false); }
 
 ReadResult Library::RefreshRecordCount() {
   if (file_ && !file_->same_file_as(path_)) {
-    std::string error;
-    if (auto renewed = opener_(path_, false, &error)) file_ = std::move(renewed);
+    // If the new file cannot be opened (yet), the old one is still readable.
+    if (OpenedFile renewed = opener_(path_, false); renewed.outcome) file_ = std::move(renewed.outcome);
   }
   ItemRecord first;
   ReadResult r = ReadRecord(1, first);

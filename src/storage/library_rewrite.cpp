@@ -33,12 +33,12 @@ Status LibraryRewrite::Begin() {
     if (!std::filesystem::exists(name, ec)) temp_ = name;
   }
   if (temp_.empty()) return WriteFailure(EEXIST);
-  std::string error;
-  file_ = library_.file_opener()(temp_, true, &error);
-  if (!file_) {
+  OpenedFile opened = library_.file_opener()(temp_, true);
+  if (!opened.outcome) {
     temp_.clear();
-    return Status::Error("Could not write the new library file beside " + target_ + ": " + error);
+    return Status::Error("Could not write the new library file beside " + target_ + ": " + opened.status.message());
   }
+  file_ = std::move(opened.outcome);
   return Status::Ok();
 }
 

@@ -32,10 +32,10 @@ class KillingFile : public BlockFile {
 
 FileOpener KillingOpener(int fatal_write) {
   auto left = std::make_shared<int>(fatal_write);
-  return [left](const std::string& path, bool create, std::string* error) -> std::unique_ptr<BlockFile> {
-    auto inner = PosixFile::Open(path, create, error);
-    if (!inner) return nullptr;
-    return std::make_unique<KillingFile>(std::move(inner), left);
+  return [left](const std::string& path, bool create) -> OpenedFile {
+    auto inner = PosixFile::Open(path, create);
+    if (!inner.outcome) return {nullptr, inner.status};
+    return {std::make_unique<KillingFile>(std::move(inner.outcome), left), Status::Ok()};
   };
 }
 

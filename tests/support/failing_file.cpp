@@ -24,10 +24,10 @@ ssize_t FailingFile::write_at(const void* buf, size_t n, int64_t offset) {
 }
 
 FileOpener FailingOpener(std::shared_ptr<WriteBudget> budget) {
-  return [budget](const std::string& path, bool create, std::string* error) -> std::unique_ptr<BlockFile> {
-    auto inner = PosixFile::Open(path, create, error);
-    if (!inner) return nullptr;
-    return std::make_unique<FailingFile>(std::move(inner), budget);
+  return [budget](const std::string& path, bool create) -> OpenedFile {
+    auto inner = PosixFile::Open(path, create);
+    if (!inner.outcome) return {nullptr, inner.status};
+    return {std::make_unique<FailingFile>(std::move(inner.outcome), budget), Status::Ok()};
   };
 }
 
