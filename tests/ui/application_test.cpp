@@ -28,9 +28,8 @@ class ApplicationTest : public QObject {
 
   ItemRecord read(const std::string& file, int n) {
     Library lib;
-    lib.OpenLibraryFile(dir->file(file));
     ItemRecord r;
-    lib.ReadRecord(n, r);
+    if (!lib.OpenLibraryFile(dir->file(file)) || lib.ReadRecord(n, r) != ReadResult::Ok) r = ItemRecord::Zero();
     return r;
   }
   static size_t lines(const std::string& text) {

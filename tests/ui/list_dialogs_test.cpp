@@ -67,7 +67,7 @@ class ListDialogsTest : public QObject {
         if (i == 1) r.On_Loan_To.set("Ann");
         QVERIFY(library.WriteRecord(i + 1, r));
       }
-      library.RefreshRecordCount();
+      QCOMPARE(library.RefreshRecordCount(), ReadResult::Ok);
       window.buildNewList({});
       window.show();
     }

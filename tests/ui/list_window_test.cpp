@@ -56,7 +56,7 @@ class ListWindowTest : public QObject {
         if (i == 0) r.RecordCount = static_cast<int32_t>(records.size());
         QVERIFY(library.WriteRecord(static_cast<int32_t>(i + 1), r));
       }
-      library.RefreshRecordCount();
+      QCOMPARE(library.RefreshRecordCount(), ReadResult::Ok);
       window.setCurrentDirectory(dir.path().string());
       window.show();
       list = window.findChild<QListView*>("ListBox");

@@ -69,7 +69,7 @@ class MainWindowTest : public QObject {
   QString counter() { return find<QLabel>("RNlabel")->text(); }
   QString title(int n) {
     ItemRecord r;
-    library->ReadRecord(n, r);
+    if (library->ReadRecord(n, r) != ReadResult::Ok) return QString("(record %1 unreadable)").arg(n);
     return QString::fromStdString(std::string(r.Title.trimmed()));
   }
   void trigger(const char* name) { window->action(name)->trigger(); }
@@ -224,7 +224,7 @@ class MainWindowTest : public QObject {
     settings->NetworkMode = true;
     open(2);
     ItemRecord second;
-    library->ReadRecord(2, second);
+    QCOMPARE(library->ReadRecord(2, second), ReadResult::Ok);
     second.On_Loan_To.set("Ann");
     QVERIFY(library->WriteRecord(2, second));
     auto place = [&](const char* name) {
@@ -394,7 +394,7 @@ class MainWindowTest : public QObject {
     trigger("nvbar");
     QCOMPARE(title(1), QString("stored by view mode"));
     ItemRecord first;
-    library->ReadRecord(1, first);
+    QCOMPARE(library->ReadRecord(1, first), ReadResult::Ok);
     QCOMPARE(first.EditLock, kFalse);
   }
 
@@ -469,7 +469,7 @@ class MainWindowTest : public QObject {
     open(4);
     for (int n : {2, 4}) {
       ItemRecord r;
-      library->ReadRecord(n, r);
+      QCOMPARE(library->ReadRecord(n, r), ReadResult::Ok);
       r.On_Loan_To.set("Ann");
       QVERIFY(library->WriteRecord(n, r));
     }
@@ -541,7 +541,7 @@ class MainWindowTest : public QObject {
     }
     find<QPushButton>("NextRecordButton")->click();
     ItemRecord r;
-    library->ReadRecord(1, r);
+    QCOMPARE(library->ReadRecord(1, r), ReadResult::Ok);
     QCOMPARE(QString::fromStdString(std::string(r.Media_Type.trimmed())), QString("CD"));
     QCOMPARE(QString::fromStdString(std::string(r.Category.trimmed())), QString("BOOK"));
     QCOMPARE(QString::fromStdString(std::string(r.Rated.trimmed())), QString("N"));
@@ -606,9 +606,9 @@ class MainWindowTest : public QObject {
     prompts->expect_message("Not enough FREE drive space for sorting...");
     find<QToolButton>("SortRecordsButton")->click();
     ItemRecord first;
-    library->ReadRecord(1, first);
+    QCOMPARE(library->ReadRecord(1, first), ReadResult::Ok);
     first.RecordCount = 32001;
-    library->WriteHeaderRecord(first);
+    QVERIFY(library->WriteHeaderRecord(first));
     // The count is believed only as far as the file holds slots.
     QCOMPARE(::truncate(library->LibraryPath().c_str(), int64_t(32000) * 1500 + 1), 0);
     drives.free = int64_t(1) << 40;
@@ -662,7 +662,7 @@ class MainWindowTest : public QObject {
     QVERIFY(window->close());
     QCOMPARE(title(1), QString("saved at close"));
     ItemRecord first;
-    library->ReadRecord(1, first);
+    QCOMPARE(library->ReadRecord(1, first), ReadResult::Ok);
     QCOMPARE(first.EditLock, kFalse);
     QVERIFY(QFile::exists(QString::fromStdString(dir->file("ZOR.CFG"))));
   }

@@ -43,7 +43,7 @@ void WriteLibrary(const std::string& path, const std::vector<std::string>& title
     ItemRecord r = ItemRecord::Blank();
     r.Title.set(titles[i]);
     if (i == 0) r.RecordCount = static_cast<int32_t>(titles.size());
-    lib.WriteRecord(static_cast<int32_t>(i + 1), r);
+    if (!lib.WriteRecord(static_cast<int32_t>(i + 1), r)) return;
   }
 }
 
