@@ -13,7 +13,9 @@
 namespace vantrel {
 
 Application::Application(std::filesystem::path dir, Prompts* prompts)
-    : dir_(std::move(dir)), prompts_(prompts ? *prompts : qt_prompts_) {}
+    : dir_(std::move(dir)),
+      prompts_(prompts ? *prompts : qt_prompts_),
+      services_{library_, settings_, pick_lists_, record_list_, prompts_, progress_, drives_, clock_, tooltips_, dir_} {}
 
 Application::~Application() { TearDown(); }
 
@@ -67,15 +69,14 @@ bool Application::Start() {
   if (!categories.status) prompts_.inform(categories.status.message(), Icon::Exclamation);
   start->setStatus("Initializing...");
 
-  MainContext ctx{library_, settings_, prompts_, progress_, drives_, clock_, dir_.string()};
-  main_ = std::make_unique<MainWindow>(ctx);
+  pick_lists_ = MakePickLists(media.entries, categories.entries);
+  record_list_ = RecordList();
+  main_ = std::make_unique<MainWindow>(services_);
   main_->setEnabled(false);
-  list_ = std::make_unique<ListWindow>(library_, settings_, prompts_, progress_);
+  list_ = std::make_unique<ListWindow>(services_);
   list_->setSelfSorting(settings_.AutoSortOnBuild);
-  list_->setCurrentDirectory(dir_.string());
-  list_->setClock(&clock_);
   main_->setListWindow(list_.get());
-  main_->InitMainWindow(media.entries, categories.entries);
+  main_->InitMainWindow();
   main_->commands().ChooseStartMode();
   main_->commands().set_format_update([this] { RunFormatUpdate(); });
   main_->installEventFilter(this);

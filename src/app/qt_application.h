@@ -10,7 +10,10 @@
 
 #include "common/loan_date.h"
 #include "app/start_window.h"
+#include "lists/record_list.h"
 #include "platform/busy_window.h"
+#include "platform/services.h"
+#include "platform/tooltip_switch.h"
 #include "platform/qt_prompts.h"
 #include "platform/system_drives.h"
 #include "storage/library_file.h"
@@ -65,6 +68,10 @@ class Application : public QObject {
   SystemClock clock_;
   Settings settings_;
   Library library_;
+  PickLists pick_lists_;
+  RecordList record_list_;
+  TooltipSwitch tooltips_;
+  Services services_;
   std::unique_ptr<MainWindow> main_;
   std::unique_ptr<ListWindow> list_;
   QPointer<StartWindow> start_;

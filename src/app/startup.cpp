@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include <algorithm>
+
 #include "common/ansi_text.h"
 #include "storage/format_update.h"
 #include "storage/master_password.h"
@@ -76,6 +78,19 @@ Status OpenStartupLibrary(const std::filesystem::path& dir, const Settings& sett
                      AnsiToUtf8(settings.DefaultLibrary.trimmed()) + " until you change it in the preferences.",
                  Icon::Exclamation);
   return OpenAndPrepare(fallback.string(), library);
+}
+
+PickLists MakePickLists(const std::vector<std::string>& media_types, const std::vector<std::string>& categories) {
+  auto sorted = [](std::vector<std::string> v) {
+    std::stable_sort(v.begin(), v.end(),
+                     [](const std::string& a, const std::string& b) { return AnsiCompareNoCase(a, b) < 0; });
+    return v;
+  };
+  PickLists p;
+  p.media_types = sorted(media_types);
+  p.categories = sorted(categories);
+  p.rated = {"N/A", "G", "PG", "PG-13", "R", "NC-17", "X", "XXX"};
+  return p;
 }
 
 bool LibraryNeedsUpdate(Library& library) {

@@ -6,6 +6,7 @@
 
 #include "common/prompts.h"
 #include "common/status.h"
+#include "mainwin/search_criteria.h"
 #include "storage/library_file.h"
 #include "storage/settings.h"
 
@@ -33,6 +34,10 @@ bool StartupPasswordPasses(const Settings& settings, Prompts& prompts);
 // record with its note. An error only when no library at all can be opened.
 Status OpenStartupLibrary(const std::filesystem::path& dir, const Settings& settings, Library& library,
                           Prompts& prompts);
+
+// The combo boxes' lists: media types and categories as loaded, sorted without
+// regard to letter case (ties keep their order), and the industry ratings.
+PickLists MakePickLists(const std::vector<std::string>& media_types, const std::vector<std::string>& categories);
 
 // Whether record 1 was written by an older version (format update needed).
 bool LibraryNeedsUpdate(Library& library);

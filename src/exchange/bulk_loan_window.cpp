@@ -21,29 +21,6 @@ constexpr const char* kDirections =
     "the LOAN or RECEIVE button and ZOR will take care of the rest, marking the appropriate "
     "records.";
 
-// Keeps this window disabled while the busy window shows, whatever Progress the
-// caller handed in.
-class DisablingProgress : public Progress {
- public:
-  DisablingProgress(Progress& inner, QWidget* window) : inner_(inner), window_(window) {}
-
- protected:
-  void on_begin(const std::string& caption) override {
-    window_->setEnabled(false);
-    inner_.begin(caption);
-  }
-  void on_caption(const std::string& text) override { inner_.caption(text); }
-  void on_percent(int percent) override { inner_.set_percent(percent); }
-  void on_end() override {
-    inner_.end();
-    window_->setEnabled(true);
-  }
-
- private:
-  Progress& inner_;
-  QWidget* window_;
-};
-
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, const char* tip) {
   auto* b = new QPushButton(QString::fromUtf8(caption), parent);
   b->setObjectName(name);
@@ -55,14 +32,20 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
 
 }  // namespace
 
-BulkLoanWindow::BulkLoanWindow(Library& library, Settings& settings, Prompts& prompts,
-                               Progress& progress, const Clock& clock, QWidget* parent)
+void OpenBulkLoanWindow(Services& services, QWidget* main, const std::string* catalog_ansi) {
+  BulkLoanWindow window(services, main);
+  if (catalog_ansi) window.addCatalogNumber(*catalog_ansi);
+  window.exec();
+}
+
+BulkLoanWindow::BulkLoanWindow(Services& services, QWidget* parent)
     : QDialog(parent),
-      library_(library),
-      settings_(settings),
-      prompts_(prompts),
-      progress_(progress),
-      clock_(clock) {
+      services_(services),
+      library_(services.library),
+      settings_(services.settings),
+      prompts_(services.prompts),
+      progress_(services.progress),
+      clock_(services.clock) {
   setObjectName("BulkForm");
   setWindowTitle("Vantrel");
   setModal(true);
@@ -160,7 +143,7 @@ void BulkLoanWindow::showEvent(QShowEvent* event) {
   if (event->spontaneous() || centred_) return;
   centred_ = true;
   // The main window's pop-up help setting holds here too.
-  TooltipSwitch::instance().setEnabled(settings_.PopupHelp);
+  services_.tooltips.setEnabled(settings_.PopupHelp);
   CenterOnScreen(this);
   Text2->setFocus();
 }
@@ -200,13 +183,21 @@ void BulkLoanWindow::LendListedItems() {
     Text2->setFocus();
     return;
   }
-  DisablingProgress progress(progress_, this);
-  afterRun(list_.Lend(library_, borrower.value_or(std::string()), clock_, progress, prompts_));
+  BulkRunResult result;
+  {
+    BusyScope busy(this);
+    result = list_.Lend(library_, borrower.value_or(std::string()), clock_, progress_, prompts_);
+  }
+  afterRun(result);
 }
 
 void BulkLoanWindow::ReceiveListedItems() {
-  DisablingProgress progress(progress_, this);
-  afterRun(list_.Receive(library_, progress, prompts_));
+  BulkRunResult result;
+  {
+    BusyScope busy(this);
+    result = list_.Receive(library_, progress_, prompts_);
+  }
+  afterRun(result);
 }
 
 void BulkLoanWindow::afterRun(const BulkRunResult& result) {

@@ -14,15 +14,19 @@
 #include "common/prompts.h"
 #include "exchange/bulk_lending.h"
 #include "storage/library_file.h"
+#include "platform/services.h"
 #include "storage/settings.h"
 
 namespace vantrel {
 
+// The bulk loan window's launcher: opens it over `main` (with a catalog number
+// already listed when one is given) and returns when it closes.
+void OpenBulkLoanWindow(Services& services, QWidget* main, const std::string* catalog_ansi);
+
 class BulkLoanWindow : public QDialog {
   Q_OBJECT
  public:
-  BulkLoanWindow(Library& library, Settings& settings, Prompts& prompts, Progress& progress,
-                 const Clock& clock, QWidget* parent = nullptr);
+  explicit BulkLoanWindow(Services& services, QWidget* parent = nullptr);
 
   // Puts a number into the list as ADD would (the single-item loan passes the
   // current record's catalog number as stored).
@@ -50,6 +54,7 @@ class BulkLoanWindow : public QDialog {
   void afterRun(const BulkRunResult& result);
   void refreshList();
 
+  Services& services_;
   Library& library_;
   Settings& settings_;
   Prompts& prompts_;

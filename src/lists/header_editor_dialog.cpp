@@ -1,4 +1,5 @@
 #include "lists/header_editor_dialog.h"
+#include "platform/ui_text.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -79,7 +80,7 @@ HeaderEditorDialog::HeaderEditorDialog(Settings& settings, int header, Prompts& 
   const std::vector<std::string> entries = HeaderLayout::FieldEntries(settings_);
   for (int j = 0; j < kListColumns; ++j) {
     QComboBox* box = columns_[j].FieldBox;
-    for (const std::string& e : entries) box->addItem(ListUiText(e));
+    for (const std::string& e : entries) box->addItem(UiText(e));
     box->setCurrentIndex(layout_.column(j).code >= 0 && layout_.column(j).code < kFieldEntryCount
                              ? layout_.column(j).code
                              : 0);

@@ -1,4 +1,5 @@
 #include "lists/list_export_dialog.h"
+#include "platform/ui_text.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -60,7 +61,7 @@ ListExportDialog::ListExportDialog(const RecordList& list, Library& library, con
   fields_frame_->setObjectName("FieldsFrame");
   auto* grid = new QGridLayout(fields_frame_);
   for (int i = 0; i < kExportFieldCount; ++i) {
-    FTI[i] = new QCheckBox(ListUiText(ExportFieldCaption(settings_, i)), fields_frame_);
+    FTI[i] = new QCheckBox(UiText(ExportFieldCaption(settings_, i)), fields_frame_);
     FTI[i]->setObjectName(QString("FTI(%1)").arg(i));
     FTI[i]->setChecked(i == 0);
     FTI[i]->setVisible(ExportFieldShown(settings_, i));

@@ -1,4 +1,5 @@
 #include "lists/list_window.h"
+#include "platform/ui_text.h"
 #include "platform/accessible_names.h"
 #include "platform/busy_window.h"
 #include "platform/picture_button.h"
@@ -26,8 +27,6 @@ constexpr const char* kHelpText =
     "Click ONCE on an item to HIGHLIGHT it.  If you've highlighted items, click the right mouse "
     "button for the HIGHLIGHT menu.";
 
-const SystemClock kSystemClock;
-
 // The list view whose right button only opens the highlight menu: a right press
 // on an entry that is not highlighted would otherwise replace the highlights with
 // that entry, and the menu would then act on it alone.
@@ -49,17 +48,6 @@ class ListBoxView : public QListView {
 
 }  // namespace
 
-QString ListUiText(std::string_view ansi) { return QString::fromStdString(AnsiToUtf8(ansi)); }
-
-std::string ListSearchText(const QString& text) {
-  std::string out;
-  for (QChar c : text) {
-    auto a = Utf8ToAnsi(QString(c).toStdString());
-    out += a && !a->empty() ? *a : std::string(1, '\x01');
-  }
-  return out;
-}
-
 QFont ListFont() {
   const QStringList families = QFontDatabase::families();
   for (const char* name : {"Courier New", "Liberation Mono"}) {
@@ -79,17 +67,17 @@ int RecordListModel::rowCount(const QModelIndex& parent) const {
 QVariant RecordListModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid() || index.row() >= static_cast<int>(list_.size()))
     return {};
-  return ListUiText(list_.entries()[static_cast<size_t>(index.row())].line);
+  return UiText(list_.entries()[static_cast<size_t>(index.row())].line);
 }
 
-ListWindow::ListWindow(Library& library, Settings& settings, Prompts& prompts, Progress& progress,
-                       QWidget* parent)
+ListWindow::ListWindow(Services& services, QWidget* parent)
     : QMainWindow(parent),
-      library_(library),
-      settings_(settings),
-      prompts_(prompts),
-      progress_(progress),
-      clock_(&kSystemClock) {
+      services_(services),
+      library_(services.library),
+      settings_(services.settings),
+      prompts_(services.prompts),
+      progress_(services.progress),
+      list_(services.record_list) {
   setObjectName("ListForm");
   setWindowTitle(kInitialListCaption);
 
@@ -195,12 +183,11 @@ QAction* ListWindow::action(const QString& name) const { return findChild<QActio
 
 template <typename F>
 void ListWindow::busy(F&& work) {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  setEnabled(false);
-  work();
+  {
+    BusyScope scope(this);
+    work();
+  }
   model_->reload();
-  setEnabled(true);
-  QApplication::restoreOverrideCursor();
 }
 
 void ListWindow::report(const Status& status) {
@@ -214,16 +201,14 @@ std::vector<bool> ListWindow::highlighted() const {
   return lit;
 }
 
-void ListWindow::buildNewList(const SearchCriteria& criteria) {
-  Status s;
-  busy([&] { s = list_.BuildNew(library_, settings_, criteria, progress_, prompts_); });
+void ListWindow::listReplaced() {
+  model_->reload();
   UpdateListCaption();
-  report(s);
 }
 
 void ListWindow::FillHeaderBox() {
   HeaderBox->clear();
-  for (const std::string& line : HeaderTitleLines(settings_)) HeaderBox->addItem(ListUiText(line));
+  for (const std::string& line : HeaderTitleLines(settings_)) HeaderBox->addItem(UiText(line));
   HeaderBox->setCurrentIndex(list_.current_header());
 }
 
@@ -288,8 +273,7 @@ void ListWindow::onListDoubleClick(const QPoint& pos) {
   else if (!selected.isEmpty()) row = selected.first().row();
   else row = last_clicked_;
   if (row < 0 || static_cast<size_t>(row) >= list_.size()) return;
-  library_.CurrentRecord = list_.entries()[static_cast<size_t>(row)].record;
-  emit returnRequested();
+  emit recordChosen(list_.entries()[static_cast<size_t>(row)].record);
 }
 
 bool ListWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -307,7 +291,7 @@ void ListWindow::closeEvent(QCloseEvent* event) {
 }
 
 void ListWindow::onSearchList() {
-  auto* dialog = new SearchListDialog(settings_, pick_lists_, clock_->today().year, prompts_, this);
+  auto* dialog = new SearchListDialog(settings_, services_.pick_lists, services_.clock.today().year, prompts_, this);
   dialog->setOnSearch([this, dialog](const SearchCriteria& criteria) {
     if (settings_.ResetAfterSearchList) emit resetMainCriteriaRequested();
     dialog->raise();
@@ -335,7 +319,7 @@ void ListWindow::onPrintLabels() {
 
 void ListWindow::onEditHeader() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  auto* dialog = new HeaderEditorDialog(settings_, list_.current_header() + 1, prompts_, dir_, this);
+  auto* dialog = new HeaderEditorDialog(settings_, list_.current_header() + 1, prompts_, services_.working_folder.string(), this);
   dialog->setOnSaved([this] {
     FillHeaderBox();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -351,7 +335,7 @@ void ListWindow::onExport() {
     prompts_.inform("Nothing to Export...", Icon::Exclamation);
     return;
   }
-  auto* dialog = new ListExportDialog(list_, library_, settings_, prompts_, progress_, dir_, this);
+  auto* dialog = new ListExportDialog(list_, library_, settings_, prompts_, progress_, services_.working_folder.string(), this);
   dialog->open();
 }
 

@@ -18,16 +18,12 @@
 #include "common/prompts.h"
 #include "lists/record_list.h"
 #include "mainwin/search_criteria.h"
+#include "platform/services.h"
 #include "storage/library_file.h"
 #include "storage/settings.h"
 
 namespace vantrel {
 
-// Windows-1252 texts of the lists and records shown in the list windows.
-QString ListUiText(std::string_view ansi);
-// A typed search text in Windows-1252; a character it cannot hold becomes a byte
-// no record holds, so the text simply matches nothing.
-std::string ListSearchText(const QString& text);
 // The fixed-pitch font of the list and its headers.
 QFont ListFont();
 
@@ -50,17 +46,11 @@ class RecordListModel : public QAbstractListModel {
 class ListWindow : public QMainWindow {
   Q_OBJECT
  public:
-  ListWindow(Library& library, Settings& settings, Prompts& prompts, Progress& progress,
-             QWidget* parent = nullptr);
+  explicit ListWindow(Services& services, QWidget* parent = nullptr);
 
   void setSelfSorting(bool on) { list_.set_self_sorting(on); }
-  void setPickLists(const PickLists& lists) { pick_lists_ = lists; }
-  // Where LIST.TXT and ZOR.CFG are written (the working directory).
-  void setCurrentDirectory(const std::string& dir) { dir_ = dir; }
-  void setClock(const Clock* clock) { clock_ = clock; }
-
-  // The main window's list button: a new list of the matching records.
-  void buildNewList(const SearchCriteria& criteria);
+  // The record list has been built anew (the main window's list button).
+  void listReplaced();
   RecordList& list() { return list_; }
 
   // Operations of the window, also run by its buttons and menus.
@@ -76,6 +66,8 @@ class ListWindow : public QMainWindow {
   QMenu* popupMenu() const { return popup_; }
 
  signals:
+  // A double-click on an entry: back to the main window with that record.
+  void recordChosen(int32_t record);
   void returnRequested();
   void resetMainCriteriaRequested();
 
@@ -87,6 +79,7 @@ class ListWindow : public QMainWindow {
   QToolButton* pictureButton(const QString& name, const QString& tooltip, const QString& theme_icon,
                              int fallback_icon);
   void buildMenus();
+  // Runs a list operation inside a busy scope, then shows the list as it stands.
   template <typename F>
   void busy(F&& work);
   void report(const Status& status);
@@ -103,14 +96,12 @@ class ListWindow : public QMainWindow {
   void onHelp();
   void onExit();
 
+  Services& services_;
   Library& library_;
   Settings& settings_;
   Prompts& prompts_;
   Progress& progress_;
-  RecordList list_;
-  PickLists pick_lists_;
-  std::string dir_ = ".";
-  const Clock* clock_;
+  RecordList& list_;
   int last_clicked_ = 1;  // the second entry until one is clicked
 
   RecordListModel* model_ = nullptr;

@@ -1,4 +1,5 @@
 #include "lists/search_list_dialog.h"
+#include "platform/ui_text.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -77,8 +78,8 @@ SearchListDialog::SearchListDialog(const Settings& settings, const PickLists& li
   column->addLayout(buttons);
 
   std::vector<std::string> entries = SearchByEntries(settings);
-  for (size_t i = 1; i < entries.size(); ++i) SearchBox->addItem(ListUiText(entries[i]));
-  for (const std::string& t : LockTypeEntries()) LockTypeBox->addItem(ListUiText(t));
+  for (size_t i = 1; i < entries.size(); ++i) SearchBox->addItem(UiText(entries[i]));
+  for (const std::string& t : LockTypeEntries()) LockTypeBox->addItem(UiText(t));
   SearchBox->setCurrentIndex(0);
   LockTypeBox->setCurrentIndex(0);
   fieldChanged(0, false);
@@ -96,7 +97,7 @@ SearchListDialog::SearchListDialog(const Settings& settings, const PickLists& li
 }
 
 SearchCriteria SearchListDialog::criteria() const {
-  return {SearchBox->currentIndex() + 1, LockTypeBox->currentIndex(), ListSearchText(LockOnBox->currentText())};
+  return {SearchBox->currentIndex() + 1, LockTypeBox->currentIndex(), SearchText(LockOnBox->currentText())};
 }
 
 void SearchListDialog::fieldChanged(int index, bool move_focus) {
@@ -108,8 +109,8 @@ void SearchListDialog::fieldChanged(int index, bool move_focus) {
     return;
   }
   LockOnChoices choices = LockOnChoicesFor(index + 1, year_, lists_);
-  for (const std::string& item : choices.items) LockOnBox->addItem(ListUiText(item));
-  LockOnBox->setEditText(choices.set_text ? ListUiText(choices.text) : QString());
+  for (const std::string& item : choices.items) LockOnBox->addItem(UiText(item));
+  LockOnBox->setEditText(choices.set_text ? UiText(choices.text) : QString());
   if (!move_focus) return;
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   LockOnBox->setFocus(Qt::OtherFocusReason);

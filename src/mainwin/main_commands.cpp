@@ -1,6 +1,9 @@
 #include "mainwin/main_commands.h"
 
+#include <algorithm>
+
 #include "common/ansi_text.h"
+#include "lists/record_list.h"
 #include "mainwin/lending.h"
 #include "mainwin/search_criteria.h"
 #include "storage/master_password.h"
@@ -236,6 +239,19 @@ bool MainCommands::ToggleSpeedOption(int which) {
   if (!library_.EditMode) return *option;  // a View-mode station changes no settings of editing
   *option = !*option;
   return *option;
+}
+
+bool MainCommands::ListButton(const SearchCriteria& criteria, RecordList& list) {
+  if (!StoreScreenToRecord()) return false;
+  Report(library_.SaveHeader());
+  if (!list_exists_) MarkListExists();
+  Report(list.BuildNew(library_, settings_, criteria, progress_, prompts_));
+  return true;
+}
+
+void MainCommands::GoToListedRecord(int32_t record) {
+  if (!RefreshCount()) return;
+  library_.CurrentRecord = std::clamp(record, 1, library_.record_count());
 }
 
 std::optional<std::string> MainCommands::LoanOutCommand(const Clock& clock) {

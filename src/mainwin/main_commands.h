@@ -17,6 +17,7 @@
 
 namespace vantrel {
 
+class RecordList;
 struct SearchCriteria;
 
 inline constexpr const char* kGoToPrompt =
@@ -74,6 +75,16 @@ class MainCommands {
   bool paste_enabled() const { return paste_enabled_; }
   // Speed options: `which` 0 media type, 1 category, 2 location; returns the new state.
   bool ToggleSpeedOption(int which);
+
+  // --- lists -----------------------------------------------------------------
+  // The list button: stores the typing and the header, marks a list as built
+  // and builds `list` from the records matching `criteria` (a failure is told;
+  // the list holds what was read). False when the typing could not be stored:
+  // the list window is not opened then.
+  bool ListButton(const SearchCriteria& criteria, RecordList& list);
+  // A double-click in the list window: that record becomes the current one
+  // (another station may have shortened the library meanwhile).
+  void GoToListedRecord(int32_t record);
 
   // --- lending ---------------------------------------------------------------
   // LOAN OUT: stores the typing, lends the shown record and shows it. A record

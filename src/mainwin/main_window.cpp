@@ -1,4 +1,5 @@
 #include "mainwin/main_window.h"
+#include "platform/ui_text.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -26,29 +27,10 @@
 
 namespace vantrel {
 
-namespace {
-
-QString Ui(std::string_view ansi) { return QString::fromStdString(AnsiToUtf8(ansi)); }
-
-// A search text keeps every character Windows-1252 can hold; one it cannot hold
-// becomes a byte no record contains, so the text simply matches nothing.
-std::string SearchTextAnsi(const QString& text) {
-  std::string out;
-  for (QChar c : text) {
-    auto a = Utf8ToAnsi(QString(c).toStdString());
-    out += a && !a->empty() ? *a : std::string(1, '\x01');
-  }
-  return out;
-}
-
-const char* const kRatedEntries[] = {"N/A", "G", "PG", "PG-13", "R", "NC-17", "X", "XXX"};
-
-}  // namespace
-
-MainWindow::MainWindow(MainContext context, QWidget* parent)
+MainWindow::MainWindow(Services& services, QWidget* parent)
     : QMainWindow(parent),
-      ctx_(context),
-      commands_(ctx_.library, ctx_.settings, ctx_.prompts, ctx_.progress, *this) {
+      services_(services),
+      commands_(services.library, services.settings, services.prompts, services.progress, *this) {
   setObjectName("Form1");
   setWindowTitle("Vantrel");
 
@@ -176,11 +158,11 @@ MainWindow::MainWindow(MainContext context, QWidget* parent)
   CenterOnScreen(this);
   action("fembar")->setText(QString("Microsoft") + QChar(0xAE) + " Access (v2.0)");
   commands_.ForgetRecordList();
-  TooltipSwitch::instance().setEnabled(ctx_.settings.PopupHelp);
-  action("hpbar")->setChecked(ctx_.settings.PopupHelp);
-  action("ewmbar")->setChecked(ctx_.settings.ReuseMediaType);
-  action("ewcbar")->setChecked(ctx_.settings.ReuseCategory);
-  action("ewlbar")->setChecked(ctx_.settings.ReuseLocation);
+  services_.tooltips.setEnabled(services_.settings.PopupHelp);
+  action("hpbar")->setChecked(services_.settings.PopupHelp);
+  action("ewmbar")->setChecked(services_.settings.ReuseMediaType);
+  action("ewcbar")->setChecked(services_.settings.ReuseCategory);
+  action("ewlbar")->setChecked(services_.settings.ReuseLocation);
   set_paste_enabled(false);
   RecordNumberBox->setAccessibleName("INDEX BAR");
   NameControls(this);
@@ -191,48 +173,43 @@ MainWindow::~MainWindow() = default;
 void MainWindow::setListWindow(ListWindow* list) {
   list_window_ = list;
   if (!list) return;
+  connect(list, &ListWindow::recordChosen, this, [this](int32_t record) {
+    commands_.GoToListedRecord(record);
+    ReturnFromListWindow();
+  });
   connect(list, &ListWindow::returnRequested, this, &MainWindow::ReturnFromListWindow);
   connect(list, &ListWindow::resetMainCriteriaRequested, this, &MainWindow::ResetCriteria);
-  list->setPickLists(pickLists());
 }
 
-void MainWindow::InitMainWindow(const std::vector<std::string>& media_types,
-                                const std::vector<std::string>& categories) {
-  const Settings& s = ctx_.settings;
-  TitleLabel->setText(Ui(AnsiUpper(s.TitleCaption.trimmed())) + ":");
-  ArtistLabel->setText(Ui(AnsiUpper(s.ArtistCaption.trimmed())) + ":");
+void MainWindow::InitMainWindow() {
+  const Settings& s = services_.settings;
+  TitleLabel->setText(UiText(AnsiUpper(s.TitleCaption.trimmed())) + ":");
+  ArtistLabel->setText(UiText(AnsiUpper(s.ArtistCaption.trimmed())) + ":");
   action("rqpbar")->setVisible(!s.HidePersonalRatingField);
   action("rqibar")->setVisible(!s.HideRatedField);
 
-  auto sorted = [](std::vector<std::string> v) {
-    std::stable_sort(v.begin(), v.end(),
-                     [](const std::string& a, const std::string& b) { return AnsiCompareNoCase(a, b) < 0; });
-    return v;
-  };
-  media_ansi_ = sorted(media_types);
-  categories_ansi_ = sorted(categories);
   MTCombo->clear();
-  for (const std::string& m : media_ansi_) MTCombo->addItem(Ui(m));
+  for (const std::string& m : pickLists().media_types) MTCombo->addItem(UiText(m));
   CategoryBox->clear();
-  for (const std::string& c : categories_ansi_) CategoryBox->addItem(Ui(c));
+  for (const std::string& c : pickLists().categories) CategoryBox->addItem(UiText(c));
 
   RatingBox->clear();
   for (int r = 10; r >= 1; --r) RatingBox->addItem(QString::number(r));
   RatingBox->setVisible(!s.HidePersonalRatingField);
   RatingLabel->setVisible(!s.HidePersonalRatingField);
   RatedBox->clear();
-  for (const char* r : kRatedEntries) RatedBox->addItem(r);
+  for (const std::string& r : pickLists().rated) RatedBox->addItem(UiText(r));
   RatedBox->setVisible(!s.HideRatedField);
   RatedLabel->setVisible(!s.HideRatedField);
 
   LockTypeBox->clear();
-  for (const std::string& t : LockTypeEntries()) LockTypeBox->addItem(Ui(t));
+  for (const std::string& t : LockTypeEntries()) LockTypeBox->addItem(UiText(t));
   SearchBox->clear();
-  for (const std::string& e : SearchByEntries(s)) SearchBox->addItem(Ui(e));
+  for (const std::string& e : SearchByEntries(s)) SearchBox->addItem(UiText(e));
   SetSearchBy(0);
 
   action("nbar")->setVisible(s.NetworkMode);
-  ValueLabel->setText("VALUE " + Ui(s.CurrencySymbol.stored()) + ":");
+  ValueLabel->setText("VALUE " + UiText(s.CurrencySymbol.stored()) + ":");
   // The captions come from the settings; the boxes are announced by them.
   for (QLabel* caption : {TitleLabel, ArtistLabel, ValueLabel}) {
     QString name = caption->text().simplified();
@@ -244,22 +221,13 @@ void MainWindow::InitMainWindow(const std::vector<std::string>& media_types,
     c->setCurrentIndex(-1);
     c->setEditText(QString());
   }
-  if (list_window_) list_window_->setPickLists(pickLists());
-}
-
-PickLists MainWindow::pickLists() const {
-  PickLists p;
-  p.media_types = media_ansi_;
-  p.categories = categories_ansi_;
-  for (const char* r : kRatedEntries) p.rated.emplace_back(r);
-  return p;
 }
 
 SearchCriteria MainWindow::criteria() const {
   SearchCriteria c;
   c.search_by = std::max(0, SearchBox->currentIndex());
   c.lock_type = std::max(0, LockTypeBox->currentIndex());
-  c.lock_on = SearchTextAnsi(LockOnBox->currentText());
+  c.lock_on = SearchText(LockOnBox->currentText());
   return c;
 }
 
@@ -387,7 +355,7 @@ void MainWindow::SetSearchBy(int s) {
 void MainWindow::onSearchByActivated(int s) {
   LockOnBox->clear();
   if (SearchBox->itemText(s) == "-- N/A --") {
-    ctx_.prompts.inform("Not A Valid Choice", Icon::Exclamation);
+    services_.prompts.inform("Not A Valid Choice", Icon::Exclamation);
     ResetCriteria();
     return;
   }
@@ -408,9 +376,9 @@ void MainWindow::onSearchByActivated(int s) {
   LockFrame->show();
   LockTypeBox->setCurrentIndex(0);
   LockOnBox->setEditText(QString());
-  LockOnChoices choices = LockOnChoicesFor(s, ctx_.clock.today().year, pickLists());
-  for (const std::string& item : choices.items) LockOnBox->addItem(Ui(item));
-  LockOnBox->setEditText(choices.set_text ? Ui(choices.text) : QString());
+  LockOnChoices choices = LockOnChoicesFor(s, services_.clock.today().year, pickLists());
+  for (const std::string& item : choices.items) LockOnBox->addItem(UiText(item));
+  LockOnBox->setEditText(choices.set_text ? UiText(choices.text) : QString());
   LockOnBox->setFocus(Qt::OtherFocusReason);
   LockOnBox->lineEdit()->selectAll();  // typing replaces a preset ("10", "ANYONE")
 }
@@ -418,28 +386,26 @@ void MainWindow::onSearchByActivated(int s) {
 void MainWindow::RunQuickList(int s, int t, const std::string& lock_on_ansi) {
   SetSearchBy(s);
   LockTypeBox->setCurrentIndex(t);
-  LockOnBox->setEditText(Ui(lock_on_ansi));
+  LockOnBox->setEditText(UiText(lock_on_ansi));
   ListButton();
 }
 
 void MainWindow::ListButton() {
   if (!list_window_) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  bool stored = commands_.StoreScreenToRecord();
-  QApplication::restoreOverrideCursor();
-  if (!stored) return;
-  commands_.Report(ctx_.library.SaveHeader());
-  if (!commands_.RecordListExists()) commands_.MarkListExists();
-  ctx_.progress.set_caller(this);
-  list_window_->buildNewList(criteria());
-  ctx_.progress.set_caller(nullptr);
+  bool built = false;
+  {
+    BusyScope busy(this);
+    built = commands_.ListButton(criteria(), services_.record_list);
+  }
+  if (!built) return;
+  list_window_->listReplaced();
   showListWindow();
 }
 
 void MainWindow::showListWindow() {
   if (!list_window_) return;
   list_window_->move(pos());
-  TooltipSwitch::instance().setEnabled(ctx_.settings.PopupHelp);
+  services_.tooltips.setEnabled(services_.settings.PopupHelp);
   list_window_->show();
   list_window_->raise();
   list_window_->activateWindow();
@@ -454,7 +420,7 @@ void MainWindow::ReturnFromListWindow() {
   raise();
   activateWindow();
   MTCombo->setFocus(Qt::OtherFocusReason);
-  if (ctx_.settings.ResetOnListReturn) ResetCriteria();
+  if (services_.settings.ResetOnListReturn) ResetCriteria();
   if (list_window_) list_window_->hide();
 }
 

@@ -20,6 +20,7 @@
 #include "mainwin/main_commands.h"
 #include "mainwin/main_view.h"
 #include "mainwin/search_criteria.h"
+#include "platform/services.h"
 #include "platform/typed_combo.h"
 
 namespace vantrel {
@@ -28,32 +29,21 @@ class BusyProgress;
 class IndexBar;
 class ListWindow;
 
-// Everything the main window works on, owned by the application.
-struct MainContext {
-  Library& library;
-  Settings& settings;
-  Prompts& prompts;
-  BusyProgress& progress;
-  Drives& drives;
-  const Clock& clock;
-  std::string settings_dir;  // where ZOR.CFG and the lists live: the working directory
-};
-
 class MainWindow : public QMainWindow, public MainView {
   Q_OBJECT
  public:
-  explicit MainWindow(MainContext context, QWidget* parent = nullptr);
+  explicit MainWindow(Services& services, QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  // Start-up: captions and lists from the settings and the pick lists.
-  void InitMainWindow(const std::vector<std::string>& media_types, const std::vector<std::string>& categories);
+  // Start-up: captions from the settings, lists from the pick lists.
+  void InitMainWindow();
   void setListWindow(ListWindow* list);
 
   MainCommands& commands() { return commands_; }
   QAction* action(const QString& name) const { return actions_.value(name); }
   QMenu* menu(const QString& name) const { return menus_.value(name); }
   SearchCriteria criteria() const;
-  PickLists pickLists() const;
+  const PickLists& pickLists() const { return services_.pick_lists; }
 
   // Search criteria operations, also used by the quick lists.
   void SetSearchBy(int s);
@@ -115,14 +105,12 @@ class MainWindow : public QMainWindow, public MainView {
   void openBulkWindow(const std::string* catalog_ansi);
   void showListWindow();
 
-  MainContext ctx_;
+  Services& services_;
   MainCommands commands_;
   QPointer<ListWindow> list_window_;
   QMap<QString, QAction*> actions_;
   QMap<QString, QMenu*> menus_;
   bool closing_done_ = false;
-  std::vector<std::string> media_ansi_;       // MTCombo's list, sorted
-  std::vector<std::string> categories_ansi_;  // CategoryBox's list, sorted
   QList<QKeySequence> menu_shortcuts_;
 
   // toolbar

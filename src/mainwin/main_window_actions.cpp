@@ -20,13 +20,12 @@
 namespace vantrel {
 
 void MainWindow::onLoanOut() {
-  if (std::optional<std::string> catalog = commands_.LoanOutCommand(ctx_.clock)) openBulkWindow(&*catalog);
+  if (std::optional<std::string> catalog = commands_.LoanOutCommand(services_.clock)) openBulkWindow(&*catalog);
 }
 
 void MainWindow::onReceiveBack() {
-  ctx_.progress.set_caller(this);
+  BusyScope busy(this);
   commands_.ReceiveBackCommand();
-  ctx_.progress.set_caller(nullptr);
 }
 
 void MainWindow::onBulkLoan() {
@@ -35,14 +34,12 @@ void MainWindow::onBulkLoan() {
 }
 
 void MainWindow::openBulkWindow(const std::string* catalog_ansi) {
-  BulkLoanWindow window(ctx_.library, ctx_.settings, ctx_.prompts, ctx_.progress, ctx_.clock, this);
-  if (catalog_ansi) window.addCatalogNumber(*catalog_ansi);
-  window.exec();
+  OpenBulkLoanWindow(services_, this, catalog_ansi);
   commands_.ShowCurrentRecord();
 }
 
 void MainWindow::onSortButton() {
-  if (!commands_.SortChecks(ctx_.drives)) return;
+  if (!commands_.SortChecks(services_.drives)) return;
   // The sort window comes with the library sort.
 }
 
@@ -54,7 +51,7 @@ void MainWindow::onTotalsButton() {
 }
 
 void MainWindow::onBackupButton() {
-  if (!commands_.BackupChecks(ctx_.drives)) return;
+  if (!commands_.BackupChecks(services_.drives)) return;
   // The backup window comes with backup and restore.
 }
 
@@ -66,7 +63,7 @@ void MainWindow::onConfigButton() {
 void MainWindow::onOwnersManual() {
   if (!commands_.StoreScreenToRecord()) return;
   if (!ShowManual(this))
-    ctx_.prompts.inform("The owner's manual (manual.md) could not be found beside the program or in its "
+    services_.prompts.inform("The owner's manual (manual.md) could not be found beside the program or in its "
                         "docs folder.",
                         Icon::Exclamation);
 }
@@ -74,9 +71,9 @@ void MainWindow::onOwnersManual() {
 void MainWindow::onPopupHelp() {
   QAction* a = action("hpbar");
   bool on = a->isChecked();  // Qt has already inverted the check mark
-  TooltipSwitch::instance().setEnabled(on);
-  ctx_.settings.PopupHelp = on;
-  ctx_.prompts.inform(on ? "Pop-Up Help is now ON" : "Pop-Up Help is now OFF", Icon::Information);
+  services_.tooltips.setEnabled(on);
+  services_.settings.PopupHelp = on;
+  services_.prompts.inform(on ? "Pop-Up Help is now ON" : "Pop-Up Help is now OFF", Icon::Information);
 }
 
 void MainWindow::onAbout() {
@@ -120,7 +117,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
-  if (!commands_.Shutdown(ctx_.settings_dir)) {
+  if (!commands_.Shutdown(services_.working_folder.string())) {
     event->ignore();
     return;
   }

@@ -60,6 +60,19 @@ void BusyWindow::setPercent(int p) {
   gauge_->repaint();
 }
 
+BusyScope::BusyScope(QWidget* caller) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (caller && caller->isEnabled()) {
+    caller->setEnabled(false);
+    disabled_ = caller;
+  }
+}
+
+BusyScope::~BusyScope() {
+  if (disabled_) disabled_->setEnabled(true);
+  QApplication::restoreOverrideCursor();
+}
+
 BusyProgress::BusyProgress() = default;
 BusyProgress::~BusyProgress() { delete window_; }
 
@@ -72,7 +85,9 @@ void BusyProgress::on_begin(const std::string& caption) {
   }
   if (!window_) window_ = new BusyWindow();
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  QWidget* caller = caller_ ? caller_.data() : QApplication::activeWindow();
+  // Commands run inside a BusyScope have their window disabled already; others
+  // are taken to come from the active window.
+  QWidget* caller = QApplication::activeWindow();
   if (caller && caller != window_ && caller->isEnabled()) {
     caller->setEnabled(false);
     disabled_ = caller;

@@ -29,8 +29,6 @@ class BusyProgress : public Progress {
  public:
   BusyProgress();
   ~BusyProgress() override;
-  // The window disabled while the work runs (the active window when none is set).
-  void set_caller(QWidget* caller) { caller_ = caller; }
   BusyWindow* window() const { return window_; }
 
  protected:
@@ -42,9 +40,22 @@ class BusyProgress : public Progress {
  private:
   void pump();
   BusyWindow* window_ = nullptr;
-  QPointer<QWidget> caller_;
   QPointer<QWidget> disabled_;
   int depth_ = 0;
+};
+
+// For the length of a long command run from `caller`: the hourglass, `caller`
+// disabled (so nothing else can be started meanwhile), and the busy window
+// whenever the command reports progress; everything restored at the end.
+class BusyScope {
+ public:
+  explicit BusyScope(QWidget* caller);
+  ~BusyScope();
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  QPointer<QWidget> disabled_;
 };
 
 // Shrinks a window that would not fit in its screen's available area (a size

@@ -10,9 +10,8 @@ TooltipSwitch::TooltipSwitch() {
   if (qApp) qApp->installEventFilter(this);
 }
 
-TooltipSwitch& TooltipSwitch::instance() {
-  static TooltipSwitch* s = new TooltipSwitch();  // lives as long as the application
-  return *s;
+TooltipSwitch::~TooltipSwitch() {
+  if (qApp) qApp->removeEventFilter(this);
 }
 
 bool TooltipSwitch::eventFilter(QObject* watched, QEvent* event) {

@@ -4,9 +4,11 @@
 
 namespace vantrel {
 
+// Owned by the application; filters the tooltips of every window while it lives.
 class TooltipSwitch : public QObject {
  public:
-  static TooltipSwitch& instance();
+  TooltipSwitch();
+  ~TooltipSwitch() override;
   void setEnabled(bool on) { enabled_ = on; }
   bool enabled() const { return enabled_; }
 
@@ -14,7 +16,6 @@ class TooltipSwitch : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  TooltipSwitch();
   bool enabled_ = true;
 };
 

@@ -6,6 +6,7 @@
 
 #include "exchange/bulk_lending.h"
 #include "exchange/bulk_loan_window.h"
+#include "platform/tooltip_switch.h"
 #include "support/recording_progress.h"
 #include "support/scripted_prompts.h"
 #include "ui/ui_support.h"
@@ -58,7 +59,12 @@ class BulkLoanWindowTest : public QObject {
     FixedClock clock{{1995, 3, 7}};
     Settings settings;
     LoanLibrary lib;
-    BulkLoanWindow window{lib.library(), settings, prompts, progress, clock};
+    PickLists pick_lists;
+    RecordList record_list;
+    testing::FixedDrives drives;
+    TooltipSwitch tooltips;
+    Services services{lib.library(), settings, pick_lists, record_list, prompts, progress, drives, clock, tooltips, "."};
+    BulkLoanWindow window{services};
   };
 
  private slots:

@@ -13,6 +13,7 @@
 #include "lists/header_editor_dialog.h"
 #include "lists/list_export_dialog.h"
 #include "lists/list_window.h"
+#include "platform/tooltip_switch.h"
 #include "lists/search_list_dialog.h"
 #include "storage/settings_file.h"
 #include "support/recording_progress.h"
@@ -68,7 +69,8 @@ class ListDialogsTest : public QObject {
         QVERIFY(library.WriteRecord(i + 1, r));
       }
       QCOMPARE(library.RefreshRecordCount(), ReadResult::Ok);
-      window.buildNewList({});
+      QVERIFY(record_list.BuildNew(library, settings, {}, progress, prompts));
+      window.listReplaced();
       window.show();
     }
     testing::TempDir dir;
@@ -77,7 +79,13 @@ class ListDialogsTest : public QObject {
     Settings settings;
     ScriptedPrompts prompts{testing::QtFail};
     RecordingProgress progress;
-    ListWindow window{library, settings, prompts, progress};
+    PickLists pick_lists;
+    RecordList record_list;
+    testing::FixedDrives drives;
+    FixedClock clock{{1995, 10, 25}};
+    TooltipSwitch tooltips;
+    Services services{library, settings, pick_lists, record_list, prompts, progress, drives, clock, tooltips, "."};
+    ListWindow window{services};
   };
 
  private slots:

@@ -11,6 +11,7 @@
 #include "common/ansi_text.h"
 #include "lists/list_window.h"
 #include "lists/search_list_dialog.h"
+#include "platform/tooltip_switch.h"
 #include "support/recording_progress.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_dir.h"
@@ -57,7 +58,6 @@ class ListWindowTest : public QObject {
         QVERIFY(library.WriteRecord(static_cast<int32_t>(i + 1), r));
       }
       QCOMPARE(library.RefreshRecordCount(), ReadResult::Ok);
-      window.setCurrentDirectory(dir.path().string());
       window.show();
       list = window.findChild<QListView*>("ListBox");
       header = window.findChild<QComboBox*>("HeaderBox");
@@ -70,6 +70,12 @@ class ListWindowTest : public QObject {
       QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, p);
       QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, p);
     }
+    // What the main window's list button does to the list window.
+    void build(const SearchCriteria& criteria) {
+      Status s = record_list.BuildNew(library, settings, criteria, progress, prompts);
+      if (!s) prompts.inform(s.message(), Icon::Stop);
+      window.listReplaced();
+    }
     QPoint rowCenter(int row) const { return list->visualRect(list->model()->index(row, 0)).center(); }
 
     testing::TempDir dir;
@@ -77,7 +83,14 @@ class ListWindowTest : public QObject {
     Settings settings;
     ScriptedPrompts prompts{testing::QtFail};
     RecordingProgress progress;
-    ListWindow window{library, settings, prompts, progress};
+    PickLists pick_lists;
+    RecordList record_list;
+    testing::FixedDrives drives;
+    FixedClock clock{{1995, 10, 25}};
+    TooltipSwitch tooltips;
+    Services services{library, settings, pick_lists, record_list, prompts, progress, drives, clock, tooltips,
+                      dir.path()};
+    ListWindow window{services};
     QListView* list = nullptr;
     QComboBox* header = nullptr;
   };
@@ -139,7 +152,7 @@ class ListWindowTest : public QObject {
       f.settings.ListFieldCode.set(1, j, 2);  // artist, 100 characters wide
       f.settings.ListColumnWidth.set(1, j, 100);
     }
-    ListWindow wide(f.library, f.settings, f.prompts, f.progress);
+    ListWindow wide(f.services);
     wide.show();
     QVERIFY(QTest::qWaitForWindowExposed(&wide));
     const QRect screen = wide.screen()->availableGeometry();
@@ -149,14 +162,14 @@ class ListWindowTest : public QObject {
 
   void buildsAThreeRecordList() {
     Fixture f({Rec("Zebra"), Rec("Caf\xE9"), Rec("Apple")});
-    f.window.buildNewList({});
+    f.build({});
     QCOMPARE(f.window.windowTitle(), QString(" 3  of  3  Records Listed"));
     QCOMPARE(Titles(f.list), (QStringList{"Zebra", QString::fromUtf8("Café"), "Apple"}));
     QCOMPARE(Lines(f.list)[0].size(), 86);
     QCOMPARE(f.progress.captions.back(), std::string("Searching & Building List..."));
     QVERIFY(f.window.isEnabled());
 
-    f.window.buildNewList({search_by::Title, lock_type::TextAnywhere, "caf\xE9"});
+    f.build({search_by::Title, lock_type::TextAnywhere, "caf\xE9"});
     QCOMPARE(f.window.windowTitle(), QString(" 1  of  3  Records Listed"));
     QCOMPARE(Titles(f.list), QStringList{QString::fromUtf8("Café")});
   }
@@ -164,13 +177,13 @@ class ListWindowTest : public QObject {
   void selfSortingListIsInOrder() {
     Fixture f({Rec("b"), Rec("C"), Rec("a")});
     f.window.setSelfSorting(true);
-    f.window.buildNewList({});
+    f.build({});
     QCOMPARE(Titles(f.list), (QStringList{"a", "b", "C"}));
   }
 
   void choosingAnotherHeaderReformats() {
     Fixture f({Rec("b"), Rec("a")});
-    f.window.buildNewList({});
+    f.build({});
     const int begins = f.progress.begins;
     // The header in force: nothing happens.
     f.header->setCurrentIndex(0);
@@ -203,26 +216,26 @@ class ListWindowTest : public QObject {
 
   void sortButtonSortsCaseInsensitively() {
     Fixture f({Rec("b"), Rec("C"), Rec("a")});
-    f.window.buildNewList({});
+    f.build({});
     QTest::mouseClick(f.window.findChild<QToolButton*>("SortListButton"), Qt::LeftButton);
     QCOMPARE(Titles(f.list), (QStringList{"a", "b", "C"}));
     QCOMPARE(f.window.windowTitle(), QString(" 3  of  3  Records Listed"));
     // Options > Sort List presses the same button.
-    f.window.buildNewList({});
+    f.build({});
     f.window.action("osbar")->trigger();
     QCOMPARE(Titles(f.list), (QStringList{"a", "b", "C"}));
   }
 
   void removeAndKeepHighlighted() {
     Fixture f({Rec("a"), Rec("b"), Rec("c"), Rec("d")});
-    f.window.buildNewList({});
+    f.build({});
     f.select({1, 3});
     f.window.action("prbar")->trigger();
     QCOMPARE(Titles(f.list), (QStringList{"a", "c"}));
     QCOMPARE(f.window.windowTitle(), QString(" 2  of  4  Records Listed"));
     QCOMPARE(f.progress.captions.back(), std::string("Removing..."));
 
-    f.window.buildNewList({});
+    f.build({});
     f.select({0, 2});
     f.window.action("pobar")->trigger();
     QCOMPARE(Titles(f.list), (QStringList{"a", "c"}));
@@ -230,7 +243,7 @@ class ListWindowTest : public QObject {
 
     // The right button opens the menu over the highlights as they are, even when
     // pressed on an entry that is not highlighted.
-    f.window.buildNewList({});
+    f.build({});
     f.select({0, 2});
     QTest::mousePress(f.list->viewport(), Qt::RightButton, {}, f.rowCenter(1));
     QTest::mouseRelease(f.list->viewport(), Qt::RightButton, {}, f.rowCenter(1));
@@ -249,33 +262,33 @@ class ListWindowTest : public QObject {
   void doubleClickViewsTheEntry() {
     Fixture f({Rec("a"), Rec("b"), Rec("c")});
     f.window.setSelfSorting(true);
-    f.window.buildNewList({search_by::NoCriteria, 0, ""});
-    QSignalSpy back(&f.window, &ListWindow::returnRequested);
+    f.build({search_by::NoCriteria, 0, ""});
+    QSignalSpy back(&f.window, &ListWindow::recordChosen);
     f.doubleClickAt(f.rowCenter(2));
     QCOMPARE(back.count(), 1);
-    QCOMPARE(f.library.CurrentRecord, 3);
+    QCOMPARE(back.last().at(0).toInt(), 3);
   }
 
   void doubleClickWithNothingSelectedViewsTheEntryClickedLast() {
     Fixture f({Rec("c"), Rec("a"), Rec("b")});
     f.window.setSelfSorting(true);
-    f.window.buildNewList({});  // a (2), b (3), c (1)
-    QSignalSpy back(&f.window, &ListWindow::returnRequested);
+    f.build({});  // a (2), b (3), c (1)
+    QSignalSpy back(&f.window, &ListWindow::recordChosen);
     const QPoint below = f.rowCenter(2) + QPoint(0, 200);
     // Nothing clicked yet: the second entry.
     QTest::mouseDClick(f.list->viewport(), Qt::LeftButton, {}, below);
     QCOMPARE(back.count(), 1);
-    QCOMPARE(f.library.CurrentRecord, 3);
+    QCOMPARE(back.last().at(0).toInt(), 3);
 
     QTest::mouseClick(f.list->viewport(), Qt::LeftButton, {}, f.rowCenter(2));
     f.list->selectionModel()->clearSelection();
     f.list->setCurrentIndex(QModelIndex());
     QTest::mouseDClick(f.list->viewport(), Qt::LeftButton, {}, below);
     QCOMPARE(back.count(), 2);
-    QCOMPARE(f.library.CurrentRecord, 1);
+    QCOMPARE(back.last().at(0).toInt(), 1);
 
     // A remembered position beyond the list's end: nothing happens.
-    f.window.buildNewList({search_by::Title, lock_type::TextAnywhere, "a"});
+    f.build({search_by::Title, lock_type::TextAnywhere, "a"});
     f.list->selectionModel()->clearSelection();
     f.list->setCurrentIndex(QModelIndex());
     QTest::mouseDClick(f.list->viewport(), Qt::LeftButton, {}, below);
@@ -302,15 +315,17 @@ class ListWindowTest : public QObject {
     f.prompts.verify();
     for (const auto& m : f.prompts.messages()) QCOMPARE(m.icon, Icon::Exclamation);
 
+    QSignalSpy chosen(&f.window, &ListWindow::recordChosen);
     QTest::mouseDClick(f.list->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
     QCOMPARE(back.count(), 0);
+    QCOMPARE(chosen.count(), 0);
     QTest::mouseClick(f.window.findChild<QToolButton*>("SortListButton"), Qt::LeftButton);
     QCOMPARE(f.progress.begins, 0);
   }
 
   void searchWithinTheListNarrowsAndAsksForTheReset() {
     Fixture f({Rec("a", "Ann"), Rec("b"), Rec("c", "Bob")});
-    f.window.buildNewList({});
+    f.build({});
     QSignalSpy reset(&f.window, &ListWindow::resetMainCriteriaRequested);
     f.settings.ResetAfterSearchList = true;
     QTest::mouseClick(f.window.findChild<QToolButton*>("Command3D1"), Qt::LeftButton);

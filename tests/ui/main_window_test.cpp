@@ -16,10 +16,12 @@
 #include <unistd.h>
 #include <memory>
 
+#include "app/startup.h"
 #include "lists/list_window.h"
 #include "mainwin/index_bar.h"
 #include "mainwin/main_window.h"
 #include "platform/busy_window.h"
+#include "platform/tooltip_switch.h"
 #include "storage/master_password.h"
 #include "storage/pick_lists.h"
 #include "support/temp_dir.h"
@@ -38,6 +40,10 @@ class MainWindowTest : public QObject {
   std::unique_ptr<BusyProgress> progress;
   FixedDrives drives;
   FixedClock clock{{1995, 10, 25}};
+  PickLists pick_lists;
+  RecordList record_list;
+  std::unique_ptr<TooltipSwitch> tooltips;
+  std::unique_ptr<Services> services;
   std::unique_ptr<MainWindow> window;
   std::unique_ptr<ListWindow> list;
 
@@ -48,12 +54,16 @@ class MainWindowTest : public QObject {
     for (int i = 1; i <= records; ++i) titles.push_back("Item " + std::to_string(i));
     WriteLibrary(dir->file("lib.ZOR"), titles);
     QVERIFY(library->OpenLibraryFile(dir->file("lib.ZOR")));
-    MainContext ctx{*library, *settings, *prompts, *progress, drives, clock, dir->path().string()};
-    window = std::make_unique<MainWindow>(ctx);
-    list = std::make_unique<ListWindow>(*library, *settings, *prompts, *progress);
+    pick_lists = MakePickLists(media, categories);
+    record_list = RecordList();
+    tooltips = std::make_unique<TooltipSwitch>();
+    services = std::make_unique<Services>(Services{*library, *settings, pick_lists, record_list, *prompts, *progress,
+                                                   drives, clock, *tooltips, dir->path()});
+    window = std::make_unique<MainWindow>(*services);
+    list = std::make_unique<ListWindow>(*services);
     window->setListWindow(list.get());
     if (view_only) settings->NetworkMode = settings->PasswordForEdit = true;
-    window->InitMainWindow(media, categories);
+    window->InitMainWindow();
     window->commands().ChooseStartMode();
     window->commands().ShowCurrentRecord();
     window->show();
@@ -159,10 +169,11 @@ class MainWindowTest : public QObject {
       QTest::mouseClick(list->findChild<QToolButton*>("QuitButton"), Qt::LeftButton);
       QVERIFY(window->isVisible());
       check("after a list build");
-      progress->set_caller(window.get());
-      progress->begin("Working...");
-      progress->end();
-      progress->set_caller(nullptr);
+      {
+        BusyScope busy(window.get());
+        progress->begin("Working...");
+        progress->end();
+      }
       check("after a busy command");
 
       // The speed options cannot be switched from View mode, even by their items.
