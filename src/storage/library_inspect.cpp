@@ -1,6 +1,7 @@
 #include "storage/library_inspect.h"
 
 #include "common/ansi_text.h"
+#include "storage/item_fields.h"
 
 namespace vantrel {
 
@@ -53,29 +54,18 @@ std::string CleanText(std::string_view stored) {
 
 std::vector<ItemFieldValue> ItemFieldValues(const ItemRecord& r) {
   using K = ItemFieldValue::Kind;
-  auto text = [](const char* name, std::string_view stored) {
-    return ItemFieldValue{name, K::Text, CleanText(stored)};
-  };
-  auto integer = [](const char* name, int64_t v) { return ItemFieldValue{name, K::Integer, {}, v}; };
-  return {
-      text("Title", r.Title.stored()),
-      text("Artist", r.Artist.stored()),
-      text("Rated", r.Rated.stored()),
-      integer("Personal_Rating", r.Personal_Rating),
-      text("Notes", r.Notes.stored()),
-      text("Media_Type", r.Media_Type.stored()),
-      text("On_Loan_To", r.On_Loan_To.stored()),
-      text("Loaned_On", r.Loaned_On.stored()),
-      text("Last_Loaned_To", r.Last_Loaned_To.stored()),
-      text("Catalog_Number", r.Catalog_Number.stored()),
-      ItemFieldValue{"Value", K::Double, {}, 0, r.Value},
-      integer("Qty_in_Set", r.Qty_in_Set),
-      text("Dated", r.Dated.stored()),
-      text("Location", r.Location.stored()),
-      integer("Times_Borrowed", r.Times_Borrowed),
-      text("Date_Last_Borrowed", r.Date_Last_Borrowed.stored()),
-      text("Category", r.Category.stored()),
-  };
+  std::vector<ItemFieldValue> out;
+  out.reserve(kItemFields.size());
+  for (ItemField f : kItemFields) {
+    const char* name = FieldInfo(f).name;
+    switch (KindOf(f)) {
+      case FieldKind::Text: out.push_back({name, K::Text, CleanText(Text(r, f))}); break;
+      case FieldKind::Integer:
+      case FieldKind::Long: out.push_back({name, K::Integer, {}, IntegerValue(r, f)}); break;
+      case FieldKind::Double: out.push_back({name, K::Double, {}, 0, NumberValue(r, f)}); break;
+    }
+  }
+  return out;
 }
 
 }  // namespace vantrel
