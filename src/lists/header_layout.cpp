@@ -2,45 +2,35 @@
 
 #include <cstdint>
 
-#include "common/ansi_text.h"
+#include "lists/record_list.h"
+#include "storage/item_fields.h"
 
 namespace vantrel {
 namespace {
 
-struct Limits {
-  int min, max;
-};
-
-constexpr Limits kLimits[kFieldEntryCount] = {
-    {0, 0},   {15, 50}, {15, 100}, {10, 20}, {15, 15}, {10, 30}, {10, 10}, {10, 20},
-    {10, 10}, {10, 10}, {8, 8},    {10, 30}, {10, 10}, {12, 12}, {15, 15}, {5, 5},
-};
+// The narrowest each field code's column may be: wide enough for its title.
+// The widest is the list's own limit (ListColumnMaxWidth).
+constexpr int kMinWidth[kFieldEntryCount] = {0, 15, 15, 10, 15, 10, 10, 10, 10, 10, 8, 10, 10, 12, 15, 5};
+static_assert(kFieldEntryCount == kLastListFieldCode + 1);
 
 bool ValidCode(int code) { return code >= 0 && code < kFieldEntryCount; }
 
 }  // namespace
 
 std::vector<std::string> HeaderLayout::FieldEntries(const Settings& settings) {
-  return {kNotInUseEntry,
-          std::string(Trim(settings.TitleCaption.stored())),
-          std::string(Trim(settings.ArtistCaption.stored())),
-          "Media Type",
-          "Catalog #",
-          "Category",
-          "Dated",
-          "Location",
-          "Qty in Set",
-          "Value " + std::string(settings.CurrencySymbol.stored()),
-          "On Loan?",
-          "On Loan To",
-          "Loaned On",
-          "Times Loaned",
-          settings.HidePersonalRatingField ? kNotInUseEntry : "Personal Rating",
-          settings.HideRatedField ? kNotInUseEntry : "Rated"};
+  std::vector<std::string> entries{kNotInUseEntry};
+  for (int code = 1; code < kFieldEntryCount; ++code) {
+    const ItemField field = *ListCodeField(code);
+    if (HiddenBySettings(settings, field)) entries.push_back(kNotInUseEntry);
+    // The editor names the value column its own way; the list title pads it.
+    else if (field == ItemField::Value) entries.push_back("Value " + std::string(settings.CurrencySymbol.stored()));
+    else entries.push_back(ListFieldTitle(settings, code));
+  }
+  return entries;
 }
 
-int HeaderLayout::MinWidth(int code) { return ValidCode(code) ? kLimits[code].min : 0; }
-int HeaderLayout::MaxWidth(int code) { return ValidCode(code) ? kLimits[code].max : 0; }
+int HeaderLayout::MinWidth(int code) { return ValidCode(code) ? kMinWidth[code] : 0; }
+int HeaderLayout::MaxWidth(int code) { return ListColumnMaxWidth(code); }
 
 HeaderLayout HeaderLayout::Load(const Settings& settings, int header) {
   HeaderLayout layout;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <numeric>
 
 #include "common/ansi_text.h"
@@ -19,20 +20,45 @@ constexpr const char* kSortCaption = "Sorting List...";
 constexpr const char* kRemoveCaption = "Removing...";
 constexpr const char* kKeepCaption = "Removing Others...";
 
-// Field codes whose column has a width of its own, whatever the stored width.
-int FixedWidth(int code) {
-  switch (code) {
-    case 8: return 10;
-    case 9: return 10;
-    case 10: return 8;
-    case 13: return 12;
-    case 14: return 15;
-    case 15: return 5;
-    default: return -1;
-  }
-}
+// How a column shows its record field.
+enum class Column : uint8_t {
+  FirstW,     // the first W characters of a text field
+  WholeText,  // all of a text field, whatever W
+  Number,     // a whole number right-aligned in a width of its own
+  Money,      // MoneyText, right-aligned likewise
+  LoanFlag,   // YES or NO by whether the field is blank, 8 characters
+};
 
-bool ValidCode(int code) { return code >= 1 && code <= 15; }
+struct ListCode {
+  ItemField field;
+  Column form;
+  int width;          // Number, Money, LoanFlag: the column's own width
+  const char* title;  // null where the settings give it
+};
+
+// The list headers' field codes 1..15, in code order.
+constexpr ListCode kListCodes[] = {
+    {ItemField::Title, Column::FirstW, 0, nullptr},
+    {ItemField::Artist, Column::FirstW, 0, nullptr},
+    {ItemField::Media_Type, Column::FirstW, 0, "Media Type"},
+    {ItemField::Catalog_Number, Column::FirstW, 0, "Catalog #"},
+    {ItemField::Category, Column::FirstW, 0, "Category"},
+    {ItemField::Dated, Column::FirstW, 0, "Dated"},
+    {ItemField::Location, Column::FirstW, 0, "Location"},
+    {ItemField::Qty_in_Set, Column::Number, 10, "Qty in Set"},
+    {ItemField::Value, Column::Money, 10, nullptr},
+    {ItemField::On_Loan_To, Column::LoanFlag, 8, "On Loan?"},
+    {ItemField::On_Loan_To, Column::FirstW, 0, "On Loan To"},
+    {ItemField::Loaned_On, Column::FirstW, 0, "Loaned On"},
+    {ItemField::Times_Borrowed, Column::Number, 12, "Times Loaned"},
+    {ItemField::Personal_Rating, Column::Number, 15, "Personal Rating"},
+    {ItemField::Rated, Column::WholeText, 0, "Rated"},
+};
+static_assert(std::size(kListCodes) == kLastListFieldCode);
+
+bool ValidCode(int code) { return code >= 1 && code <= kLastListFieldCode; }
+
+const ListCode& CodeInfo(int code) { return kListCodes[code - 1]; }
 
 // First w characters of a field, filled with spaces when the field is narrower.
 void AppendLeft(std::string& out, std::string_view field, int w) {
@@ -48,23 +74,13 @@ void AppendRight(std::string& out, std::string_view text, int w) {
 }
 
 void AppendColumn(std::string& out, const ItemRecord& r, int code, int w) {
-  switch (code) {
-    case 1: AppendLeft(out, r.Title.stored(), w); break;
-    case 2: AppendLeft(out, r.Artist.stored(), w); break;
-    case 3: AppendLeft(out, r.Media_Type.stored(), w); break;
-    case 4: AppendLeft(out, r.Catalog_Number.stored(), w); break;
-    case 5: AppendLeft(out, r.Category.stored(), w); break;
-    case 6: AppendLeft(out, r.Dated.stored(), w); break;
-    case 7: AppendLeft(out, r.Location.stored(), w); break;
-    case 8: AppendRight(out, std::to_string(r.Qty_in_Set), 10); break;
-    case 9: AppendRight(out, MoneyText(r.Value), 10); break;
-    case 10: out += r.On_Loan_To.blank() ? "   NO   " : "  YES   "; break;
-    case 11: AppendLeft(out, r.On_Loan_To.stored(), w); break;
-    case 12: AppendLeft(out, r.Loaned_On.stored(), w); break;
-    case 13: AppendRight(out, std::to_string(r.Times_Borrowed), 12); break;
-    case 14: AppendRight(out, std::to_string(r.Personal_Rating), 15); break;
-    case 15: out += r.Rated.stored(); break;
-    default: break;
+  const ListCode& c = CodeInfo(code);
+  switch (c.form) {
+    case Column::FirstW: AppendLeft(out, Text(r, c.field), w); break;
+    case Column::WholeText: out += Text(r, c.field); break;
+    case Column::Number: AppendRight(out, std::to_string(IntegerValue(r, c.field)), c.width); break;
+    case Column::Money: AppendRight(out, MoneyText(NumberValue(r, c.field)), c.width); break;
+    case Column::LoanFlag: out += TrimRight(Text(r, c.field)).empty() ? "   NO   " : "  YES   "; break;
   }
 }
 
@@ -95,48 +111,36 @@ void KeepMarked(std::vector<ListEntry>& entries, const std::vector<bool>& keep) 
 
 }  // namespace
 
+std::optional<ItemField> ListCodeField(int code) {
+  if (!ValidCode(code)) return std::nullopt;
+  return CodeInfo(code).field;
+}
+
 std::string ListFieldTitle(const Settings& settings, int code) {
-  switch (code) {
-    case 1: return std::string(Trim(settings.TitleCaption.stored()));
-    case 2: return std::string(Trim(settings.ArtistCaption.stored()));
-    case 3: return "Media Type";
-    case 4: return "Catalog #";
-    case 5: return "Category";
-    case 6: return "Dated";
-    case 7: return "Location";
-    case 8: return "Qty in Set";
-    case 9: return "   " + std::string(settings.CurrencySymbol.stored()) + " Value";
-    case 10: return "On Loan?";
-    case 11: return "On Loan To";
-    case 12: return "Loaned On";
-    case 13: return "Times Loaned";
-    case 14: return "Personal Rating";
-    case 15: return "Rated";
-    default: return {};
+  if (!ValidCode(code)) return {};
+  const ListCode& c = CodeInfo(code);
+  if (c.title) return c.title;
+  switch (c.field) {
+    case ItemField::Title: return std::string(Trim(settings.TitleCaption.stored()));
+    case ItemField::Artist: return std::string(Trim(settings.ArtistCaption.stored()));
+    default: return "   " + std::string(settings.CurrencySymbol.stored()) + " Value";
   }
 }
 
-// Widest a text column can be: its record field. A garbled settings file may hold
-// any width; lines stay within what a record can fill.
-int FieldWidth(int code) {
-  switch (code) {
-    case 1: return 50;
-    case 2: return 100;
-    case 3: return 20;
-    case 4: return 15;
-    case 5: return 30;
-    case 6: return 10;
-    case 7: return 20;
-    case 11: return 30;
-    case 12: return 10;
-    default: return 0;
-  }
-}
-
+// A garbled settings file may hold any width; lines stay within what a record
+// can fill.
 int ListColumnTextWidth(int code, int stored_width) {
-  int fixed = FixedWidth(code);
-  if (fixed >= 0) return fixed;
-  return std::clamp(stored_width, 0, FieldWidth(code));
+  if (!ValidCode(code)) return 0;
+  const ListCode& c = CodeInfo(code);
+  if (c.form == Column::FirstW) return std::clamp(stored_width, 0, static_cast<int>(FieldWidth(c.field)));
+  return ListColumnMaxWidth(code);
+}
+
+int ListColumnMaxWidth(int code) {
+  if (!ValidCode(code)) return 0;
+  const ListCode& c = CodeInfo(code);
+  if (c.form == Column::FirstW || c.form == Column::WholeText) return static_cast<int>(FieldWidth(c.field));
+  return c.width;
 }
 
 int ListColumnGapWidth(int stored_gap) { return std::clamp(stored_gap, 0, kMaxListColumnGap); }

@@ -2,6 +2,7 @@
 // The record list: one line per listed record under one of the seven column
 // headers, with the record number it shows. Lines are Windows-1252 bytes.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "common/prompts.h"
 #include "common/status.h"
 #include "mainwin/search_criteria.h"
+#include "storage/item_fields.h"
 #include "storage/item_record.h"
 #include "storage/library_file.h"
 #include "storage/settings.h"
@@ -23,11 +25,18 @@ struct ListEntry {
   int32_t record = 0;
 };
 
+// List field codes run 1..kLastListFieldCode; 0 is a column not in use.
+inline constexpr int kLastListFieldCode = 15;
+// The record field a column of this code shows; nothing for codes not in use.
+std::optional<ItemField> ListCodeField(int code);
 // Header title of a field code (1..15); empty for 0.
 std::string ListFieldTitle(const Settings& settings, int code);
 // Width a column of this code takes in an entry line, given its stored width
 // (limited to 0..the width of its record field).
 int ListColumnTextWidth(int code, int stored_width);
+// The widest a column of this code can be: its record field, or the width of
+// its own for the numbers and the loan flag; 0 for codes not in use.
+int ListColumnMaxWidth(int code);
 // Spaces after a column, given the stored gap (limited to 0..kMaxListColumnGap).
 inline constexpr int kMaxListColumnGap = 100;
 int ListColumnGapWidth(int stored_gap);

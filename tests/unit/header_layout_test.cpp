@@ -32,11 +32,15 @@ TEST(HeaderLayout, FieldEntriesAndLimits) {
   EXPECT_EQ(e[1], "Title");
   EXPECT_EQ(e[9], "Value $");
   EXPECT_EQ(e[14], "Personal Rating");
+  EXPECT_EQ(e, (std::vector<std::string>{"NOT IN USE", "Title", "Artist(s)", "Media Type", "Catalog #", "Category",
+                                         "Dated", "Location", "Qty in Set", "Value $", "On Loan?", "On Loan To",
+                                         "Loaned On", "Times Loaned", "Personal Rating", "Rated"}));
   s.HidePersonalRatingField = true;
   s.HideRatedField = true;
   e = HeaderLayout::FieldEntries(s);
   EXPECT_EQ(e[14], "NOT IN USE");
   EXPECT_EQ(e[15], "NOT IN USE");
+  EXPECT_EQ(e[13], "Times Loaned");
 
   int mins[16] = {0, 15, 15, 10, 15, 10, 10, 10, 10, 10, 8, 10, 10, 12, 15, 5};
   int maxs[16] = {0, 50, 100, 20, 15, 30, 10, 20, 10, 10, 8, 30, 10, 12, 15, 5};

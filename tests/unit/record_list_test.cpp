@@ -141,6 +141,14 @@ TEST(HeaderTitleLine, LinesUpWithTheEntries) {
   EXPECT_EQ(HeaderTitleLine(s, 6), "");
 }
 
+TEST(ListFieldTitle, EveryCode) {
+  const char* titles[] = {"",          "Title",      "Artist(s)", "Media Type",   "Catalog #",       "Category",
+                          "Dated",     "Location",   "Qty in Set", "   $ Value",  "On Loan?",        "On Loan To",
+                          "Loaned On", "Times Loaned", "Personal Rating", "Rated", ""};
+  for (int c = 0; c <= 16; ++c) EXPECT_EQ(ListFieldTitle(Settings(), c), titles[c]) << c;
+  EXPECT_EQ(ListFieldTitle(Settings(), -1), "");
+}
+
 TEST(CaptionText, CountsWithLeadingBlanks) {
   EXPECT_EQ(CaptionText(12, 250), " 12  of  250  Records Listed");
   EXPECT_EQ(CaptionText(0, 3), " 0  of  3  Records Listed");
