@@ -4,6 +4,7 @@
 
 #include "common/ansi_text.h"
 #include "common/number_text.h"
+#include "storage/item_fields.h"
 #include "storage/safe_file.h"
 
 namespace vantrel {
@@ -18,9 +19,46 @@ constexpr const char* kNothingText = "Nothing to export...";
 constexpr const char* kProgressCaption = "Creating LIST.TXT...";
 constexpr size_t kNotesLineLength = 80;
 
-// The longest value text of each field (notes with their inserted CRs).
-constexpr size_t kMaxValueLength[kExportFieldCount] = {50, 100, 15, 20, 5, 6, 30, 10,
-                                                       30, 6,  10, 20, 24, 11, 10, 30, 1016};
+// The seventeen check box fields in field order: the record field of each and its
+// caption (the title, artist and value captions come from the settings).
+struct ExportField {
+  ItemField field;
+  const char* caption;
+};
+
+constexpr ExportField kExportFields[kExportFieldCount] = {
+    {ItemField::Title, nullptr},
+    {ItemField::Artist, nullptr},
+    {ItemField::Catalog_Number, "Catalog Number"},
+    {ItemField::Media_Type, "Media Type"},
+    {ItemField::Rated, "Rated"},
+    {ItemField::Personal_Rating, "Personal Rating"},
+    {ItemField::On_Loan_To, "On Loan to"},
+    {ItemField::Loaned_On, "Date Loaned"},
+    {ItemField::Last_Loaned_To, "Last Borrowed by"},
+    {ItemField::Qty_in_Set, "Quantity in Set"},
+    {ItemField::Dated, "Dated"},
+    {ItemField::Location, "Location"},
+    {ItemField::Value, nullptr},
+    {ItemField::Times_Borrowed, "Times Borrowed"},
+    {ItemField::Date_Last_Borrowed, "Date Last Loaned"},
+    {ItemField::Category, "Category"},
+    {ItemField::Notes, "Notes"},
+};
+static_assert(kExportFields[kExportNotesField].field == ItemField::Notes);
+
+// The longest value text of a field: a text field's width (the notes with a CR
+// per line of 80), the longest decimal text of a number.
+size_t MaxValueLength(ItemField field) {
+  switch (KindOf(field)) {
+    case FieldKind::Text:
+      return FieldWidth(field) + (field == ItemField::Notes ? FieldWidth(field) / kNotesLineLength : 0);
+    case FieldKind::Integer: return 6;  // -32768
+    case FieldKind::Long: return 11;    // -2147483648
+    case FieldKind::Double: return 24;  // sign, 15 digits, point and exponent
+  }
+  return 0;
+}
 
 const std::string kUnderscores(80, '_');
 const std::string kEquals(80, '=');
@@ -35,25 +73,12 @@ class TextOut {
   std::string text;
 };
 
-void AppendFieldValue(std::string& out, const ItemRecord& r, int index) {
-  switch (index) {
-    case 0: out += r.Title.stored(); break;
-    case 1: out += r.Artist.stored(); break;
-    case 2: out += r.Catalog_Number.stored(); break;
-    case 3: out += r.Media_Type.stored(); break;
-    case 4: out += r.Rated.stored(); break;
-    case 5: out += NumberText(static_cast<int64_t>(r.Personal_Rating)); break;
-    case 6: out += r.On_Loan_To.stored(); break;
-    case 7: out += r.Loaned_On.stored(); break;
-    case 8: out += r.Last_Loaned_To.stored(); break;
-    case 9: out += NumberText(static_cast<int64_t>(r.Qty_in_Set)); break;
-    case 10: out += r.Dated.stored(); break;
-    case 11: out += r.Location.stored(); break;
-    case 12: out += NumberText(r.Value); break;
-    case 13: out += NumberText(static_cast<int64_t>(r.Times_Borrowed)); break;
-    case 14: out += r.Date_Last_Borrowed.stored(); break;
-    case 15: out += r.Category.stored(); break;
-    default: break;
+void AppendFieldValue(std::string& out, const ItemRecord& r, ItemField field) {
+  switch (KindOf(field)) {
+    case FieldKind::Text: out += Text(r, field); break;
+    case FieldKind::Integer:
+    case FieldKind::Long: out += NumberText(IntegerValue(r, field)); break;
+    case FieldKind::Double: out += NumberText(NumberValue(r, field)); break;
   }
 }
 
@@ -63,12 +88,7 @@ void WriteNotes(TextOut& out, const ItemRecord& r) {
   std::string& text = out.text;
   text += "NOTES: \r";
   size_t column = 0;
-  std::string_view notes = r.Notes.stored();
-  // Trailing blanks skipped a word at a time: the field is 1000 characters wide.
-  size_t end = notes.size();
-  while (end >= 8 && notes.substr(end - 8, 8) == "        ") end -= 8;
-  while (end > 0 && notes[end - 1] == ' ') --end;
-  for (char c : notes.substr(0, end)) {
+  for (char c : TrimRight(r.Notes.stored())) {
     text += c;
     if (c == '\r') {
       column = 0;
@@ -109,7 +129,7 @@ Status WriteContent(TextOut& out, const RecordList& list, Library& library, cons
     if (!options.fields[i]) continue;
     ++ticked;
     labels[i] = AnsiUpper(ExportFieldCaption(settings, i)) + ":  ";
-    block_room += labels[i].size() + kMaxValueLength[i] + 2;
+    block_room += labels[i].size() + MaxValueLength(kExportFields[i].field) + 2;
   }
   // Room for the longest blocks up front: untouched room costs no memory, and
   // the text is never moved while it grows.
@@ -131,7 +151,7 @@ Status WriteContent(TextOut& out, const RecordList& list, Library& library, cons
       if (i == kExportNotesField) WriteNotes(out, record);
       else {
         out.text += labels[i];
-        AppendFieldValue(out.text, record, i);
+        AppendFieldValue(out.text, record, kExportFields[i].field);
         out.text += kCRLF;
       }
     }
@@ -144,32 +164,18 @@ Status WriteContent(TextOut& out, const RecordList& list, Library& library, cons
 }  // namespace
 
 std::string ExportFieldCaption(const Settings& settings, int index) {
-  switch (index) {
-    case 0: return std::string(settings.TitleCaption.stored());
-    case 1: return std::string(settings.ArtistCaption.stored());
-    case 2: return "Catalog Number";
-    case 3: return "Media Type";
-    case 4: return "Rated";
-    case 5: return "Personal Rating";
-    case 6: return "On Loan to";
-    case 7: return "Date Loaned";
-    case 8: return "Last Borrowed by";
-    case 9: return "Quantity in Set";
-    case 10: return "Dated";
-    case 11: return "Location";
-    case 12: return "Value " + std::string(settings.CurrencySymbol.stored());
-    case 13: return "Times Borrowed";
-    case 14: return "Date Last Loaned";
-    case 15: return "Category";
-    case 16: return "Notes";
-    default: return {};
+  if (index < 0 || index >= kExportFieldCount) return {};
+  const ExportField& f = kExportFields[index];
+  if (f.caption) return f.caption;
+  switch (f.field) {
+    case ItemField::Title: return std::string(settings.TitleCaption.stored());
+    case ItemField::Artist: return std::string(settings.ArtistCaption.stored());
+    default: return "Value " + std::string(settings.CurrencySymbol.stored());
   }
 }
 
 bool ExportFieldShown(const Settings& settings, int index) {
-  if (index == 4) return !settings.HideRatedField;
-  if (index == 5) return !settings.HidePersonalRatingField;
-  return index >= 0 && index < kExportFieldCount;
+  return index >= 0 && index < kExportFieldCount && !HiddenBySettings(settings, kExportFields[index].field);
 }
 
 Status WriteListFile(const std::string& directory, const RecordList& list, Library& library,
