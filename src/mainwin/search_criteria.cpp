@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstring>
+#include <iterator>
 
 #include "common/ansi_text.h"
 #include "common/number_text.h"
+#include "storage/item_fields.h"
 
 namespace vantrel {
 namespace {
@@ -28,43 +30,64 @@ void AppendUpper(std::string& out, std::string_view text) {
   for (char c : text) *dst++ = up[static_cast<unsigned char>(c)];
 }
 
-template <size_t N>
-std::string_view Stored(const FixedText<N>& f) {
-  return TrimRight(f.stored());
+struct SearchByField {
+  ItemField field;
+  const char* entry;  // null where the settings give it
+};
+
+// Search By entries 2..14 in entry order: the one field each compares.
+constexpr SearchByField kSearchByFields[] = {
+    {ItemField::Title, nullptr},
+    {ItemField::Artist, nullptr},
+    {ItemField::Dated, " Dated"},
+    {ItemField::Notes, " Notes"},
+    {ItemField::Media_Type, " Media Type"},
+    {ItemField::On_Loan_To, " Items on Loan"},
+    {ItemField::Catalog_Number, " Catalog Number"},
+    {ItemField::Location, " Location"},
+    {ItemField::Times_Borrowed, " Times Borrowed"},
+    {ItemField::Category, " Category"},
+    {ItemField::Value, " Value"},
+    {ItemField::Personal_Rating, " Personal Rating"},
+    {ItemField::Rated, " Rated"},
+};
+constexpr int kFirstSingleField = search_by::Title;
+static_assert(kFirstSingleField + std::size(kSearchByFields) == search_by::kCount);
+
+const SearchByField* SingleField(int s) {
+  if (s < kFirstSingleField || s >= search_by::kCount) return nullptr;
+  return &kSearchByFields[s - kFirstSingleField];
+}
+
+// ALL FIELDS joins these, in this order.
+constexpr ItemField kAllFieldsJoin[] = {
+    ItemField::Title,          ItemField::Artist,   ItemField::Dated,          ItemField::Personal_Rating,
+    ItemField::Notes,          ItemField::Media_Type, ItemField::On_Loan_To,   ItemField::Catalog_Number,
+    ItemField::Rated,          ItemField::Location, ItemField::Times_Borrowed, ItemField::Category,
+};
+
+// A number field's text (upper case for a Double's exponent); a text field
+// without its trailing blanks.
+void AppendField(std::string& out, const ItemRecord& r, ItemField field, bool trim_left) {
+  switch (KindOf(field)) {
+    case FieldKind::Text: {
+      std::string_view text = TrimRight(Text(r, field));
+      AppendUpper(out, trim_left ? TrimLeft(text) : text);
+      break;
+    }
+    case FieldKind::Integer:
+    case FieldKind::Long: out += NumberText(IntegerValue(r, field)); break;
+    case FieldKind::Double: AppendUpper(out, NumberText(NumberValue(r, field))); break;
+  }
 }
 
 // Builds F into `out` (cleared first) and returns it as a view of `out`.
 std::string_view BuildFieldText(const ItemRecord& r, int s, std::string& out) {
   out.clear();
-  switch (s) {
-    case search_by::AllFields:
-      AppendUpper(out, Stored(r.Title));
-      AppendUpper(out, Stored(r.Artist));
-      AppendUpper(out, Stored(r.Dated));
-      out += NumberText(static_cast<int64_t>(r.Personal_Rating));
-      AppendUpper(out, Stored(r.Notes));
-      AppendUpper(out, Stored(r.Media_Type));
-      AppendUpper(out, Stored(r.On_Loan_To));
-      AppendUpper(out, Stored(r.Catalog_Number));
-      AppendUpper(out, Stored(r.Rated));
-      AppendUpper(out, Stored(r.Location));
-      out += NumberText(static_cast<int64_t>(r.Times_Borrowed));
-      AppendUpper(out, Stored(r.Category));
-      return Trim(out);
-    case search_by::Title: AppendUpper(out, TrimLeft(Stored(r.Title))); break;
-    case search_by::Artist: AppendUpper(out, TrimLeft(Stored(r.Artist))); break;
-    case search_by::Dated: AppendUpper(out, TrimLeft(Stored(r.Dated))); break;
-    case search_by::Notes: AppendUpper(out, TrimLeft(Stored(r.Notes))); break;
-    case search_by::MediaType: AppendUpper(out, TrimLeft(Stored(r.Media_Type))); break;
-    case search_by::ItemsOnLoan: AppendUpper(out, TrimLeft(Stored(r.On_Loan_To))); break;
-    case search_by::CatalogNumber: AppendUpper(out, TrimLeft(Stored(r.Catalog_Number))); break;
-    case search_by::Location: AppendUpper(out, TrimLeft(Stored(r.Location))); break;
-    case search_by::TimesBorrowed: out = NumberText(static_cast<int64_t>(r.Times_Borrowed)); break;
-    case search_by::Category: AppendUpper(out, TrimLeft(Stored(r.Category))); break;
-    case search_by::Value: AppendUpper(out, NumberText(r.Value)); break;
-    case search_by::PersonalRating: out = NumberText(static_cast<int64_t>(r.Personal_Rating)); break;
-    case search_by::Rated: AppendUpper(out, TrimLeft(Stored(r.Rated))); break;
-    default: break;
+  if (s == search_by::AllFields) {
+    for (ItemField field : kAllFieldsJoin) AppendField(out, r, field, false);
+  } else if (const SearchByField* f = SingleField(s)) {
+    AppendField(out, r, f->field, true);
   }
   return Trim(out);
 }
@@ -89,23 +112,14 @@ bool MatchText(std::string_view F, std::string_view K, int t) {
 }  // namespace
 
 std::vector<std::string> SearchByEntries(const Settings& settings) {
-  std::string title(Trim(settings.TitleCaption.stored()));
-  std::string artist(Trim(settings.ArtistCaption.stored()));
-  return {" NO CRITERIA (ALL Records)",
-          " ****** ALL FIELDS ******",
-          " " + title,
-          " " + artist,
-          " Dated",
-          " Notes",
-          " Media Type",
-          " Items on Loan",
-          " Catalog Number",
-          " Location",
-          " Times Borrowed",
-          " Category",
-          " Value",
-          settings.HidePersonalRatingField ? kNotApplicableEntry : " Personal Rating",
-          settings.HideRatedField ? kNotApplicableEntry : " Rated"};
+  std::vector<std::string> entries{" NO CRITERIA (ALL Records)", " ****** ALL FIELDS ******"};
+  for (const SearchByField& f : kSearchByFields) {
+    if (HiddenBySettings(settings, f.field)) entries.push_back(kNotApplicableEntry);
+    else if (f.entry) entries.push_back(f.entry);
+    else if (f.field == ItemField::Title) entries.push_back(" " + std::string(Trim(settings.TitleCaption.stored())));
+    else entries.push_back(" " + std::string(Trim(settings.ArtistCaption.stored())));
+  }
+  return entries;
 }
 
 std::vector<std::string> LockTypeEntries() {
@@ -144,8 +158,9 @@ bool CriteriaMatcher::matches(const ItemRecord& record) {
   if (anyone_) return record.OnLoan();
   if (IsNumericLock(t_)) {
     // Whole-number fields compare as themselves: their text reads back exactly.
-    if (s_ == search_by::TimesBorrowed) return CompareNumbers(record.Times_Borrowed, key_value_, t_);
-    if (s_ == search_by::PersonalRating) return CompareNumbers(record.Personal_Rating, key_value_, t_);
+    if (const SearchByField* f = SingleField(s_); f && (KindOf(f->field) == FieldKind::Integer ||
+                                                        KindOf(f->field) == FieldKind::Long))
+      return CompareNumbers(static_cast<double>(IntegerValue(record, f->field)), key_value_, t_);
     return CompareNumbers(NumericValue(FieldText(record)), key_value_, t_);
   }
   return MatchText(FieldText(record), key_, t_);

@@ -39,6 +39,9 @@ TEST(SearchByEntries, FollowCaptionsAndHiddenRatings) {
   EXPECT_EQ(e[7], " Items on Loan");
   EXPECT_EQ(e[13], " Personal Rating");
   EXPECT_EQ(e[14], " Rated");
+  EXPECT_EQ(std::vector<std::string>(e.begin() + 4, e.begin() + 13),
+            (std::vector<std::string>{" Dated", " Notes", " Media Type", " Items on Loan", " Catalog Number",
+                                      " Location", " Times Borrowed", " Category", " Value"}));
 
   s.TitleCaption.set("  Book");
   s.HidePersonalRatingField = true;
