@@ -138,14 +138,12 @@ MainWindow::MainWindow(Services& services, QWidget* parent)
     // The main window is left for the list: what was typed is kept, as on every other way out.
     if (commands_.StoreScreenToRecord()) showListWindow();
   });
-  // The notes hold at most 1000 characters, a line break counting as two (CR LF).
   connect(NotesBox, &QPlainTextEdit::textChanged, this, [this] {
-    QString t = NotesBox->toPlainText();
-    int stored = static_cast<int>(t.size() + t.count('\n'));
-    if (stored <= 1000) return;
-    while (!t.isEmpty() && t.size() + t.count('\n') > 1000) t.chop(1);
+    const std::string typed = NotesBox->toPlainText().toStdString();
+    std::string fits = NotesWithinLimit(typed);
+    if (fits.size() == typed.size()) return;
     QSignalBlocker block(NotesBox);
-    NotesBox->setPlainText(t);
+    NotesBox->setPlainText(QString::fromStdString(fits));
     NotesBox->moveCursor(QTextCursor::End);
   });
 

@@ -144,6 +144,19 @@ Status FieldsIntoRecord(const RecordFields& f, ItemRecord& record) {
   return Status::Ok();
 }
 
+std::string NotesWithinLimit(const std::string& typed) {
+  constexpr size_t kLimit = 1000;
+  size_t stored = 0;
+  for (size_t i = 0; i < typed.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(typed[i]);
+    if ((c & 0xC0) == 0x80) continue;  // inside a character
+    const size_t width = c == '\n' ? 2 : 1;
+    if (stored + width > kLimit) return typed.substr(0, i);
+    stored += width;
+  }
+  return typed;
+}
+
 int32_t IndexBarRecord(double x, double w, int32_t count) {
   if (w <= 0 || count < 1) return 1;
   double n = std::floor(x / w * count + 0.5);

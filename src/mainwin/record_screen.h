@@ -55,6 +55,10 @@ RecordDisplay DisplayOf(const ItemRecord& record, int32_t current, int32_t count
 // unchanged.
 Status FieldsIntoRecord(const RecordFields& fields, ItemRecord& record);
 
+// The notes as typed (UTF-8, lines ending in LF), cut at the end to what the
+// field holds: 1000 characters, a line break counting as two (CR LF).
+std::string NotesWithinLimit(const std::string& typed);
+
 // Record the index bar selects for a press at x of a bar w wide: Int(x/w*count+0.5)
 // limited to 1..count.
 int32_t IndexBarRecord(double x, double w, int32_t count);

@@ -95,6 +95,26 @@ TEST_F(MainCommandsTest, SingleRecordLibraryStaysOnRecordOne) {
   EXPECT_EQ(view.shown.counter, "Record  1 of  1");
 }
 
+// The notes box takes what the 1000-byte field holds once line breaks are CR LF.
+TEST(NotesLimit, LineBreaksCountTwiceAndCharactersAreNeverSplit) {
+  struct Case {
+    std::string typed;
+    size_t kept;  // bytes of the UTF-8 text kept
+  } cases[] = {
+      {std::string(1000, 'a'), 1000},
+      {std::string(1001, 'a'), 1000},
+      {std::string(999, 'a') + "\n", 999},        // the break would make 1001
+      {std::string(998, 'a') + "\nb", 999},       // 998 + 2 = 1000, no room for b
+      {std::string(500, '\n'), 500},              // 500 breaks, 1000 stored bytes
+      {"caf\xC3\xA9" + std::string(996, 'x') + "\xC3\xA9", 5 + 996},  // é is one stored byte
+  };
+  for (const Case& c : cases) {
+    std::string kept = NotesWithinLimit(c.typed);
+    EXPECT_EQ(kept.size(), c.kept);
+    EXPECT_EQ(kept, c.typed.substr(0, c.kept));
+  }
+}
+
 TEST_F(MainCommandsTest, IndexBarMapsPositionToRecord) {
   MakeLibrary(10);
   struct Case {
