@@ -10,6 +10,7 @@
 #include "mainwin/main_window.h"
 #include "platform/picture_button.h"
 #include "platform/typed_combo.h"
+#include "storage/item_fields.h"
 
 namespace vantrel {
 
@@ -48,6 +49,11 @@ QLineEdit* TextBox(const QString& name, int limit, QWidget* parent) {
   e->setObjectName(name);
   if (limit > 0) e->setMaxLength(limit);
   return e;
+}
+
+// A box for a text field takes no more than the field holds.
+QLineEdit* TextBox(const QString& name, ItemField field, QWidget* parent) {
+  return TextBox(name, static_cast<int>(FieldWidth(field)), parent);
 }
 
 }  // namespace
@@ -124,7 +130,7 @@ QWidget* MainWindow::buildRecordFields() {
   MTCombo->setToolTip("MEDIA TYPE(format).  Choose from list or enter your own.");
   (new QVBoxLayout(media_frame))->addWidget(MTCombo);
   auto* catalog_frame = new QGroupBox("Catalog Number", box);
-  CatalogNumberBox = TextBox("CatalogNumberBox", 15, catalog_frame);
+  CatalogNumberBox = TextBox("CatalogNumberBox", ItemField::Catalog_Number, catalog_frame);
   CatalogNumberBox->setToolTip("CATALOG NUMBER (read Owners Manual for details)");
   (new QVBoxLayout(catalog_frame))->addWidget(CatalogNumberBox);
   grid->addWidget(media_frame, 0, 0, 1, 2);
@@ -135,13 +141,13 @@ QWidget* MainWindow::buildRecordFields() {
   grid->addWidget(Caption("CATEGORY:", box, QString(), CategoryBox), 1, 0);
   grid->addWidget(CategoryBox, 1, 1, 1, 3);
 
-  TitleBox = TextBox("TitleBox", 50, box);
+  TitleBox = TextBox("TitleBox", ItemField::Title, box);
   TitleLabel = Caption("TITLE:", box, "TitleLabel", TitleBox);
   TitleBox->setToolTip("Descriptive name of item");
   grid->addWidget(TitleLabel, 2, 0);
   grid->addWidget(TitleBox, 2, 1, 1, 3);
 
-  ArtistBox = TextBox("ArtistBox", 100, box);
+  ArtistBox = TextBox("ArtistBox", ItemField::Artist, box);
   ArtistLabel = Caption("ARTIST(S):", box, "ArtistLabel", ArtistBox);
   ArtistBox->setToolTip("Artist(s), Creator, Author, Manufacturer, or any contributors to title");
   grid->addWidget(ArtistLabel, 3, 0);
@@ -168,9 +174,9 @@ QWidget* MainWindow::buildRecordFields() {
   grid->addWidget(ValueLabel, 5, 2);
   grid->addWidget(ValueBox, 5, 3);
 
-  DatedBox = TextBox("DatedBox", 10, box);
+  DatedBox = TextBox("DatedBox", ItemField::Dated, box);
   DatedBox->setToolTip("DATE RELEASED or copyright year. (suggested formats:  MM-DD-YYYY or YYYY)");
-  LocationBox = TextBox("LocationBox", 20, box);
+  LocationBox = TextBox("LocationBox", ItemField::Location, box);
   LocationBox->setToolTip("Storage LOCATION. (where it is kept)");
   grid->addWidget(Caption("DATED:", box, QString(), DatedBox), 6, 0);
   grid->addWidget(DatedBox, 6, 1);
