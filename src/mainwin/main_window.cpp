@@ -17,6 +17,7 @@
 
 #include "common/ansi_text.h"
 #include "exchange/bulk_loan_window.h"
+#include "exchange/replace_window.h"
 #include "lists/list_window.h"
 #include "mainwin/index_bar.h"
 #include "mainwin/lending.h"
@@ -120,6 +121,11 @@ MainWindow::MainWindow(Services& services, QWidget* parent)
   }
   connect(action("tsbar"), &QAction::triggered, this, press(SortRecordsButton));
   connect(action("tlbar"), &QAction::triggered, this, press(BulkLoanButton));
+  connect(action("trbar"), &QAction::triggered, this, [this] {
+    if (!commands_.StoreScreenToRecord()) return;
+    OpenReplaceWindow(services_, this, commands_.current());
+    commands_.ShowCurrentRecord();
+  });
   connect(action("tbbar"), &QAction::triggered, this, press(BackupButton));
   connect(action("tabar"), &QAction::triggered, this, press(ConfigButton));
   connect(menu("nbar"), &QMenu::aboutToShow, this, &MainWindow::onNetworkMenuShown);

@@ -145,6 +145,22 @@ Status Library::WriteRecord(int32_t n, const ItemRecord& record) {
   return WriteRaw(n, buf);
 }
 
+Status Library::WriteItemField(int32_t n, size_t offset, size_t width, const ItemRecord& record) {
+  if (!file_) return Status::Error("No library file is open.");
+  if (!file_->writable())
+    return Status::Error("The library file " + path_ + " is read-only: nothing can be written to it.");
+  const bool header = offset < item_offset::Title ||
+                      (offset < item_offset::Times_Borrowed && offset + width > item_offset::FormatVersion);
+  if (header || offset + width > ItemRecord::kSize) return Status::Error("That is not an item field.");
+  if (n < 1 || n > SlotsPresent())
+    return Status::Error("Record " + std::to_string(n) + " is not in the library file " + path_ + ".");
+  uint8_t buf[ItemRecord::kSize];
+  record.Encode(buf);
+  if (!WriteFully(*file_, buf + offset, width, SlotOffset(n) + static_cast<int64_t>(offset)))
+    return WriteError(n, errno);
+  return Status::Ok();
+}
+
 Status Library::WriteHeaderRecord(const ItemRecord& record) {
   uint8_t buf[ItemRecord::kSize];
   record.Encode(buf);

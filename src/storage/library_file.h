@@ -65,6 +65,10 @@ class Library {
   // Record 1 with its header fields as given (a new library, SaveHeader, the
   // edit lock, the format stamp).
   Status WriteHeaderRecord(const ItemRecord& record);
+  // Only the bytes of one item field of record n, taken from `record`: a pass
+  // that changes one field leaves every other field as another station may
+  // just have written it (a loan). The record must be in the file already.
+  Status WriteItemField(int32_t n, size_t offset, size_t width, const ItemRecord& record);
   // The 1357 bytes of a slot as stored, for passes that need no decoding; the
   // same rules as ReadRecord and WriteRecord.
   ReadResult ReadRaw(int32_t n, uint8_t* buf);

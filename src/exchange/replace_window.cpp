@@ -1,0 +1,124 @@
+#include "exchange/replace_window.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "common/ansi_text.h"
+#include "exchange/search_replace.h"
+#include "platform/accessible_names.h"
+#include "platform/busy_window.h"
+#include "platform/picture_button.h"
+#include "platform/tooltip_switch.h"
+#include "platform/ui_text.h"
+
+namespace vantrel {
+
+void OpenReplaceWindow(Services& services, QWidget* main, const ItemRecord& current) {
+  ReplaceWindow window(services, current, main);
+  window.exec();
+}
+
+ReplaceWindow::ReplaceWindow(Services& services, const ItemRecord& current, QWidget* parent)
+    : QDialog(parent), services_(services), current_(current) {
+  setObjectName("ReplaceForm");
+  setWindowTitle("Vantrel");
+  setModal(true);
+
+  auto* column = new QVBoxLayout(this);
+  auto* field_row = new QHBoxLayout();
+  auto* within = new QLabel("WITHIN THE", this);
+  FieldBox = new QComboBox(this);
+  FieldBox->setObjectName("FieldBox");
+  FieldBox->setToolTip("Field to Search");
+  for (const char* name : kReplaceFieldNames) FieldBox->addItem(name);
+  within->setBuddy(FieldBox);
+  field_row->addWidget(within);
+  field_row->addWidget(FieldBox, 1);
+  field_row->addWidget(new QLabel("FIELD", this));
+  column->addLayout(field_row);
+
+  auto value_box = [this, column](const char* frame_caption, const char* name, const char* tip) {
+    auto* frame = new QGroupBox(frame_caption, this);
+    auto* box = new TypedCombo(name, frame);
+    box->setToolTip(tip);
+    box->setMinimumContentsLength(30);
+    (new QVBoxLayout(frame))->addWidget(box);
+    column->addWidget(frame);
+    return box;
+  };
+  SearchForBox = value_box("SEARCH FOR", "SearchForBox",
+                           "Within the chosen field, if a record matches this, it will be replaced");
+  GFCRbutton = new QPushButton("CURRENT", this);
+  GFCRbutton->setObjectName("GFCRbutton");
+  GFCRbutton->setToolTip("Take the chosen field's value from the current record");
+  GFCRbutton->setAutoDefault(false);
+  column->addWidget(GFCRbutton, 0, Qt::AlignRight);
+  ReplaceBox = value_box("REPLACE WITH", "ReplaceBox", "Any search matches will be replaced with this");
+
+  auto* buttons = new QHBoxLayout();
+  ReplaceButton = new QPushButton("Start SEARCH && REPLACE", this);
+  ReplaceButton->setObjectName("ReplaceButton");
+  ReplaceButton->setAutoDefault(false);
+  QuitButton = PictureButton(this, "QuitButton", "EXIT back to main screen", "window-close",
+                             QStyle::SP_DialogCloseButton, 24, 36);
+  buttons->addWidget(ReplaceButton, 1);
+  buttons->addWidget(QuitButton);
+  column->addLayout(buttons);
+
+  connect(FieldBox, &QComboBox::activated, this, [this](int) { FillReplaceLists(); });
+  connect(GFCRbutton, &QPushButton::clicked, this, &ReplaceWindow::TakeCurrentValue);
+  connect(ReplaceButton, &QPushButton::clicked, this, &ReplaceWindow::RunSearchAndReplace);
+  connect(QuitButton, &QToolButton::clicked, this, &QDialog::reject);
+  NameControls(this);
+  FieldBox->setCurrentIndex(0);
+  FillReplaceLists();
+}
+
+void ReplaceWindow::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (event->spontaneous() || centred_) return;
+  centred_ = true;
+  services_.tooltips.setEnabled(services_.settings.PopupHelp);
+  CenterOnScreen(this);
+  SearchForBox->setFocus();
+}
+
+void ReplaceWindow::FillReplaceLists() {
+  const int index = std::max(0, FieldBox->currentIndex());
+  const std::vector<std::string>* entries = nullptr;
+  if (index == 0) entries = &services_.pick_lists.media_types;
+  if (index == 1) entries = &services_.pick_lists.categories;
+  for (TypedCombo* box : {SearchForBox, ReplaceBox}) {
+    box->clear();
+    if (entries)
+      for (const std::string& e : *entries) box->addItem(UiText(e));
+    box->setEditText(QString());
+    // What the field can hold; a longer replacement would be cut without a word.
+    box->lineEdit()->setMaxLength(static_cast<int>(FieldWidth(kReplaceFields[index])));
+  }
+  SearchForBox->setFocus();
+}
+
+void ReplaceWindow::TakeCurrentValue() {
+  const ItemField field = kReplaceFields[std::max(0, FieldBox->currentIndex())];
+  SearchForBox->setEditText(UiText(TrimRight(Text(current_, field))));
+}
+
+void ReplaceWindow::RunSearchAndReplace() {
+  bool changed = false;
+  {
+    BusyScope busy(this);
+    changed = vantrel::RunSearchAndReplace(services_.library, FieldBox->currentIndex(),
+                                           SearchForBox->currentText().toStdString(),
+                                           ReplaceBox->currentText().toStdString(), services_.progress,
+                                           services_.prompts);
+  }
+  if (changed) accept();
+}
+
+}  // namespace vantrel

@@ -1,0 +1,90 @@
+// The search-and-replace window on the offscreen platform.
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+
+#include "exchange/replace_window.h"
+#include "exchange/search_replace.h"
+#include "platform/tooltip_switch.h"
+#include "support/recording_progress.h"
+#include "support/scripted_prompts.h"
+#include "ui/ui_support.h"
+#include "unit/loan_test_library.h"
+
+using namespace vantrel;
+using namespace vantrel::testing;
+
+class ReplaceWindowTest : public QObject {
+  Q_OBJECT
+
+  struct Fixture {
+    Fixture() {
+      if (!lib.Build({{}, {}})) QTest::qFail("cannot build the library", __FILE__, __LINE__);
+      for (int i = 1; i <= 2; ++i) {
+        ItemRecord r = lib.Read(i);
+        r.Media_Type.set(i == 1 ? "Vinyl" : "vinyl  ");
+        r.Location.set("Shelf 9");
+        if (!lib.library().WriteRecord(i, r)) QTest::qFail("cannot write", __FILE__, __LINE__);
+      }
+      pick_lists.media_types = {"Audio CD", "Vinyl"};
+      pick_lists.categories = {"BOOK - Fiction"};
+    }
+    ScriptedPrompts prompts{QtFail};
+    RecordingProgress progress;
+    FixedClock clock{{1995, 10, 25}};
+    Settings settings;
+    LoanLibrary lib;
+    PickLists pick_lists;
+    RecordList record_list;
+    FixedDrives drives;
+    TooltipSwitch tooltips;
+    Services services{lib.library(), settings, pick_lists, record_list, prompts, progress, drives, clock, tooltips, "."};
+  };
+
+ private slots:
+  void controlsListsAndLimits() {
+    Fixture f;
+    ReplaceWindow w(f.services, f.lib.Read(2));
+    QCOMPARE(w.objectName(), QString("ReplaceForm"));
+    QCOMPARE(w.windowTitle(), QString("Vantrel"));
+    QCOMPARE(w.FieldBox->count(), 3);
+    QCOMPARE(w.FieldBox->itemText(2), QString("LOCATION"));
+    QCOMPARE(w.FieldBox->toolTip(), QString("Field to Search"));
+    QCOMPARE(w.ReplaceButton->text(), QString("Start SEARCH && REPLACE"));
+    QCOMPARE(w.GFCRbutton->text(), QString("CURRENT"));
+    QCOMPARE(w.QuitButton->toolTip(), QString("EXIT back to main screen"));
+    QCOMPARE(w.SearchForBox->count(), 2);  // the media types
+    QCOMPARE(w.SearchForBox->lineEdit()->maxLength(), 20);
+    QCOMPARE(w.SearchForBox->currentText(), QString());
+    w.FieldBox->setCurrentIndex(1);
+    emit w.FieldBox->activated(1);
+    QCOMPARE(w.ReplaceBox->count(), 1);
+    QCOMPARE(w.ReplaceBox->lineEdit()->maxLength(), 30);
+    w.FieldBox->setCurrentIndex(2);
+    emit w.FieldBox->activated(2);
+    QCOMPARE(w.SearchForBox->count(), 0);  // locations are typed
+    w.GFCRbutton->click();
+    QCOMPARE(w.SearchForBox->currentText(), QString("Shelf 9"));
+    QVERIFY(UnnamedControls(&w).isEmpty());
+  }
+
+  void runChangesTheMatchesAndCloses() {
+    Fixture f;
+    ReplaceWindow w(f.services, f.lib.Read(1));
+    w.show();
+    f.prompts.expect_message(kIncompleteMessage);
+    w.ReplaceButton->click();
+    QVERIFY(w.isVisible());
+    QTest::keyClicks(w.SearchForBox->lineEdit(), "VINYL");
+    QTest::keyClicks(w.ReplaceBox->lineEdit(), "LP record");
+    f.prompts.expect_message(" 2 Records have been changed.");
+    w.ReplaceButton->click();
+    QVERIFY(!w.isVisible());
+    QCOMPARE(std::string(f.lib.Read(2).Media_Type.trimmed_right()), std::string("LP record"));
+    QVERIFY(w.isEnabled());
+  }
+};
+
+QTEST_MAIN(ReplaceWindowTest)
+#include "replace_window_test.moc"
