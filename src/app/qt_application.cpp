@@ -135,6 +135,16 @@ void Application::RunFormatUpdate() {
 }
 
 bool Application::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Close && main_ && watched == main_.get() && BusyScope::Running()) {
+    // A long command is under way (its events are pumped as it goes): the quit
+    // is carried out once it has finished or rolled back, never in between.
+    QPointer<MainWindow> main = main_.get();
+    BusyScope::AfterLast([main] {
+      if (main) QMetaObject::invokeMethod(main, "close", Qt::QueuedConnection);
+    });
+    event->ignore();
+    return true;
+  }
   if (event->type() == QEvent::Close && main_ && watched == main_.get()) {
     if (phase_ == Phase::Updating && update_) {
       if (update_->running()) {

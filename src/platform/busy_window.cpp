@@ -60,7 +60,11 @@ void BusyWindow::setPercent(int p) {
   gauge_->repaint();
 }
 
+int BusyScope::depth_ = 0;
+std::function<void()> BusyScope::after_last_;
+
 BusyScope::BusyScope(QWidget* caller) {
+  ++depth_;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   if (caller && caller->isEnabled()) {
     caller->setEnabled(false);
@@ -71,6 +75,19 @@ BusyScope::BusyScope(QWidget* caller) {
 BusyScope::~BusyScope() {
   if (disabled_) disabled_->setEnabled(true);
   QApplication::restoreOverrideCursor();
+  if (--depth_ == 0 && after_last_) {
+    std::function<void()> then = std::move(after_last_);
+    after_last_ = nullptr;
+    then();
+  }
+}
+
+void BusyScope::AfterLast(std::function<void()> then) {
+  if (depth_ == 0) {
+    then();
+    return;
+  }
+  after_last_ = std::move(then);
 }
 
 BusyProgress::BusyProgress() = default;

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QWidget>
+#include <functional>
 
 #include "common/progress.h"
 
@@ -47,6 +48,7 @@ class BusyProgress : public Progress {
 // For the length of a long command run from `caller`: the hourglass, `caller`
 // disabled (so nothing else can be started meanwhile), and the busy window
 // whenever the command reports progress; everything restored at the end.
+// A quit asked for meanwhile (logout, SIGTERM) waits for the last scope to end.
 class BusyScope {
  public:
   explicit BusyScope(QWidget* caller);
@@ -54,8 +56,15 @@ class BusyScope {
   BusyScope(const BusyScope&) = delete;
   BusyScope& operator=(const BusyScope&) = delete;
 
+  // Whether a long command is running now.
+  static bool Running() { return depth_ > 0; }
+  // Runs `then` (once) when the last running scope ends.
+  static void AfterLast(std::function<void()> then);
+
  private:
   QPointer<QWidget> disabled_;
+  static int depth_;
+  static std::function<void()> after_last_;
 };
 
 // Shrinks a window that would not fit in its screen's available area (a size

@@ -10,6 +10,7 @@
 #include "app/qt_application.h"
 #include "app/startup.h"
 #include "mainwin/main_window.h"
+#include "platform/busy_window.h"
 #include "storage/master_password.h"
 #include "storage/pick_lists.h"
 #include "storage/settings_file.h"
@@ -252,6 +253,25 @@ class ApplicationTest : public QObject {
     QCOMPARE(app.mainWindow()->findChild<QLineEdit*>("TitleBox")->text(), QString("Old 1"));
     app.mainWindow()->close();
     QCOMPARE(ReadBytes(dir->file("RECORDS.ZOR")), bytes);
+  }
+
+  // A quit while a long command runs waits until it has finished.
+  void quitDuringALongCommandWaitsForItsEnd() {
+    writeLibrary(3, "5.2");
+    Application app(dir->path(), prompts.get());
+    QSignalSpy ready(&app, &Application::ready);
+    QSignalSpy finished(&app, &Application::finished);
+    QVERIFY(app.Start());
+    QVERIFY(ready.wait(10000));
+    {
+      BusyScope busy(app.mainWindow());
+      app.mainWindow()->close();  // as a logout or SIGTERM would, mid-command
+      QCoreApplication::processEvents();
+      QCOMPARE(finished.count(), 0);
+      QVERIFY(app.mainWindow()->isVisible());
+    }
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(read("RECORDS.ZOR", 1).EditLock, kFalse);
   }
 
   static QWidget* findTopLevel(const char* name) {
