@@ -1,6 +1,7 @@
 #include "mainwin/main_commands.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "common/ansi_text.h"
 #include "lists/record_list.h"
@@ -290,7 +291,10 @@ bool MainCommands::SortChecks(Drives& drives) {
     prompts_.inform("Sort limited to 32,000 records...", Icon::Exclamation);
     return false;
   }
-  int64_t free = drives.free_bytes(".");
+  // The sorted copy is written beside the library, so that is where room must be.
+  std::string folder = std::filesystem::path(library_.LibraryPath()).parent_path().string();
+  if (folder.empty()) folder = ".";
+  const int64_t free = drives.space(folder).free_bytes;
   if (free >= 0 && free < library_.FileLength() + 1000) {
     prompts_.inform("Not enough FREE drive space for sorting...", Icon::Exclamation);
     return false;

@@ -1,8 +1,12 @@
-// The diskette stand-ins: which mounted volumes count as removable drives, and how
-// the kernel's removable mark is found for a partition. No window is involved.
+// The diskette stand-ins: which mounted volumes count as removable drives, how
+// the kernel's removable mark is found for a partition, where a volume's label
+// comes from, and a chosen folder as a drive. No window is involved.
+#include <QStringList>
 #include <QTest>
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/system_drives.h"
 #include "support/temp_dir.h"
@@ -19,24 +23,72 @@ class SystemDrivesTest : public QObject {
     auto is_removable = [&](const std::string& device) { return removable.count(device) > 0; };
     struct {
       const char* mounts;
-      int drives;
+      const char* mount_points;  // joined by "|"; "!" before one mounted read-only
     } cases[] = {
-        {"", 0},
-        {"/dev/sdb1 /media/ann/STICK vfat rw 0 0\n", 1},
-        {"/dev/sdb1 /run/media/ann/STICK vfat rw 0 0\n", 1},
-        {"/dev/sdb1 /mnt/stick vfat rw 0 0\n", 1},
-        {"/dev/sdb1 /mnt vfat rw 0 0\n", 1},
+        {"", ""},
+        {"/dev/sdb1 /media/ann/STICK vfat rw 0 0\n", "/media/ann/STICK"},
+        {"/dev/sdb1 /run/media/ann/STICK vfat rw 0 0\n", "/run/media/ann/STICK"},
+        {"/dev/sdb1 /mnt/stick vfat rw 0 0\n", "/mnt/stick"},
+        {"/dev/sdb1 /mnt vfat rw 0 0\n", "/mnt"},
+        {"/dev/sdb1 /media/ann/CARD vfat ro,nosuid 0 0\n", "!/media/ann/CARD"},
+        {"/dev/sdb1 /media/ann/CARD vfat rw,nosuid,errors=remount-ro 0 0\n", "/media/ann/CARD"},
         // Fixed disks mounted under /mnt or /media are no diskettes.
-        {"/dev/sda2 /mnt/data ext4 rw 0 0\n/dev/sda3 /media/backup ext4 rw 0 0\n", 0},
+        {"/dev/sda2 /mnt/data ext4 rw 0 0\n/dev/sda3 /media/backup ext4 rw 0 0\n", ""},
         // A removable disk mounted elsewhere is not offered.
-        {"/dev/sdb1 /home/ann/stick vfat rw 0 0\n", 0},
-        {"tmpfs /run/media/ann tmpfs rw 0 0\nserver:/share /mnt/share nfs rw 0 0\n", 0},
+        {"/dev/sdb1 /home/ann/stick vfat rw 0 0\n", ""},
+        {"tmpfs /run/media/ann tmpfs rw 0 0\nserver:/share /mnt/share nfs rw 0 0\n", ""},
         // The same volume mounted twice is one drive; at most two drives, A: and B:.
-        {"/dev/sdb1 /media/a vfat rw 0 0\n/dev/sdb1 /mnt/a vfat rw 0 0\n", 1},
-        {"/dev/sdb1 /media/a vfat rw 0 0\n/dev/sdc1 /media/b vfat rw 0 0\n/dev/sdd /media/c vfat rw 0 0\n", 2},
-        {"/dev/sda1 / ext4 rw 0 0\n/dev/sde1 /media/ann/My\\040Stick vfat rw 0 0", 1},
+        {"/dev/sdb1 /media/a vfat rw 0 0\n/dev/sdb1 /mnt/a vfat rw 0 0\n", "/media/a"},
+        {"/dev/sdb1 /media/a vfat rw 0 0\n/dev/sdc1 /media/b vfat rw 0 0\n/dev/sdd /media/c vfat rw 0 0\n",
+         "/media/a|/media/b"},
+        // The kernel writes a blank in a mount point as \040.
+        {"/dev/sda1 / ext4 rw 0 0\n/dev/sde1 /media/ann/My\\040Stick vfat rw 0 0", "/media/ann/My Stick"},
     };
-    for (auto& c : cases) QCOMPARE(CountRemovableVolumes(c.mounts, is_removable), c.drives);
+    for (auto& c : cases) {
+      QStringList found;
+      for (const MountedVolume& v : RemovableMounts(c.mounts, is_removable))
+        found << QString::fromStdString((v.read_only ? "!" : "") + v.mount_point);
+      QCOMPARE(found.join('|'), QString(c.mount_points));
+    }
+  }
+
+  void labelsComeFromTheDeviceLinks() {
+    testing::TempDir dev;
+    for (const char* device : {"sdb1", "sdc1", "sdd1"}) testing::WriteBytes((dev.path() / device).string(), "");
+    const fs::path by_label = dev.path() / "by-label";
+    fs::create_directory(by_label);
+    fs::create_symlink("../sdb1", by_label / "STICK");
+    fs::create_symlink("../sdc1", by_label / "My\\x20Card");
+    struct {
+      const char* device;
+      const char* label;
+    } cases[] = {{"sdb1", "STICK"}, {"sdc1", "My Card"}, {"sdd1", ""}, {"missing", ""}};
+    for (auto& c : cases)
+      QCOMPARE(VolumeLabel((dev.path() / c.device).string(), by_label), std::string(c.label));
+  }
+
+  void aChosenFolderIsItsOwnVolume() {
+    testing::TempDir dir;
+    SystemDrives drives;
+    const std::string folder = (dir.path() / "Backups").string();
+    drives.choose_folder('A', folder);
+    // Missing, the folder is a drive that is not ready.
+    Result<Volume> r = drives.drive('A');
+    QVERIFY(!r.status);
+    QVERIFY2(r.status.message().rfind("Drive A: is not ready: the folder " + folder, 0) == 0,
+             r.status.message().c_str());
+    fs::create_directory(folder);
+    r = drives.drive('A');
+    QVERIFY2(r.status.ok(), r.status.message().c_str());
+    QCOMPARE(r.outcome.label, std::string("Backups"));
+    QCOMPARE(r.outcome.mount_point, folder);
+    QVERIFY(r.outcome.space.total_bytes > 0);
+    QVERIFY(r.outcome.space.free_bytes >= 0 && r.outcome.space.free_bytes <= r.outcome.space.total_bytes);
+    QCOMPARE(r.outcome.read_only, false);
+    // The space of a folder is that of the file system holding it.
+    const Space space = drives.space(dir.path().string());
+    QCOMPARE(space.total_bytes, r.outcome.space.total_bytes);
+    QCOMPARE(drives.space((dir.path() / "missing").string()).free_bytes, int64_t(-1));
   }
 
   void kernelMarkOfTheDiskHoldingAPartition() {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "common/drives.h"
 #include "common/loan_date.h"
 #include "storage/library_file.h"
+#include "support/fake_drives.h"
 #include "support/scripted_prompts.h"
 
 namespace vantrel::testing {
@@ -17,13 +17,8 @@ namespace vantrel::testing {
 // Reports a scripted-prompts failure to Qt Test.
 void QtFail(const std::string& message);
 
-class FixedDrives : public Drives {
- public:
-  int floppies = 1;
-  int64_t free = int64_t(1) << 40;
-  int floppy_count() override { return floppies; }
-  int64_t free_bytes(const std::string&) override { return free; }
-};
+// The window tests' drives: one diskette, room everywhere.
+using FixedDrives = FakeDrives;
 
 // The controls under `root` a screen reader could not name ("QComboBox MTCombo"):
 // buttons, combo boxes, text boxes, lists and spin boxes, not the parts Qt builds

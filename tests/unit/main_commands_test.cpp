@@ -9,6 +9,7 @@
 #include "storage/master_password.h"
 #include "storage/settings_file.h"
 #include "support/failing_file.h"
+#include "support/fake_drives.h"
 #include "support/fake_main_view.h"
 #include "support/record_bytes.h"
 #include "support/recording_progress.h"
@@ -18,6 +19,7 @@
 namespace vantrel {
 namespace {
 
+using testing::FakeDrives;
 using testing::FakeView;
 using testing::RecordingProgress;
 using testing::ScriptedPrompts;
@@ -429,21 +431,15 @@ TEST_F(MainCommandsTest, ShutdownSavesAndReleasesLockOnlyInEditMode) {
   EXPECT_EQ(Read(1).EditLock, kTrue);
 }
 
-class FixedDrives : public Drives {
- public:
-  int floppies = 1;
-  int64_t free = int64_t(1) << 40;
-  int floppy_count() override { return floppies; }
-  int64_t free_bytes(const std::string&) override { return free; }
-};
-
 TEST_F(MainCommandsTest, SortChecksLimitAndSpaceThenStore) {
   MakeLibrary(2);
-  FixedDrives drives;
+  FakeDrives drives;
   view.fields.title = "stored before sorting";
   drives.free = library.FileLength() + 999;
   prompts.expect_message("Not enough FREE drive space for sorting...");
   EXPECT_FALSE(commands.SortChecks(drives));
+  // The room that counts is beside the library, where the sorted copy goes.
+  EXPECT_EQ(drives.asked, std::vector<std::string>{dir.path().string()});
   EXPECT_EQ(Title(1), "Item 1");
   drives.free = library.FileLength() + 1000;
   EXPECT_TRUE(commands.SortChecks(drives));
@@ -460,7 +456,7 @@ TEST_F(MainCommandsTest, SortChecksLimitAndSpaceThenStore) {
 
 TEST_F(MainCommandsTest, BackupGoesOnWithoutFloppyDrive) {
   MakeLibrary(1);
-  FixedDrives drives;
+  FakeDrives drives;
   drives.floppies = 0;
   view.fields.title = "stored before backup";
   prompts.expect_message("NO Floppy Drive detected");
