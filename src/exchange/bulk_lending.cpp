@@ -4,6 +4,7 @@
 
 #include "common/ansi_text.h"
 #include "mainwin/lending.h"
+#include "storage/item_fields.h"
 #include "storage/item_record.h"
 
 namespace vantrel {
@@ -73,7 +74,7 @@ BulkRunResult BulkLendingList::Run(Library& library, Mode mode, std::string_view
 
       // Only the catalog number is needed to decide; most records do not match.
       const std::string key = Key(std::string_view(
-          reinterpret_cast<const char*>(raw) + item_offset::Catalog_Number, 15));
+          reinterpret_cast<const char*>(raw) + item_offset::Catalog_Number, FieldWidth(ItemField::Catalog_Number)));
       matched.clear();
       for (size_t e = 0; e < entries_.size(); ++e)
         if (entries_[e].catalog == key) matched.push_back(e);

@@ -5,6 +5,7 @@
 
 #include "common/ansi_text.h"
 #include "common/number_text.h"
+#include "storage/item_fields.h"
 
 namespace vantrel {
 
@@ -145,7 +146,7 @@ Status FieldsIntoRecord(const RecordFields& f, ItemRecord& record) {
 }
 
 std::string NotesWithinLimit(const std::string& typed) {
-  constexpr size_t kLimit = 1000;
+  constexpr size_t kLimit = FieldWidth(ItemField::Notes);
   size_t stored = 0;
   for (size_t i = 0; i < typed.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(typed[i]);

@@ -135,7 +135,10 @@ Status Library::WriteRaw(int32_t n, const uint8_t* buf) {
   uint8_t out[ItemRecord::kSize];
   std::memcpy(out, buf, ItemRecord::kSize);
   std::memcpy(out + item_offset::RecordCount, on_disk + item_offset::RecordCount, 4);
-  std::memcpy(out + item_offset::FormatVersion, on_disk + item_offset::FormatVersion, 5 + 2);  // version, lock
+  // The version and the lock lie side by side.
+  static_assert(item_offset::EditLock == item_offset::FormatVersion + sizeof(ItemRecord::FormatVersion));
+  std::memcpy(out + item_offset::FormatVersion, on_disk + item_offset::FormatVersion,
+              sizeof(ItemRecord::FormatVersion) + sizeof(ItemRecord::EditLock));
   return WriteSlot(1, out);
 }
 
