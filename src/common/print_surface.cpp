@@ -1,0 +1,123 @@
+#include "common/print_surface.h"
+
+#include <algorithm>
+
+namespace vantrel {
+
+namespace {
+
+// Positions are sums of measured widths; this much off still counts as there.
+constexpr double kSlack = 1e-9;
+
+}  // namespace
+
+Status PrintSurface::SetPage(const PageInches& page) {
+  if (!(page.width > 0) || !(page.height > 0)) return Status::Error("The printed page must have a width and a height.");
+  page_ = page;
+  return Status::Ok();
+}
+
+Status PrintSurface::SetFont(const PrintFont& font) {
+  if (!(font.points > 0)) return Status::Error("A printer font size must be above 0.");
+  font_ = font;
+  UseFont(font_);
+  font_given_ = true;
+  return Status::Ok();
+}
+
+void PrintSurface::SetBold(bool bold) {
+  PrintFont f = font_;
+  f.bold = bold;
+  (void)SetFont(f);  // the size is one SetFont took already
+}
+
+void PrintSurface::MoveTo(double x, double y) {
+  x_ = x;
+  y_ = y;
+}
+
+Status PrintSurface::Print(std::string_view text) {
+  // Printing starts the job, even an empty line (the labels' top feed is one).
+  if (Status s = Started(); !s) return s;
+  size_t start = 0;
+  while (true) {
+    const size_t brk = text.find_first_of("\r\n", start);
+    Status s = PrintPiece(text.substr(start, brk == std::string_view::npos ? std::string_view::npos : brk - start));
+    if (!s) return s;
+    if (brk == std::string_view::npos) return Status::Ok();
+    EndLine();
+    // CR LF is one line break.
+    start = brk + (text[brk] == '\r' && brk + 1 < text.size() && text[brk + 1] == '\n' ? 2 : 1);
+  }
+}
+
+Status PrintSurface::PrintLine(std::string_view text) {
+  Status s = Print(text);
+  if (s) EndLine();
+  return s;
+}
+
+void PrintSurface::MoveToColumn(int column) {
+  if (!font_given_) (void)SetFont(font_);
+  const double target = std::max(column - 1, 0) * TextWidth("0");
+  if (x_ > target + kSlack) EndLine();
+  x_ = target;
+}
+
+Status PrintSurface::NewPage() {
+  if (Status s = Started(); !s) return s;
+  if (Status s = StartNextPage(); !s) return Fail(s);
+  ++page_number_;
+  x_ = y_ = 0;
+  return Status::Ok();
+}
+
+Status PrintSurface::EndDocument() {
+  Status result = failure_;
+  if (started_) {
+    Status s = FinishDocument();
+    if (result.ok()) result = s;
+  }
+  started_ = false;
+  failure_ = Status::Ok();
+  page_number_ = 1;
+  x_ = y_ = 0;
+  return result;
+}
+
+Status PrintSurface::Started() {
+  if (!failure_.ok()) return failure_;
+  if (started_) return Status::Ok();
+  if (Status s = BeginDocument(); !s) return Fail(s);
+  started_ = true;
+  return Status::Ok();
+}
+
+Status PrintSurface::Fail(Status status) {
+  failure_ = status;
+  return status;
+}
+
+Status PrintSurface::PrintPiece(std::string_view piece) {
+  if (piece.empty()) return Status::Ok();
+  if (!font_given_) (void)SetFont(font_);
+  // The bottom margin is as deep as the top one; a page shorter than the paper ends first.
+  const double bottom = std::min(page_.height, PaperHeight()) - 2 * page_.top;
+  if (y_ > kSlack && y_ + LineHeight() > bottom + kSlack) {
+    if (Status s = StartNextPage(); !s) return Fail(s);
+    ++page_number_;
+    y_ = 0;  // the line goes on at the same column
+  }
+  if (Status s = DrawText(page_.left + x_, page_.top + y_, piece); !s) return Fail(s);
+  x_ += TextWidth(piece);
+  return Status::Ok();
+}
+
+void PrintSurface::EndLine() {
+  if (!font_given_) (void)SetFont(font_);
+  x_ = 0;
+  y_ += LineHeight();
+  OnLineEnd();
+}
+
+}  // namespace vantrel
