@@ -1,5 +1,5 @@
 // vantrel-tool: looks into a library file from the command line; only the
-// maintenance commands (compress) write to it.
+// maintenance commands (compress, sort) write to it.
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -9,6 +9,7 @@
 
 #include "common/ansi_text.h"
 #include "exchange/library_commands.h"
+#include "lists/library_sort.h"
 #include "storage/block_file.h"
 #include "storage/library_file.h"
 #include "storage/library_inspect.h"
@@ -26,7 +27,11 @@ constexpr const char* kUsage =
     "                 texts in UTF-8 with trailing blanks and NUL bytes removed\n"
     "\n"
     "Maintenance (writes the library; refused while a station is editing it):\n"
-    "  compress LIBRARY   cut the stale slots behind the last live record\n";
+    "  compress LIBRARY   cut the stale slots behind the last live record\n"
+    "  sort LIBRARY --by FIELD [--then FIELD] [--reverse]\n"
+    "                     the records in the order of FIELD (Title, Artist, Category,\n"
+    "                     Personal_Rating, Media_Type, Catalog_Number), equal ones in the\n"
+    "                     order of the --then FIELD (Title, Artist, Media_Type)\n";
 
 int Fail(const std::string& message) {
   std::cerr << "vantrel-tool: " << message << "\n";
@@ -119,6 +124,58 @@ int Compress(const std::string& path) {
   return std::cout.flush() ? 0 : Fail("cannot write the output");
 }
 
+// sort LIBRARY --by FIELD [--then FIELD] [--reverse]: through the same sort as
+// the sort window, so the library is replaced whole or not at all.
+int SortCommand(const std::vector<std::string>& args) {
+  auto misuse = [](const std::string& message) {
+    Fail(message + " (try: vantrel-tool --help)");
+    return 2;
+  };
+  std::string path;
+  SortKeys keys;
+  bool by_given = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--reverse") {
+      keys.reverse = true;
+    } else if (a == "--by" || a == "--then") {
+      if (i + 1 == args.size()) return misuse("'" + a + "' needs a field name");
+      const std::string& name = args[++i];
+      std::optional<ItemField> field = a == "--by" ? SortFieldNamed(name, kSortPrimaryFields)
+                                                   : SortFieldNamed(name, kSortSecondaryFields);
+      if (!field) return misuse("'sort " + a + "' cannot take the field '" + name + "'");
+      if (a == "--by") {
+        keys.primary = *field;
+        by_given = true;
+      } else {
+        keys.secondary = *field;
+      }
+    } else if (path.empty() && a.rfind("--", 0) != 0) {
+      path = a;
+    } else {
+      return misuse("'sort' does not take '" + a + "'");
+    }
+  }
+  if (path.empty() || !by_given) return misuse("'sort' takes the library file and --by FIELD");
+
+  Library library;
+  if (std::string refused = OpenForMaintenance(library, path, "sorted", "sort"); !refused.empty())
+    return Fail(refused);
+  // Held while the sort runs, so a station starting meanwhile starts in View
+  // mode and writes nothing into the file being replaced.
+  if (Status s = library.TakeEditLock(); !s) return Fail(s.message());
+  SilentProgress progress;
+  Result<SortOutcome> r = SortLibrary(library, keys, progress);
+  Status released = library.ReleaseEditLock();
+  if (r.outcome != SortOutcome::Sorted) return Fail(r.status.message());
+  if (!released) return Fail(released.message());
+  std::cout << path << ": " << library.record_count() << (library.record_count() == 1 ? " record" : " records")
+            << " sorted by " << FieldInfo(keys.primary).name
+            << (keys.secondary ? std::string(" then ") + FieldInfo(*keys.secondary).name : std::string())
+            << (keys.reverse ? ", reverse" : "") << "\n";
+  return std::cout.flush() ? 0 : Fail("cannot write the output");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,6 +189,7 @@ int main(int argc, char** argv) {
     std::cout << kUsage;
     return 0;
   }
+  if (command == "sort") return SortCommand(std::vector<std::string>(args.begin() + 1, args.end()));
   if (command != "info" && command != "dump" && command != "compress") {
     Fail("unknown command '" + command + "' (try: vantrel-tool --help)");
     return 2;

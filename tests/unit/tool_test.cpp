@@ -249,6 +249,7 @@ TEST(Tool, ErrorsGiveOneLineOnStderrAndAFailingExit) {
   EXPECT_NE(help.out.find("info LIBRARY"), std::string::npos);
 }
 
+
 // A library of `live` records and `stale` slots of old data behind them.
 std::string StaleLibrary(int live, int stale, bool lock) {
   std::vector<std::string> slots;
@@ -310,6 +311,91 @@ TEST(Tool, CompressRefusesALockedOrUnusableLibraryAndChangesNothing) {
     }
   }
   EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// Titles of the live records of a library file, read from its bytes.
+std::vector<std::string> StoredTitles(const std::string& bytes) {
+  std::vector<std::string> out;
+  for (size_t at = 0; at + RecordBytes::kSize <= bytes.size(); at += 1500) {
+    std::string t = bytes.substr(at + 4, 50);
+    out.push_back(t.substr(0, t.find_last_not_of(' ') + 1));
+  }
+  return out;
+}
+
+std::string SortLibraryBytes(bool lock) {
+  const std::pair<const char*, const char*> rows[] = {{"cherry", "B"}, {"Apple", "Z"}, {"apple", "A"}};
+  std::vector<std::string> slots;
+  for (const auto& [title, artist] : rows) {
+    RecordBytes r = RecordBytes::Blank().title(title).artist(artist);
+    if (slots.empty()) r.record_count(3).edit_lock(lock);
+    slots.push_back(r);
+  }
+  return LibraryBytes(slots);
+}
+
+TEST(Tool, SortOrdersTheLibraryAndLeavesItUnlocked) {
+  TempDir dir;
+  const std::string lib = dir.file("LIB.ZOR");
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<std::string> titles;
+    std::string said;
+  } cases[] = {
+      {{"--by", "title"}, {"Apple", "apple", "cherry"}, "sorted by Title"},
+      {{"--by", "Title", "--then", "artist"}, {"apple", "Apple", "cherry"}, "sorted by Title then Artist"},
+      {{"--reverse", "--by", "Artist"}, {"Apple", "cherry", "apple"}, "sorted by Artist, reverse"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    WriteBytes(lib, SortLibraryBytes(false));
+    std::vector<std::string> args{"sort", lib};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    ToolRun run = RunTool(dir, args);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, lib + ": 3 records " + c.said + "\n");
+    const std::string after = ReadBytes(lib);
+    EXPECT_EQ(StoredTitles(after), c.titles);
+    EXPECT_EQ(after.substr(1311, 2), std::string(2, '\0'));  // the lock it held while sorting is let go
+  }
+}
+
+TEST(Tool, SortRefusesWhatItCannotDoAndChangesNothing) {
+  TempDir dir;
+  const std::string locked = dir.file("LOCKED.ZOR");
+  WriteBytes(locked, SortLibraryBytes(true));
+  const std::string lib = dir.file("LIB.ZOR");
+  WriteBytes(lib, SortLibraryBytes(false));
+  const std::string missing = dir.file("MISSING.ZOR");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int exit_code;
+    std::string message_part;
+  } cases[] = {
+      {"a station is editing", {"sort", locked, "--by", "Title"}, 1, "a station is editing it"},
+      {"the same field twice", {"sort", lib, "--by", "Artist", "--then", "ARTIST"}, 1,
+       "Primary and Secondary are not allowed to match"},
+      {"missing file", {"sort", missing, "--by", "Title"}, 1, "no such library file"},
+      {"a field a sort cannot be by", {"sort", lib, "--by", "Notes"}, 2, "cannot take the field 'Notes'"},
+      {"a secondary the sort cannot take", {"sort", lib, "--by", "Title", "--then", "Category"}, 2,
+       "cannot take the field 'Category'"},
+      {"no --by", {"sort", lib, "--reverse"}, 2, "--by FIELD"},
+      {"--by without a field", {"sort", lib, "--by"}, 2, "needs a field name"},
+      {"two libraries", {"sort", lib, lib, "--by", "Title"}, 2, "does not take"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolRun run = RunTool(dir, c.args);
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find(c.message_part), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(ReadBytes(locked), SortLibraryBytes(true));
+  EXPECT_EQ(ReadBytes(lib), SortLibraryBytes(false));
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 4);  // the two, tool.out, tool.err
 }
 
 }  // namespace
