@@ -1,0 +1,32 @@
+#pragma once
+// The program's one printer, kept for the whole run: Printer Setup changes it
+// and every print goes to it, so the user's choice holds until the program ends.
+#include <QPrinter>
+
+#include "platform/qt_print_surface.h"
+
+class QWidget;
+
+namespace vantrel {
+
+class Printer {
+ public:
+  // The system's default printer; a PDF file once Printer Setup chooses one.
+  Printer();
+  Printer(const Printer&) = delete;
+  Printer& operator=(const Printer&) = delete;
+
+  // File > Printer Setup: the system's dialog on this printer. False on Cancel,
+  // which leaves the printer as it was.
+  bool Setup(QWidget* parent);
+
+  // What the printing commands draw on; each EndDocument sends one job.
+  PrintSurface& surface() { return surface_; }
+  QPrinter& qprinter() { return printer_; }
+
+ private:
+  QPrinter printer_;
+  QtPrintSurface surface_;
+};
+
+}  // namespace vantrel

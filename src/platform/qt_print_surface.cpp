@@ -1,0 +1,102 @@
+#include "platform/qt_print_surface.h"
+
+#include <QFontMetricsF>
+#include <QPageLayout>
+
+#include "common/ansi_text.h"
+
+namespace vantrel {
+
+namespace {
+
+QString FromAnsi(std::string_view text) { return QString::fromStdString(AnsiToUtf8(text)); }
+
+Status Error(const QString& message) { return Status::Error(message.toStdString()); }
+
+}  // namespace
+
+QFont PrinterFont(const PrintFont& font) {
+  const QString name = QString::fromStdString(font.name);
+  const QString key = name.toLower();
+  QFont f;
+  if (key.startsWith("courier")) {
+    f.setFamilies({name, "Courier New", "Liberation Mono", "DejaVu Sans Mono", "Nimbus Mono PS", "FreeMono",
+                   "Courier"});
+    f.setStyleHint(QFont::TypeWriter);
+    f.setFixedPitch(true);
+  } else if (key == "arial" || key == "helvetica") {
+    f.setFamilies({name, "Arial", "Liberation Sans", "DejaVu Sans", "Nimbus Sans", "FreeSans", "Helvetica"});
+    f.setStyleHint(QFont::SansSerif);
+  } else if (key.startsWith("times")) {
+    f.setFamilies({name, "Times New Roman", "Liberation Serif", "DejaVu Serif", "Nimbus Roman", "FreeSerif"});
+    f.setStyleHint(QFont::Serif);
+  } else {
+    f.setFamilies({name, "DejaVu Sans"});
+  }
+  f.setPointSizeF(font.points);
+  f.setBold(font.bold);
+  // Columns are counted in characters, so widths must not be rounded to pixels.
+  f.setHintingPreference(QFont::PreferNoHinting);
+  f.setKerning(false);
+  return f;
+}
+
+QtPrintSurface::QtPrintSurface(QPrinter& printer) : printer_(printer) {}
+
+QtPrintSurface::~QtPrintSurface() {
+  if (painter_.isActive()) painter_.end();
+}
+
+QString QtPrintSurface::Describe() const {
+  if (printer_.outputFormat() == QPrinter::PdfFormat)
+    return printer_.outputFileName().isEmpty() ? QString("the PDF file (no file name is set)")
+                                               : QString("the PDF file %1").arg(printer_.outputFileName());
+  return printer_.printerName().isEmpty() ? QString("the printer") : QString("the printer %1").arg(printer_.printerName());
+}
+
+Status QtPrintSurface::BeginDocument() {
+  if (printer_.outputFormat() == QPrinter::PdfFormat && printer_.outputFileName().isEmpty())
+    return Status::Error("No printer is set up.  Choose one (or a PDF file) in File > Printer Setup.");
+  // The origin at the paper's corner: margins are the page's own.
+  printer_.setFullPage(true);
+  if (!painter_.begin(&printer_)) return Error(QString("Printing could not start on %1.").arg(Describe()));
+  painter_.setFont(font_);
+  return Status::Ok();
+}
+
+Status QtPrintSurface::StartNextPage() {
+  if (!printer_.newPage()) return Error(QString("A new page could not be started on %1.").arg(Describe()));
+  return Status::Ok();
+}
+
+Status QtPrintSurface::FinishDocument() {
+  const bool ended = painter_.end();
+  if (!ended || printer_.printerState() == QPrinter::Error)
+    return Error(QString("Printing on %1 failed.").arg(Describe()));
+  if (printer_.printerState() == QPrinter::Aborted) return Error(QString("Printing on %1 was cancelled.").arg(Describe()));
+  return Status::Ok();
+}
+
+void QtPrintSurface::UseFont(const PrintFont& font) {
+  font_ = PrinterFont(font);
+  if (painter_.isActive()) painter_.setFont(font_);
+}
+
+double QtPrintSurface::TextWidth(std::string_view text) const {
+  return QFontMetricsF(font_, &printer_).horizontalAdvance(FromAnsi(text)) / printer_.logicalDpiX();
+}
+
+double QtPrintSurface::LineHeight() const {
+  return QFontMetricsF(font_, &printer_).lineSpacing() / printer_.logicalDpiY();
+}
+
+Status QtPrintSurface::DrawText(double x, double y, std::string_view text) {
+  const double ascent = QFontMetricsF(font_, &printer_).ascent();
+  painter_.drawText(QPointF(x * printer_.logicalDpiX(), y * printer_.logicalDpiY() + ascent), FromAnsi(text));
+  if (printer_.printerState() == QPrinter::Error) return Error(QString("Printing on %1 failed.").arg(Describe()));
+  return Status::Ok();
+}
+
+double QtPrintSurface::PaperHeight() const { return printer_.pageLayout().fullRect(QPageLayout::Inch).height(); }
+
+}  // namespace vantrel

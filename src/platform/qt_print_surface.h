@@ -1,0 +1,39 @@
+#pragma once
+// PrintSurface on a QPrinter: the system's printer through CUPS, or a PDF file.
+// The page's inches are inches of the real paper, counted from its corner.
+#include <QFont>
+#include <QPainter>
+#include <QPrinter>
+
+#include "common/print_surface.h"
+
+namespace vantrel {
+
+// The installed font closest to `font`: Courier New and Arial, or where they are
+// missing their metric twins (Liberation Mono, Liberation Sans) or DejaVu.
+QFont PrinterFont(const PrintFont& font);
+
+class QtPrintSurface : public PrintSurface {
+ public:
+  explicit QtPrintSurface(QPrinter& printer);
+  ~QtPrintSurface() override;
+
+ protected:
+  Status BeginDocument() override;
+  Status StartNextPage() override;
+  Status FinishDocument() override;
+  void UseFont(const PrintFont& font) override;
+  double TextWidth(std::string_view text) const override;
+  double LineHeight() const override;
+  Status DrawText(double x, double y, std::string_view text) override;
+  double PaperHeight() const override;
+
+ private:
+  QString Describe() const;
+
+  QPrinter& printer_;
+  QPainter painter_;
+  QFont font_;
+};
+
+}  // namespace vantrel
