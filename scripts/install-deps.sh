@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libssl-dev
-  xvfb xauth xdotool imagemagick x11-utils jq poppler-utils
+  xvfb xauth xdotool xclip imagemagick x11-utils jq poppler-utils
   fonts-liberation fonts-dejavu-core adwaita-icon-theme
 )
 

@@ -11,9 +11,9 @@
 namespace vantrel {
 
 QString FindManual() {
-  QDir exe(QCoreApplication::applicationDirPath());
-  const QStringList candidates = {exe.filePath("manual.md"), exe.filePath("docs/manual.md"),
-                                  exe.filePath("../docs/manual.md"), QStringLiteral(VANTREL_MANUAL_SOURCE)};
+  const QDir program(QCoreApplication::applicationDirPath());
+  const QStringList candidates = {program.filePath("manual.md"),
+                                  program.filePath(QStringLiteral(VANTREL_MANUAL_FROM_PROGRAM "/manual.md"))};
   for (const QString& c : candidates)
     if (QFileInfo(c).isFile()) return QFileInfo(c).absoluteFilePath();
   return {};

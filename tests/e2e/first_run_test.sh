@@ -71,8 +71,8 @@ assert_field 2 Category ""
 keys "$MAIN_WID" ctrl+e
 keys "$MAIN_WID" Return Return Return Return
 type_text "$MAIN_WID" "Typed Before TERM"
-# The signal may overtake key events still queued at the X server; let them land.
-sleep 1
+# The signal may overtake key events still queued at the X server.
+wait_typed "$MAIN_WID" "Typed Before TERM"
 kill -TERM "$second"
 wait_exit "$second"
 

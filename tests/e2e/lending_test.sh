@@ -10,7 +10,6 @@ start_vantrel
 app=$PID
 wait_main_window "$app"
 main=$MAIN_WID
-today=$(date +%m-%d-%Y)
 
 # Records 2..5 (record 1 is the default note record); Ctrl+A then Enter
 # reaches Catalog Number, two more Enters the title.
@@ -28,6 +27,7 @@ add_record "SET-1" "Set part three"
 # Edit > Loan Out on record 5: the bulk loan window opens with SET-1 listed
 # and the focus in "Who's Borrowing?". LOAN lies four Tabs on (Catalog
 # Number, ADD, the list, LOAN).
+loan_begun=$(today)
 keys "$main" alt+e o
 wait_window "$app" '^Vantrel$' "$main"
 bulk=$WID
@@ -53,11 +53,13 @@ check_set() {  # ON_LOAN_TO LOANED_ON LAST_LOANED_TO DATE_LAST_BORROWED TIMES
   assert_field 1 On_Loan_To ""
 }
 
-dump_library RECORDS.ZOR
+wait_field RECORDS.ZOR 5 On_Loan_To "Jones"
 assert_eq 5 "$(record_count_dumped)" "records in the library"
 assert_field 3 Title "Set part one"
 assert_field 5 Title "Set part three"
-check_set "Jones" "$today" "" "" 1
+loaned_on=$(field 5 Loaned_On)
+assert_date_of_action "$loan_begun" "$loaned_on" "record 5 Loaned_On"
+check_set "Jones" "$loaned_on" "" "" 1
 
 # Edit > Receive Back on record 5 takes the whole set back.
 set_received() {
@@ -66,9 +68,9 @@ set_received() {
 }
 keys "$main" alt+e r
 wait_for "SET-1 received back" set_received
-check_set "" "" "Jones" "$today" 1
+check_set "" "" "Jones" "$loaned_on" 1
 
 keys "$main" F12
 wait_exit "$app"
 dump_library RECORDS.ZOR
-check_set "" "" "Jones" "$today" 1
+check_set "" "" "Jones" "$loaned_on" 1

@@ -136,6 +136,20 @@ wait_for() {  # WHAT CMD...
   done
 }
 
+# --- dates ------------------------------------------------------------------
+
+# Today as the program writes a loan date (local time, mm-dd-yyyy).
+today() {
+  date +%m-%d-%Y
+}
+
+# Checks a date the program wrote during an action begun on BEFORE (the date
+# taken just before it): it can only be that day or today, the day it is now,
+# so a run across midnight passes too.
+assert_date_of_action() {  # BEFORE ACTUAL WHAT
+  [ "$2" == "$1" ] || [ "$2" == "$(today)" ] || fail "$3: '$2' is neither $1 nor $(today)"
+}
+
 # --- windows ----------------------------------------------------------------
 
 # Visible windows of a process whose title matches REGEX, one id a line.
@@ -232,6 +246,19 @@ type_text() {  # WID TEXT
   xdotool type --delay 20 -- "$2" || fail "xdotool type '$2' failed"
 }
 
+# Waits until the program has taken what was typed into the text box that has
+# the focus: shift+Home selects the box's text, which X then holds as the
+# primary selection. The keys are handled in order, so a selection reading TEXT
+# means every key typed before has landed.
+wait_typed() {  # WID TEXT
+  keys "$1" shift+Home
+  wait_for "the typing '$2' taken" primary_selection_is "$2"
+}
+
+primary_selection_is() {  # TEXT
+  [ "$(xclip -o -selection primary 2>/dev/null)" == "$1" ]
+}
+
 # Saves a picture of a window (or of the whole screen with "root").
 screenshot() {  # WID|root FILE
   import -window "$1" "$2" 2>/dev/null || fail "screenshot of $1 into $2 failed"
@@ -265,6 +292,17 @@ info_value() {  # KEY (as vantrel-tool prints it, e.g. "edit lock")
 # Reads every record as JSON; field then picks one field of one record.
 dump_library() {  # FILE
   "$TOOL" dump "$1" >"$LOGS/dump.json" 2>"$LOGS/dump.err" || fail "vantrel-tool dump $1: $(cat "$LOGS/dump.err")"
+}
+
+# Polls the library until record N's FIELD reads VALUE (the program writes it
+# after the window that asked has gone).
+wait_field() {  # FILE RECORD_NUMBER FIELD VALUE
+  wait_for "$1 record $2 $3 '$4'" field_reads "$@"
+}
+
+field_reads() {  # FILE RECORD_NUMBER FIELD VALUE
+  dump_library "$1"
+  [ "$(field "$2" "$3")" == "$4" ]
 }
 
 record_count_dumped() {

@@ -22,16 +22,17 @@ add_record "Audio CD" "Beta Songs"
 
 # Edit > Loan Out on record 3, which has no catalog number: the input box asks
 # for the borrower.
+loan_begun=$(today)
 keys "$main" alt+e o
 answer_box "$app" '^ZOR 5\.2$' "Smith" "$main"
 
-dump_library RECORDS.ZOR
+wait_field RECORDS.ZOR 3 On_Loan_To "Smith"
 assert_eq 3 "$(record_count_dumped)" "records in the library"
 assert_field 2 Title "Alpha Book"
 assert_field 3 Title "Beta Songs"
 assert_field 3 Media_Type "Audio CD"
 assert_field 3 On_Loan_To "Smith"
-assert_field 3 Loaned_On "$(date +%m-%d-%Y)"
+assert_date_of_action "$loan_begun" "$(field 3 Loaned_On)" "record 3 Loaned_On"
 assert_field 3 Times_Borrowed 1
 assert_field 2 On_Loan_To ""
 

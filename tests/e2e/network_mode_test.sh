@@ -10,6 +10,10 @@ lock() {
   info_value "edit lock"
 }
 
+lock_is() {  # true|false
+  [ "$(lock)" == "$1" ]
+}
+
 # A first start writes the files; NetworkMode is then switched on in ZOR.CFG.
 start_vantrel
 setup=$PID
@@ -26,7 +30,7 @@ start_vantrel
 a=$PID
 wait_main_window "$a"
 a_main=$MAIN_WID
-assert_eq true "$(lock)" "edit lock with station A running"
+wait_for "edit lock taken by station A" lock_is true
 
 # Station B in the same directory: view mode. Ctrl+A adds nothing, and text
 # typed into the title field (Enter moves Media Type > Catalog Number >
@@ -59,7 +63,7 @@ assert_eq false "$(lock)" "edit lock after station A closed"
 start_vantrel
 c=$PID
 wait_main_window "$c"
-assert_eq true "$(lock)" "edit lock with station C running"
+wait_for "edit lock taken by station C" lock_is true
 keys "$MAIN_WID" ctrl+a
 type_text "$MAIN_WID" "Book"
 keys "$MAIN_WID" F12

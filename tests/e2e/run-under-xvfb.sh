@@ -12,7 +12,7 @@ fi
 script=$1
 shift
 
-for tool in Xvfb xdotool xwininfo jq; do
+for tool in Xvfb xdotool xwininfo xclip jq; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "e2e: $tool is not installed (scripts/install-deps.sh installs it)" >&2
     exit 1
