@@ -336,6 +336,19 @@ void MainCommands::EditModeCommand() {
   if (library_.EditMode && library_.format_is_old() && format_update_) format_update_();
 }
 
+void MainCommands::LibraryOpened() {
+  record_shown_ = false;
+  ForgetRecordList();
+  if (!library_.writable()) prompts_.inform(ReadOnlyLibraryText(library_.LibraryPath()), Icon::Information);
+  ChooseStartMode();
+  // A count the opening recovered from the file length reaches the file only now.
+  if (library_.EditMode) Report(library_.SaveHeader());
+  if (library_.format_is_old() && library_.EditMode && format_update_) return format_update_();
+  ShowCurrentRecord();
+  if (library_.format_is_old())
+    prompts_.inform(OldLibraryInViewModeText(library_.LibraryPath()), Icon::Information);
+}
+
 void MainCommands::ViewModeCommand() {
   if (!StoreScreenToRecord()) return;
   Report(library_.SaveHeader());

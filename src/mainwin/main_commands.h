@@ -34,6 +34,12 @@ inline std::string ReadOnlyLibraryText(const std::string& path) {
   return "You may only read the library file " + path +
          ", so Vantrel shows it in View mode: nothing in it can be changed or lent.";
 }
+// Told when a View-mode station opens a library the format update has not converted.
+inline std::string OldLibraryInViewModeText(const std::string& path) {
+  return "The library file " + path +
+         " was written by an older version of the program.  It is shown as it is, and it is updated when a "
+         "station opens it in Edit mode.";
+}
 
 class MainCommands {
  public:
@@ -111,6 +117,11 @@ class MainCommands {
   // Run when Edit Mode is entered from the menu on a library still in an older
   // format: the station that may now write converts it.
   void set_format_update(std::function<void()> run) { format_update_ = std::move(run); }
+  // After OPEN or NEW put another library in place (EditMode false, nothing
+  // written yet): the record list forgotten, nothing of the old screen stored,
+  // the mode chosen, the recovered count saved in Edit mode, then the format
+  // update for an older library in Edit mode or record 1 shown.
+  void LibraryOpened();
   void ViewModeCommand();
 
   // --- shut-down -------------------------------------------------------------

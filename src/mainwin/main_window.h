@@ -89,6 +89,8 @@ class MainWindow : public QMainWindow, public MainView {
   void layoutTopPanel();
 
   // handlers
+  // The library file commands, in main_window_files.cpp.
+  void connectFileCommands();
   void onSearchByActivated(int s);
   void onLoanOut();
   void onReceiveBack();

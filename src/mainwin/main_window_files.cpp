@@ -1,0 +1,69 @@
+// The main window's library file commands (File: OPEN, NEW, MERGE, COPY; Tools:
+// COMPRESS, Explain Compress). The commands themselves are in
+// exchange/library_commands; here are the window's steps around them.
+#include <QFile>
+#include <QMenu>
+
+#include "exchange/library_commands.h"
+#include "mainwin/main_window.h"
+#include "platform/busy_window.h"
+
+namespace vantrel {
+
+void MainWindow::connectFileCommands() {
+  Library& library = services_.library;
+  Prompts& prompts = services_.prompts;
+
+  // Typing and the header are saved before any File item runs, as the menu opens.
+  connect(menu("fbar"), &QMenu::aboutToShow, this, [this, &library] {
+    if (commands_.StoreScreenToRecord()) commands_.Report(library.SaveHeader());
+  });
+  // Items can be triggered without the menu (shortcuts, tests): each stores too.
+  auto stored = [this, &library] {
+    if (!commands_.StoreScreenToRecord()) return false;
+    commands_.Report(library.SaveHeader());
+    return true;
+  };
+  auto show_library = [this, &library](bool reset_criteria) {
+    if (reset_criteria) ResetCriteria();
+    commands_.LibraryOpened();
+    setWindowTitle(QString("ZOR ") + kProgramVersion + "    " + QFile::decodeName(library.LibraryPath().c_str()));
+    update();
+  };
+
+  connect(action("fobar"), &QAction::triggered, this, [=, this, &library, &prompts] {
+    if (!stored()) return;
+    if (OpenLibraryCommand(library, prompts) == LibraryChange::Replaced)
+      show_library(services_.settings.ResetOnLibraryOpen);
+  });
+  connect(action("fnbar"), &QAction::triggered, this, [=, this, &library, &prompts] {
+    if (!library.EditMode || !stored()) return;
+    if (NewLibraryCommand(library, prompts) == LibraryChange::Replaced) show_library(true);
+  });
+  connect(action("fcbar"), &QAction::triggered, this, [=, this, &library, &prompts] {
+    if (!library.EditMode || !stored()) return;
+    BusyScope busy(this);
+    CopyLibraryCommand(library, prompts, services_.progress, services_.drives);
+  });
+  connect(action("fmbar"), &QAction::triggered, this, [=, this, &library, &prompts] {
+    if (!library.EditMode || !stored()) return;
+    bool merged = false;
+    {
+      BusyScope busy(this);
+      merged = MergeLibraryCommand(library, prompts, services_.progress, services_.drives);
+    }
+    if (merged) commands_.ForgetRecordList();
+    commands_.ShowCurrentRecord();
+  });
+  connect(action("tccbar"), &QAction::triggered, this, [=, this, &library, &prompts] {
+    if (!library.EditMode || !stored()) return;
+    {
+      BusyScope busy(this);
+      (void)CompressLibraryCommand(library, prompts, services_.progress);
+    }
+    commands_.ShowCurrentRecord();
+  });
+  connect(action("tcebar"), &QAction::triggered, this, [&prompts] { ExplainCompressCommand(prompts); });
+}
+
+}  // namespace vantrel

@@ -1,0 +1,211 @@
+// The library file commands from the main window's menus: the caption after
+// OPEN and NEW, the record shown, the mode chosen, the search field, the record
+// list forgotten and the format update for an older library.
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+
+#include "app/startup.h"
+#include "exchange/library_commands.h"
+#include "lists/list_window.h"
+#include "mainwin/main_window.h"
+#include "platform/busy_window.h"
+#include "platform/tooltip_switch.h"
+#include "storage/pick_lists.h"
+#include "support/temp_dir.h"
+#include "ui/ui_support.h"
+
+using namespace vantrel;
+using namespace vantrel::testing;
+
+class FileCommandsTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<TempDir> dir;
+  std::unique_ptr<Library> library;
+  std::unique_ptr<Settings> settings;
+  std::unique_ptr<ScriptedPrompts> prompts;
+  std::unique_ptr<BusyProgress> progress;
+  FixedDrives drives;
+  FixedClock clock{{1995, 10, 25}};
+  PickLists pick_lists;
+  RecordList record_list;
+  std::unique_ptr<TooltipSwitch> tooltips;
+  std::unique_ptr<Services> services;
+  std::unique_ptr<MainWindow> window;
+  std::unique_ptr<ListWindow> list;
+  int updates = 0;
+
+  void open(const std::vector<std::string>& titles) {
+    WriteLibrary(dir->file("lib.ZOR"), titles);
+    QVERIFY(library->OpenLibraryFile(dir->file("lib.ZOR")));
+    pick_lists = MakePickLists({"Book"}, {"BOOK - Fiction"});
+    tooltips = std::make_unique<TooltipSwitch>();
+    services = std::make_unique<Services>(Services{*library, *settings, pick_lists, record_list, *prompts, *progress,
+                                                   drives, clock, *tooltips, dir->path()});
+    window = std::make_unique<MainWindow>(*services);
+    list = std::make_unique<ListWindow>(*services);
+    window->setListWindow(list.get());
+    window->InitMainWindow();
+    window->commands().ChooseStartMode();
+    window->commands().set_format_update([this] { ++updates; });
+    window->commands().ShowCurrentRecord();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+  }
+  template <typename T>
+  T* find(const char* name) {
+    T* w = window->findChild<T*>(name);
+    if (!w) qFatal("no control %s", name);
+    return w;
+  }
+  QString counter() { return find<QLabel>("RNlabel")->text(); }
+  QString shownTitle() { return find<QLineEdit>("TitleBox")->text(); }
+  ItemRecord first(const std::string& path) {
+    Library l(ReadOnlyFileOpener());
+    ItemRecord r;
+    if (!l.OpenLibraryFile(path) || l.ReadRecord(1, r) != ReadResult::Ok) qFatal("cannot read %s", path.c_str());
+    return r;
+  }
+  void trigger(const char* name) { window->action(name)->trigger(); }
+  QString caption(const std::string& path) { return QString::fromStdString("ZOR 5.2    " + path); }
+
+ private slots:
+  void init() {
+    dir = std::make_unique<TempDir>();
+    library = std::make_unique<Library>();
+    settings = std::make_unique<Settings>();
+    prompts = std::make_unique<ScriptedPrompts>(QtFail);
+    progress = std::make_unique<BusyProgress>();
+    updates = 0;
+  }
+  void cleanup() {
+    if (window) window->hide();
+    list.reset();
+    window.reset();
+    prompts->verify();
+  }
+
+  void menuItemsCarryTheirCaptions() {
+    open({"A1"});
+    const std::pair<const char*, const char*> items[] = {
+        {"fobar", "&OPEN Library"},          {"fnbar", "Create &NEW Library"}, {"fmbar", "&MERGE Records from..."},
+        {"fcbar", "&COPY Library to..."},    {"tccbar", "&COMPRESS"},          {"tcebar", "&Explain Compress"}};
+    for (auto [name, text] : items) QCOMPARE(window->action(name)->text(), QString(text));
+    prompts->expect_message(kExplainCompress);
+    trigger("tcebar");
+  }
+
+  void openShowsTheOtherLibraryAndGivesBackTheLock() {
+    open({"A1", "A2", "A3"});
+    settings->ResetOnLibraryOpen = true;
+    QTest::mouseClick(find<QPushButton>("SearchButton"), Qt::LeftButton);  // a record list exists now
+    window->ReturnFromListWindow();
+    QVERIFY(find<QPushButton>("RTLButton")->isVisible());
+    window->SetSearchBy(2);
+    find<QLineEdit>("TitleBox")->setText("A1 typed");
+    const std::string other = dir->file("other.zor");
+    WriteLibrary(other, {"B1", "B2"});
+
+    prompts->expect_file_dialog(other);
+    trigger("fobar");
+    QCOMPARE(window->windowTitle(), caption(other));
+    QCOMPARE(shownTitle(), QString("B1"));
+    QCOMPARE(counter(), QString("Record  1 of  2"));
+    QCOMPARE(find<QComboBox>("SearchBox")->currentIndex(), 0);
+    QVERIFY(!find<QPushButton>("RTLButton")->isVisible());
+    QVERIFY(library->EditMode);
+    // The typing went into the library that was left, which no longer holds the lock.
+    QCOMPARE(QString::fromStdString(std::string(first(dir->file("lib.ZOR")).Title.trimmed())), QString("A1 typed"));
+    QCOMPARE(first(dir->file("lib.ZOR")).EditLock, kFalse);
+    QCOMPARE(first(other).EditLock, kTrue);
+    QCOMPARE(updates, 0);
+  }
+
+  void openOfAnOlderLibraryRunsTheFormatUpdate() {
+    open({"A1"});
+    const std::string old = dir->file("old.ZOR");
+    WriteLibrary(old, {"B1"});
+    {
+      Library l;
+      QVERIFY(l.OpenLibraryFile(old));
+      ItemRecord r;
+      QCOMPARE(l.ReadRecord(1, r), ReadResult::Ok);
+      r.FormatVersion.set("4.0");
+      QVERIFY(l.WriteHeaderRecord(r));
+    }
+    prompts->expect_file_dialog(old);
+    trigger("fobar");
+    QCOMPARE(updates, 1);
+    QCOMPARE(window->windowTitle(), caption(old));
+  }
+
+  void openInViewModeTakesNoLock() {
+    settings->NetworkMode = true;
+    open({"A1"});
+    const std::string other = dir->file("other.ZOR");
+    WriteLibrary(other, {"B1"});
+    {
+      Library l;
+      QVERIFY(l.OpenLibraryFile(other));
+      QVERIFY(l.TakeEditLock());  // another station is editing it
+    }
+    prompts->expect_file_dialog(other);
+    trigger("fobar");
+    QVERIFY(!library->EditMode);
+    QVERIFY(!window->action("fnbar")->isEnabled());
+    QCOMPARE(shownTitle(), QString("B1"));
+  }
+
+  void newMakesAOneRecordLibraryAndResetsTheSearchField() {
+    open({"A1", "A2"});
+    settings->ResetOnLibraryOpen = false;  // NEW resets the search field all the same
+    window->SetSearchBy(3);
+    const std::string fresh = dir->file("fresh.ZOR");
+    prompts->expect_file_dialog(fresh);
+    trigger("fnbar");
+    QCOMPARE(window->windowTitle(), caption(fresh));
+    QCOMPARE(counter(), QString("Record  1 of  1"));
+    QCOMPARE(shownTitle(), QString(""));
+    QCOMPARE(find<QComboBox>("SearchBox")->currentIndex(), 0);
+    QCOMPARE(static_cast<int64_t>(std::filesystem::file_size(fresh)), int64_t(1357));
+    QVERIFY(library->EditMode);
+  }
+
+  void mergeCopyAndCompressKeepTheLibraryOpen() {
+    open({"A1", "A2", "A3"});
+    const std::string caption_before = window->windowTitle().toStdString();
+    const std::string source = dir->file("source.ZOR");
+    WriteLibrary(source, {"B1", "B2"});
+    trigger("elbar");
+    prompts->expect_file_dialog(source);
+    trigger("fmbar");
+    QCOMPARE(counter(), QString("Record  3 of  5"));
+    QVERIFY(window->isEnabled());
+
+    // Delete two records: their slots stay behind until compressed.
+    for (int i = 0; i < 2; ++i) {
+      prompts->expect_message("Are you SURE you want to DELETE this record?", Answer::Yes);
+      trigger("elbar");
+      trigger("ekbar");
+    }
+    QCOMPARE(counter(), QString("Record  3 of  3"));
+    const std::string copy = dir->file("copy.ZOR");
+    prompts->expect_file_dialog(copy);
+    trigger("fcbar");
+    QCOMPARE(static_cast<int64_t>(std::filesystem::file_size(copy)), int64_t(2 * 1500 + 1357));
+    QCOMPARE(static_cast<int64_t>(std::filesystem::file_size(dir->file("lib.ZOR"))), int64_t(4 * 1500 + 1357));
+    trigger("tccbar");
+    QCOMPARE(static_cast<int64_t>(std::filesystem::file_size(dir->file("lib.ZOR"))), int64_t(2 * 1500 + 1357));
+    QCOMPARE(counter(), QString("Record  3 of  3"));
+    QCOMPARE(window->windowTitle().toStdString(), caption_before);
+    QVERIFY(window->isEnabled());
+  }
+};
+
+QTEST_MAIN(FileCommandsTest)
+#include "file_commands_test.moc"
