@@ -5,15 +5,17 @@
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QVBoxLayout>
 
 #include "exchange/bulk_loan_window.h"
 #include "lists/list_window.h"
+#include "lists/sort_window.h"
 #include "mainwin/lending.h"
 #include "mainwin/main_window.h"
 #include "platform/busy_window.h"
 #include "platform/manual_viewer.h"
-#include "platform/printer.h"
 #include "platform/tooltip_switch.h"
 
 namespace vantrel {
@@ -39,7 +41,9 @@ void MainWindow::openBulkWindow(const std::string* catalog_ansi) {
 
 void MainWindow::onSortButton() {
   if (!commands_.SortChecks(services_.drives)) return;
-  // The sort window comes with the library sort.
+  if (OpenSortWindow(services_, this)) commands_.ForgetRecordList();
+  // After a sort the new record 1 is current.
+  commands_.ShowCurrentRecord();
 }
 
 void MainWindow::onTotalsButton() {
@@ -104,8 +108,9 @@ void MainWindow::onAbout() {
 }
 
 void MainWindow::onPrinterSetup() {
-  // On the program's one printer, so that the next print goes where the user chose.
-  if (services_.printer) services_.printer->Setup(this);
+  QPrinter printer;
+  QPageSetupDialog dialog(&printer, this);
+  dialog.exec();
 }
 
 void MainWindow::onNetworkMenuShown() { action("nebar")->setEnabled(commands_.EditModeAvailable()); }
