@@ -5,8 +5,6 @@
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPageSetupDialog>
-#include <QPrinter>
 #include <QVBoxLayout>
 
 #include "exchange/bulk_loan_window.h"
@@ -16,6 +14,7 @@
 #include "mainwin/main_window.h"
 #include "platform/busy_window.h"
 #include "platform/manual_viewer.h"
+#include "platform/printer.h"
 #include "platform/tooltip_switch.h"
 
 namespace vantrel {
@@ -108,9 +107,8 @@ void MainWindow::onAbout() {
 }
 
 void MainWindow::onPrinterSetup() {
-  QPrinter printer;
-  QPageSetupDialog dialog(&printer, this);
-  dialog.exec();
+  // On the program's one printer, so that the next print goes where the user chose.
+  if (services_.printer) services_.printer->Setup(this);
 }
 
 void MainWindow::onNetworkMenuShown() { action("nebar")->setEnabled(commands_.EditModeAvailable()); }
