@@ -1,0 +1,81 @@
+// Sorting the 32,000-record library by title with a secondary key, beside a raw
+// read of every slot and a raw write of a new file with fsync, in the same run.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "bench_library.h"
+#include "common/progress.h"
+#include "lists/library_sort.h"
+#include "storage/library_file.h"
+
+namespace vantrel::bench {
+namespace {
+
+constexpr size_t kRec = ItemRecord::kSize;
+
+int OpenOrDie(const std::string& path, int flags) {
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    std::perror(path.c_str());
+    std::abort();
+  }
+  return fd;
+}
+
+// The least any sort through a new file does: every slot read once, every slot
+// written once to a new file, flushed and renamed into place.
+void RawReadAndRewrite(const std::string& from, const std::string& to, int32_t n) {
+  const std::string temp = to + ".raw";
+  int src = OpenOrDie(from, O_RDONLY);
+  int dst = OpenOrDie(temp, O_RDWR | O_CREAT | O_TRUNC);
+  uint8_t buf[kRec];
+  for (int32_t i = 1; i <= n; ++i) {
+    if (::pread(src, buf, kRec, SlotOffset(i)) != static_cast<ssize_t>(kRec)) std::abort();
+    if (::pwrite(dst, buf, kRec, SlotOffset(n + 1 - i)) != static_cast<ssize_t>(kRec)) std::abort();
+  }
+  if (::fsync(dst) != 0 || ::close(dst) != 0 || ::rename(temp.c_str(), to.c_str()) != 0) std::abort();
+  ::close(src);
+}
+
+void BM_SortByTitleThenArtist32000(benchmark::State& state) {
+  const BenchLibrary& bl = BenchLibrary::Get();
+  const std::string lib_path = bl.Scratch("sort.ZOR");
+  const std::string raw_path = bl.Scratch("sort-raw.ZOR");
+  const int32_t n = bl.record_count();
+  SilentProgress progress;
+  Stopwatch lib_time, raw_time;
+  for (auto _ : state) {
+    state.PauseTiming();
+    bl.CopyTo(lib_path);
+    Library lib;
+    lib.EditMode = true;
+    if (Status s = lib.OpenLibraryFile(lib_path); !s) {
+      state.SkipWithError(s.message().c_str());
+      break;
+    }
+    state.ResumeTiming();
+
+    Result<SortOutcome> r;
+    lib_time.time([&] { r = SortLibrary(lib, {ItemField::Title, ItemField::Artist, false}, progress); });
+
+    state.PauseTiming();
+    if (r.outcome != SortOutcome::Sorted || lib.record_count() != n) {
+      state.SkipWithError(r.status.message().c_str());
+      break;
+    }
+    raw_time.time([&] { RawReadAndRewrite(bl.path(), raw_path, n); });
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+  ReportRatio(state, "sort by title then artist, 32,000 records", lib_time, raw_time);
+}
+BENCHMARK(BM_SortByTitleThenArtist32000)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+}  // namespace vantrel::bench
