@@ -127,10 +127,10 @@ Status Probe(const Library& library, const std::string& path) {
 int TruncateFile(const std::string& path, int64_t length) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return -1;
+  // No flush: only stale slots are cut, so a cut lost in a crash loses nothing,
+  // and flushing would wait for every write still pending on the file.
   int r = ::ftruncate(fd, static_cast<off_t>(length));
   int err = errno;
-  // Only stale slots are cut, so a cut that does not reach the disk loses nothing.
-  if (r == 0) (void)::fsync(fd);
   ::close(fd);
   errno = err;
   return r;

@@ -57,8 +57,7 @@ inline constexpr const char* kCopyingCaption = "Copying...";
 inline constexpr const char* kMergingCaption = "Merging...";
 inline constexpr const char* kCompressingCaption = "Compressing Library...";
 
-// Cuts the file at `path` to `length` bytes and flushes it to disk: 0, or -1
-// with errno set.
+// Cuts the file at `path` to `length` bytes: 0, or -1 with errno set.
 int TruncateFile(const std::string& path, int64_t length);
 
 // How the commands reach files other than the open library; tests put failing
