@@ -95,6 +95,8 @@ void SortWindow::buildControls() {
   CancelButton = new QPushButton("QUIT back to MAIN Screen", this);
   CancelButton->setObjectName("CancelButton");
   for (QPushButton* b : {Sort, CancelButton}) b->setAutoDefault(false);
+  // Enter starts the sort from wherever the keys were chosen; Escape is QUIT.
+  Sort->setDefault(true);
 
   Frame3D3 = new QGroupBox("ATTENTION", this);
   Frame3D3->setObjectName("Frame3D3");

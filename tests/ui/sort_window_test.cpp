@@ -186,7 +186,8 @@ class SortWindowTest : public QObject {
     f.library.CurrentRecord = 2;
     SortWindow& w = f.open();
     w.doption->click();
-    QTest::mouseClick(w.Sort, Qt::LeftButton);
+    // Enter presses Start SORT.
+    QTest::keyClick(&w, Qt::Key_Return);
     QVERIFY(!w.isVisible());
     QCOMPARE(w.result(), int(QDialog::Accepted));
     QVERIFY(w.startPressed());
@@ -225,11 +226,16 @@ class SortWindowTest : public QObject {
 
   void quitClosesWithoutSorting() {
     Fixture f({"b", "a"});
-    SortWindow& w = f.open();
-    QTest::mouseClick(w.CancelButton, Qt::LeftButton);
-    QVERIFY(!w.isVisible());
-    QCOMPARE(w.result(), int(QDialog::Rejected));
-    QVERIFY(!w.startPressed());
+    for (bool escape : {false, true}) {
+      SortWindow& w = f.open();
+      if (escape)
+        QTest::keyClick(&w, Qt::Key_Escape);
+      else
+        QTest::mouseClick(w.CancelButton, Qt::LeftButton);
+      QVERIFY(!w.isVisible());
+      QCOMPARE(w.result(), int(QDialog::Rejected));
+      QVERIFY(!w.startPressed());
+    }
     QCOMPARE(ReadBytes(f.path), f.before);
     QVERIFY(f.progress.captions.empty());
   }
