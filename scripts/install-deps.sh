@@ -10,7 +10,12 @@ packages=(
   nlohmann-json3-dev libssl-dev
   xvfb xauth xdotool xclip imagemagick x11-utils jq poppler-utils
   fonts-liberation fonts-dejavu-core adwaita-icon-theme
+  mdbtools
 )
+# The second reader of the Access export's tests (mdb-reader) runs under node;
+# a node installed otherwise (with its own npm) is left as it is.
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do

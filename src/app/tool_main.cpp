@@ -1,6 +1,7 @@
 // vantrel-tool: looks into a library file from the command line; only the
 // maintenance commands (compress, sort) write to it.
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -8,6 +9,9 @@
 #include <vector>
 
 #include "common/ansi_text.h"
+#include "exchange/access_export.h"
+#include "exchange/csv_export.h"
+#include "exchange/mdb/header_page.h"
 #include "exchange/library_commands.h"
 #include "lists/library_sort.h"
 #include "storage/block_file.h"
@@ -25,6 +29,10 @@ constexpr const char* kUsage =
     "  info LIBRARY   record count, format version, edit lock, file length, stale slots, cut short\n"
     "  dump LIBRARY   one JSON object per live record with its seventeen item fields;\n"
     "                 texts in UTF-8 with trailing blanks and NUL bytes removed\n"
+    "  export csv|mdb LIBRARY [OUTPUT]\n"
+    "                 the whole library as a comma-delimited text file (ASCIICOM.TXT)\n"
+    "                 or an Access database (ZOR.MDB, table ZOR_Library); OUTPUT is that\n"
+    "                 name in the working directory unless given\n"
     "\n"
     "Maintenance (writes the library; refused while a station is editing it):\n"
     "  compress LIBRARY   cut the stale slots behind the last live record\n"
@@ -176,6 +184,29 @@ int SortCommand(const std::vector<std::string>& args) {
   return std::cout.flush() ? 0 : Fail("cannot write the output");
 }
 
+// export csv|mdb LIBRARY [OUTPUT]: the files of the File menu's EXPORT to.
+int ExportCommand(const std::vector<std::string>& args) {
+  if (args.size() < 2 || args.size() > 3 || (args[0] != "csv" && args[0] != "mdb")) {
+    Fail("'export' takes csv or mdb, the library file and optionally the output file (try: vantrel-tool --help)");
+    return 2;
+  }
+  const bool csv = args[0] == "csv";
+  const std::string& path = args[1];
+  const std::filesystem::path output = args.size() == 3 ? args[2] : (csv ? kCommaFileName : kAccessFileName);
+  Library library(ReadOnlyFileOpener());
+  if (Status s = OpenForInspection(library, path); !s) return Fail(s.message());
+  if (!csv && library.record_count() < 2) return Fail("You need at least 2 records for this function");
+  SilentProgress progress;
+  Result<ExportCount> r = csv ? WriteCommaDelimitedFile(library, output, progress)
+                              : WriteAccessDatabase(library, output, progress, jet::OleDate(std::time(nullptr)));
+  if (!r.status) return Fail(r.status.message());
+  std::cout << ExportReport(output.string() + ": " + std::to_string(r.outcome.exported) +
+                                (r.outcome.exported == 1 ? " record exported." : " records exported."),
+                            r.outcome, !csv)
+            << "\n";
+  return std::cout.flush() ? 0 : Fail("cannot write the output");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,6 +220,7 @@ int main(int argc, char** argv) {
     std::cout << kUsage;
     return 0;
   }
+  if (command == "export") return ExportCommand(std::vector<std::string>(args.begin() + 1, args.end()));
   if (command == "sort") return SortCommand(std::vector<std::string>(args.begin() + 1, args.end()));
   if (command != "info" && command != "dump" && command != "compress") {
     Fail("unknown command '" + command + "' (try: vantrel-tool --help)");

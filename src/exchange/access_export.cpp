@@ -1,0 +1,137 @@
+#include "exchange/access_export.h"
+
+#include <cmath>
+#include <ctime>
+
+#include "exchange/mdb/database_writer.h"
+#include "exchange/mdb/header_page.h"
+#include "exchange/mdb/jet_text.h"
+
+namespace vantrel {
+namespace {
+
+constexpr const char* kConfirmText =
+    "ZOR will create an access file called ZOR.MDB in the current directory.  Are you READY TO PROCEED?";
+constexpr const char* kNoWriterText =
+    "Microsoft Access 2.0 has not been installed on this computer.  ZOR needs the file MSAJT200.DLL.";
+constexpr const char* kTooFewText = "You need at least 2 records for this function";
+constexpr const char* kDoneText =
+    "A Microsoft(R) Access database file has been created in the current directory (name: ZOR.MDB).  You'll "
+    "need to use Microsoft Access to open the file...";
+
+// Pages of about 4,000 bytes, written to the output in runs of this size.
+constexpr size_t kWriteChunk = 64 * 1024;
+
+// The stored text with each NUL a blank: readers end a text at a NUL.
+void AppendField(std::string& out, std::string_view stored) {
+  thread_local std::string clean;
+  clean.assign(stored);
+  for (char& c : clean)
+    if (c == '\0') c = ' ';
+  jet::AppendText(out, clean, true);
+}
+
+}  // namespace
+
+std::vector<jet::Column> AccessColumns() {
+  std::vector<jet::Column> out;
+  for (ItemField f : kAccessColumns) {
+    const ItemFieldInfo& info = FieldInfo(f);
+    jet::Column c{info.name, jet::ColumnType::Text, 0, jet::kUpdatable};
+    switch (info.kind) {
+      case FieldKind::Text:
+        // The notes are longer than a Text column may be (255 characters).
+        c.type = f == ItemField::Notes ? jet::ColumnType::Memo : jet::ColumnType::Text;
+        c.length = f == ItemField::Notes ? 0 : static_cast<uint16_t>(2 * info.width);
+        c.ext_flags = jet::kCompressible;
+        break;
+      case FieldKind::Integer: c.type = jet::ColumnType::Integer; c.length = 2; break;
+      case FieldKind::Long: c.type = jet::ColumnType::Long; c.length = 4; break;
+      case FieldKind::Double: c.type = jet::ColumnType::Double; c.length = 8; break;
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+bool AccessWriterPresent() {
+  const auto& mask = jet::HeaderMask();
+  const auto& cp = jet::Cp1252ToUtf16();
+  return mask[0] == 0xB5 && mask[1] == 0x6F && mask[2] == 0x03 && mask[3] == 0x62 && cp[0x80] == 0x20AC &&
+         cp[0xE9] == 0xE9 && cp['A'] == 'A';
+}
+
+Result<ExportCount> WriteAccessDatabase(Library& library, const std::filesystem::path& file, Progress& progress,
+                                        double creation_date, FileOps& ops) {
+  Result<ExportCount> r;
+  OutputFile out(file, ops);
+  if (r.status = out.Open(); !r.status) return r;
+  jet::DatabaseWriter db(kAccessTableName, AccessColumns(), creation_date);
+  // About a data-page share and a long-value-page share per record.
+  db.Reserve(static_cast<size_t>(std::max(library.record_count(), 0)) * 1600 + 64 * 1024);
+  std::string notes;
+  {
+    ProgressScope scope(progress, kExportCaption);
+    r = ForEachExportRecord(library, progress, [&](const ItemRecord& record) {
+      jet::RowBuilder& row = db.row();
+      row.Clear();
+      for (uint16_t col = 0; col < std::size(kAccessColumns); ++col) {
+        const ItemField f = kAccessColumns[col];
+        switch (KindOf(f)) {
+          case FieldKind::Text:
+            if (f == ItemField::Notes) {
+              notes.clear();
+              AppendField(notes, Text(record, f));
+              if (Status s = db.SetLongValue(col, notes); !s) return s;
+            } else {
+              AppendField(row.Var(col), Text(record, f));
+            }
+            break;
+          case FieldKind::Integer: row.SetInt16(col, static_cast<int16_t>(IntegerValue(record, f))); break;
+          case FieldKind::Long: row.SetInt32(col, static_cast<int32_t>(IntegerValue(record, f))); break;
+          case FieldKind::Double: {
+            const double v = NumberValue(record, f);
+            row.SetDouble(col, std::isfinite(v) ? v : 0);
+            break;
+          }
+        }
+      }
+      return db.AppendRow();
+    });
+  }
+  if (!r.status) return r;
+  if (r.status = db.Finish(); !r.status) return r;
+  const std::string_view bytes = db.bytes();
+  for (size_t at = 0; at < bytes.size(); at += kWriteChunk)
+    if (r.status = out.Write(bytes.substr(at, kWriteChunk)); !r.status) return r;
+  r.status = out.Commit();
+  return r;
+}
+
+ExportResult ExportAccessDatabaseCommand(Library& library, const std::filesystem::path& folder, Prompts& prompts,
+                                         Progress& progress, FileOps& ops) {
+  if (prompts.message(kConfirmText, Icon::None, Buttons::YesNo, kConfirmTitle) != Answer::Yes)
+    return ExportResult::Declined;
+  if (!AccessWriterPresent()) {
+    prompts.inform(kNoWriterText, Icon::Stop);
+    return ExportResult::Refused;
+  }
+  if (library.RefreshRecordCount() == ReadResult::Error) {
+    prompts.inform(library.ReadFailure().message(), Icon::Stop);
+    return ExportResult::Failed;
+  }
+  if (library.record_count() < 2) {
+    prompts.inform(kTooFewText);
+    return ExportResult::Refused;
+  }
+  Result<ExportCount> r =
+      WriteAccessDatabase(library, folder / kAccessFileName, progress, jet::OleDate(std::time(nullptr)), ops);
+  if (!r.status) {
+    prompts.inform(r.status.message(), Icon::Stop);
+    return ExportResult::Failed;
+  }
+  prompts.inform(ExportReport(kDoneText, r.outcome, true), Icon::Information);
+  return ExportResult::Written;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,67 @@
+#include "exchange/mdb/jet_text.h"
+
+#include "common/ansi_text.h"
+#include "exchange/mdb/jet_bytes.h"
+
+namespace vantrel::jet {
+namespace {
+
+// The one code point of a short UTF-8 text (what the codec gives for one byte).
+char16_t FirstCodePoint(const std::string& utf8, unsigned char fallback) {
+  if (utf8.empty()) return fallback;
+  const auto b0 = static_cast<unsigned char>(utf8[0]);
+  if (b0 < 0x80) return b0;
+  if ((b0 & 0xE0) == 0xC0 && utf8.size() >= 2)
+    return static_cast<char16_t>(((b0 & 0x1F) << 6) | (static_cast<unsigned char>(utf8[1]) & 0x3F));
+  if ((b0 & 0xF0) == 0xE0 && utf8.size() >= 3)
+    return static_cast<char16_t>(((b0 & 0x0F) << 12) | ((static_cast<unsigned char>(utf8[1]) & 0x3F) << 6) |
+                                 (static_cast<unsigned char>(utf8[2]) & 0x3F));
+  return fallback;
+}
+
+constexpr size_t kMinCompressed = 3;
+constexpr size_t kMaxCompressed = 1024;
+
+}  // namespace
+
+const std::array<char16_t, 256>& Cp1252ToUtf16() {
+  static const std::array<char16_t, 256> table = [] {
+    std::array<char16_t, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+      const char c = static_cast<char>(b);
+      t[b] = FirstCodePoint(AnsiToUtf8(std::string_view(&c, 1)), static_cast<unsigned char>(b));
+    }
+    return t;
+  }();
+  return table;
+}
+
+size_t AppendText(std::string& out, std::string_view ansi, bool compressible) {
+  const std::array<char16_t, 256>& u = Cp1252ToUtf16();
+  const size_t before = out.size();
+  bool compress = compressible && ansi.size() >= kMinCompressed && ansi.size() <= kMaxCompressed;
+  for (size_t i = 0; compress && i < ansi.size(); ++i) {
+    const char16_t c = u[static_cast<unsigned char>(ansi[i])];
+    compress = c != 0 && c <= 0xFF;
+  }
+  if (compress) {
+    out += "\xFF\xFE";
+    for (char c : ansi) out += static_cast<char>(u[static_cast<unsigned char>(c)]);
+  } else {
+    for (char c : ansi) Append16(out, u[static_cast<unsigned char>(c)]);
+  }
+  return out.size() - before;
+}
+
+std::string Utf16(std::string_view ascii) {
+  std::string out;
+  for (char c : ascii) Append16(out, static_cast<unsigned char>(c));
+  return out;
+}
+
+void AppendName(std::string& out, std::string_view ascii) {
+  Append16(out, static_cast<uint16_t>(2 * ascii.size()));
+  out += Utf16(ascii);
+}
+
+}  // namespace vantrel::jet
