@@ -398,5 +398,56 @@ TEST(Tool, SortRefusesWhatItCannotDoAndChangesNothing) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 4);  // the two, tool.out, tool.err
 }
 
+TEST(Tool, ExportWritesTheFileInTheWorkingDirectoryOrWhereToldAndNeverTheLibrary) {
+  TempDir dir;
+  const std::string lib = dir.file("TWO.ZOR");
+  const std::string bytes = LibraryBytes({RecordBytes::Blank().title("Blue Moon").record_count(2),
+                                          RecordBytes::Blank().title("Second")});
+  WriteBytes(lib, bytes);
+  testing::ScopedCwd cwd(dir.path());
+  ToolRun csv = RunTool(dir, {"export", "csv", lib});
+  EXPECT_EQ(csv.exit_code, 0) << csv.err;
+  EXPECT_EQ(csv.out, "ASCIICOM.TXT: 2 records exported.\n");
+  const std::string text = ReadBytes(dir.file("ASCIICOM.TXT"));
+  EXPECT_EQ(text.substr(0, 18), "\" 10\",\"Blue Moon\",");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+
+  ToolRun mdb = RunTool(dir, {"export", "mdb", lib, dir.file("out.mdb")});
+  EXPECT_EQ(mdb.exit_code, 0) << mdb.err;
+  EXPECT_EQ(ReadBytes(dir.file("out.mdb")).substr(4, 15), "Standard Jet DB");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("ZOR.MDB")));
+  ToolRun mdb_default = RunTool(dir, {"export", "mdb", lib});
+  EXPECT_EQ(mdb_default.out, "ZOR.MDB: 2 records exported.\n");
+  EXPECT_TRUE(std::filesystem::exists(dir.file("ZOR.MDB")));
+  EXPECT_EQ(ReadBytes(lib), bytes);
+}
+
+TEST(Tool, ExportRefusesWhatItCannotDoAndWritesNothing) {
+  TempDir dir;
+  const std::string one = dir.file("ONE.ZOR");
+  WriteBytes(one, LibraryBytes({RecordBytes::Blank().title("Only").record_count(1)}));
+  const std::string out = dir.file("out.file");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int exit_code;
+    std::string message_part;
+  } cases[] = {
+      {"one record to Access", {"export", "mdb", one, out}, 1, "You need at least 2 records for this function"},
+      {"a kind that is not there", {"export", "xls", one, out}, 2, "takes csv or mdb"},
+      {"no library", {"export", "csv"}, 2, "takes csv or mdb"},
+      {"missing library", {"export", "csv", dir.file("NONE.ZOR"), out}, 1, "NONE.ZOR"},
+      {"output in a missing folder", {"export", "csv", one, dir.file("no/such/dir/A.TXT")}, 1, "A.TXT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolRun run = RunTool(dir, c.args);
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(c.message_part), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
+}
+
 }  // namespace
 }  // namespace vantrel

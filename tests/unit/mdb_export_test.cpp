@@ -1,0 +1,123 @@
+// The Access menu item around the writer: its questions and messages, the
+// two-record minimum, and what it replaces or leaves alone.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "exchange/access_export.h"
+#include "support/failing_file_ops.h"
+#include "support/record_bytes.h"
+#include "support/recording_progress.h"
+#include "support/scripted_prompts.h"
+#include "support/temp_dir.h"
+
+namespace vantrel {
+namespace {
+
+using testing::FailingFileOps;
+using testing::LibraryBytes;
+using testing::ReadBytes;
+using testing::RecordBytes;
+using testing::RecordingProgress;
+using testing::ScriptedPrompts;
+using testing::TempDir;
+using testing::WriteBytes;
+
+constexpr const char* kConfirm =
+    "ZOR will create an access file called ZOR.MDB in the current directory.  Are you READY TO PROCEED?";
+constexpr const char* kDone =
+    "A Microsoft(R) Access database file has been created in the current directory (name: ZOR.MDB).  You'll "
+    "need to use Microsoft Access to open the file...";
+
+class AccessExport : public ::testing::Test {
+ protected:
+  void Make(int n, double value = 1.5) {
+    library_.Close();
+    std::vector<std::string> records;
+    for (int i = 1; i <= n; ++i)
+      records.push_back(RecordBytes::Blank().title("Item " + std::to_string(i)).value(value).record_count(n));
+    WriteBytes(dir_.file("LIB.ZOR"), LibraryBytes(records));
+    ASSERT_TRUE(library_.OpenLibraryFile(dir_.file("LIB.ZOR")).ok());
+  }
+  ExportResult Run(FileOps& ops = SystemFileOps()) {
+    ExportResult r = ExportAccessDatabaseCommand(library_, dir_.path(), prompts_, progress_, ops);
+    prompts_.verify();
+    return r;
+  }
+  std::string Mdb() const { return ReadBytes(dir_.file(kAccessFileName)); }
+
+  TempDir dir_;
+  Library library_;
+  RecordingProgress progress_;
+  ScriptedPrompts prompts_{[](const std::string& m) { ADD_FAILURE() << m; }};
+};
+
+TEST_F(AccessExport, WritesZorMdbAndLeavesALowerCaseNameAlone) {
+  Make(3);
+  WriteBytes(dir_.file("zor.mdb"), "another program's file");
+  WriteBytes(dir_.file(kAccessFileName), "older export");
+  prompts_.expect_message(kConfirm, Answer::Yes).expect_message(kDone);
+  EXPECT_EQ(Run(), ExportResult::Written);
+  EXPECT_EQ(prompts_.messages().front().icon, Icon::None);
+  EXPECT_EQ(prompts_.messages().back().icon, Icon::Information);
+  EXPECT_EQ(progress_.captions, std::vector<std::string>{"Exporting..."});
+  const std::string mdb = Mdb();
+  EXPECT_EQ(mdb.size() % 4096, 0u);
+  EXPECT_EQ(mdb.substr(4, 15), "Standard Jet DB");
+  EXPECT_EQ(ReadBytes(dir_.file("zor.mdb")), "another program's file");
+}
+
+TEST_F(AccessExport, OneRecordIsRefusedWhereTheCommaDelimitedExportSucceeds) {
+  Make(1);
+  prompts_.expect_message(kConfirm, Answer::Yes).expect_message("You need at least 2 records for this function");
+  EXPECT_EQ(Run(), ExportResult::Refused);
+  EXPECT_EQ(prompts_.messages().back().icon, Icon::None);
+  EXPECT_FALSE(std::filesystem::exists(dir_.file(kAccessFileName)));
+  prompts_.expect_message_starting("ZOR will create a file called ASCIICOM.TXT", Answer::Yes)
+      .expect_message("The file ASCIICOM.TXT has been created in the current directory.");
+  EXPECT_EQ(ExportCommaDelimitedCommand(library_, dir_.path(), prompts_, progress_), ExportResult::Written);
+  prompts_.verify();
+}
+
+TEST_F(AccessExport, NoWritesNothing) {
+  Make(2);
+  prompts_.expect_message(kConfirm, Answer::No);
+  EXPECT_EQ(Run(), ExportResult::Declined);
+  EXPECT_FALSE(std::filesystem::exists(dir_.file(kAccessFileName)));
+}
+
+TEST_F(AccessExport, ValuesThatAreNotNumbersAreToldAsZeroed) {
+  Make(2, std::numeric_limits<double>::quiet_NaN());
+  prompts_.expect_message(kConfirm, Answer::Yes)
+      .expect_message(std::string(kDone) + "  2 records have a Value that is not a number; they were exported as 0.");
+  EXPECT_EQ(Run(), ExportResult::Written);
+}
+
+TEST_F(AccessExport, AFailedWriteKeepsTheOlderFile) {
+  Make(40);
+  struct Fault {
+    const char* what;
+    void (*arm)(FailingFileOps&);
+  };
+  const Fault faults[] = {{"first write", [](FailingFileOps& o) { o.fail_write_at = 1; }},
+                          {"a later write", [](FailingFileOps& o) { o.fail_write_at = 2; }},
+                          {"flush", [](FailingFileOps& o) { o.fail_fsync = true; }},
+                          {"rename", [](FailingFileOps& o) { o.fail_rename = true; }}};
+  for (const Fault& f : faults) {
+    WriteBytes(dir_.file(kAccessFileName), "older export");
+    FailingFileOps ops;
+    f.arm(ops);
+    prompts_.expect_message(kConfirm, Answer::Yes).expect_message_starting("Could not write the file ");
+    EXPECT_EQ(Run(ops), ExportResult::Failed) << f.what;
+    EXPECT_NE(prompts_.messages().back().text.find(kAccessFileName), std::string::npos) << f.what;
+    EXPECT_EQ(prompts_.messages().back().icon, Icon::Stop) << f.what;
+    EXPECT_EQ(Mdb(), "older export") << f.what;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 2) << f.what;
+  }
+}
+
+}  // namespace
+}  // namespace vantrel
