@@ -102,6 +102,9 @@ std::string QtPrompts::file_dialog(const FileDialogRequest& request) {
   if (request.save) {
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
+    // The commands decide what an existing file means (NEW refuses a library,
+    // COPY asks in its own words); Qt's own "replace?" would ask twice.
+    dlg.setOption(QFileDialog::DontConfirmOverwrite);
   } else {
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(request.must_exist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
