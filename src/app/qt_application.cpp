@@ -15,7 +15,9 @@ namespace vantrel {
 Application::Application(std::filesystem::path dir, Prompts* prompts)
     : dir_(std::move(dir)),
       prompts_(prompts ? *prompts : qt_prompts_),
-      services_{library_, settings_, pick_lists_, record_list_, prompts_, progress_, drives_, clock_, tooltips_, dir_} {}
+      printer_(std::make_unique<Printer>()),
+      services_{library_, settings_, pick_lists_, record_list_, prompts_, progress_, drives_, clock_, tooltips_, dir_,
+                printer_.get()} {}
 
 Application::~Application() { TearDown(); }
 

@@ -12,6 +12,7 @@
 #include "app/start_window.h"
 #include "lists/record_list.h"
 #include "platform/busy_window.h"
+#include "platform/printer.h"
 #include "platform/services.h"
 #include "platform/tooltip_switch.h"
 #include "platform/qt_prompts.h"
@@ -71,6 +72,8 @@ class Application : public QObject {
   PickLists pick_lists_;
   RecordList record_list_;
   TooltipSwitch tooltips_;
+  // The one printer of the run: Printer Setup's choice holds until the end.
+  std::unique_ptr<Printer> printer_;
   Services services_;
   std::unique_ptr<MainWindow> main_;
   std::unique_ptr<ListWindow> list_;
