@@ -1,6 +1,7 @@
 #include "exchange/access_export.h"
 
 #include <cmath>
+#include <cstring>
 #include <ctime>
 
 #include "exchange/mdb/database_writer.h"
@@ -24,8 +25,11 @@ constexpr size_t kWriteChunk = 64 * 1024;
 
 // The stored text with each NUL a blank: readers end a text at a NUL.
 void AppendField(std::string& out, std::string_view stored) {
-  thread_local std::string clean;
-  clean.assign(stored);
+  if (std::memchr(stored.data(), '\0', stored.size()) == nullptr) {
+    jet::AppendText(out, stored, true);
+    return;
+  }
+  std::string clean(stored);
   for (char& c : clean)
     if (c == '\0') c = ' ';
   jet::AppendText(out, clean, true);

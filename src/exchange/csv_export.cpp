@@ -1,6 +1,10 @@
 #include "exchange/csv_export.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "common/ansi_text.h"
 #include "common/number_text.h"
@@ -20,24 +24,104 @@ constexpr ItemField kLineFields[] = {
     ItemField::Dated,           ItemField::Location, ItemField::Category, ItemField::Notes,
 };
 
+// Each byte as it goes inside the quotes: NUL, CR and LF a blank, a double
+// quote an apostrophe, everything else itself (a table, not branches: long
+// notes full of line breaks are common).
+constexpr std::array<char, 256> kCleaned = [] {
+  std::array<char, 256> t{};
+  for (int i = 0; i < 256; ++i) t[i] = static_cast<char>(i);
+  t['\0'] = t['\r'] = t['\n'] = ' ';
+  t['"'] = '\'';
+  return t;
+}();
+
 void AppendTextField(std::string& out, std::string_view stored) {
   // A NUL is a blank first, so NUL filling is trimmed like blanks; CR and LF
   // become blanks after the trim, as a line break inside the text is kept.
   size_t end = stored.size();
-  while (end > 0 && (stored[end - 1] == ' ' || stored[end - 1] == '\0')) --end;
-  for (size_t i = 0; i < end; ++i) {
-    const char c = stored[i];
-    switch (c) {
-      case '\0':
-      case '\r':
-      case '\n': out += ' '; break;
-      case '"': out += '\''; break;
-      default: out += c;
-    }
+  // Mostly blank fields are the rule: the blank tail goes by in blocks, first
+  // compared with blanks, then eight bytes at a time (a byte is a blank or a
+  // NUL exactly when OR-ing 0x20 into it gives 0x20), then byte by byte.
+  static constexpr char kSpaces[33] = "                                ";
+  while (end >= 32 && std::memcmp(stored.data() + end - 32, kSpaces, 32) == 0) end -= 32;
+  constexpr uint64_t kBlanks = 0x2020202020202020ull;
+  while (end >= 8) {
+    uint64_t w;
+    std::memcpy(&w, stored.data() + end - 8, 8);
+    if ((w | kBlanks) != kBlanks) break;
+    end -= 8;
   }
+  while (end > 0 && (stored[end - 1] == ' ' || stored[end - 1] == '\0')) --end;
+  const size_t at = out.size();
+  out.append(stored.data(), end);
+  auto* const to = reinterpret_cast<uint8_t*>(out.data() + at);
+  // Sixteen bytes at a time (GCC and Clang vector types): a byte that is a
+  // quote becomes an apostrophe, a NUL, CR or LF a blank, the others stay.
+  using Bytes16 = uint8_t __attribute__((vector_size(16)));
+  size_t i = 0;
+  for (; i + 16 <= end; i += 16) {
+    Bytes16 v;
+    std::memcpy(&v, to + i, 16);
+    const Bytes16 quote = v == '"';
+    const Bytes16 blank = (v == 0) | (v == '\r') | (v == '\n');
+    v = (v & ~(quote | blank)) | (quote & '\'') | (blank & ' ');
+    std::memcpy(to + i, &v, 16);
+  }
+  for (; i < end; ++i) to[i] = static_cast<uint8_t>(kCleaned[to[i]]);
 }
 
 }  // namespace
+
+void AppendNumberText(std::string& out, int64_t value) {
+  char buf[24];
+  if (value >= 0) out += ' ';
+  out.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+}
+
+void AppendNumberText(std::string& out, double value) {
+  // The shortest digits that give the value back are the number text's digits
+  // whenever there are at most 15 and no exponent is needed; the rest (and the
+  // values that are not numbers) take the general, slower route.
+  if (value == 0 || std::isnan(value)) {
+    out += " 0";
+    return;
+  }
+  char buf[32];
+  const char* end = std::isinf(value) ? buf : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific).ptr;
+  std::string_view sci(buf, static_cast<size_t>(end - buf));
+  const size_t e = sci.find('e');
+  if (e == std::string_view::npos) {
+    out += NumberText(value);
+    return;
+  }
+  const bool negative = sci[0] == '-';
+  char digits[20];
+  size_t n = 0;
+  for (char c : sci.substr(negative ? 1 : 0, e - (negative ? 1 : 0)))
+    if (c != '.' && n < sizeof digits) digits[n++] = c;
+  int exp = 0;
+  std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+'), sci.data() + sci.size(), exp);
+  if (n > 15 || exp < -4 || exp >= 15) {
+    out += NumberText(value);
+    return;
+  }
+  out += negative ? '-' : ' ';
+  if (exp >= 0) {
+    const auto int_len = static_cast<size_t>(exp) + 1;
+    if (n <= int_len) {
+      out.append(digits, n);
+      out.append(int_len - n, '0');
+    } else {
+      out.append(digits, int_len);
+      out += '.';
+      out.append(digits + int_len, n - int_len);
+    }
+  } else {
+    out += '.';
+    out.append(static_cast<size_t>(-exp - 1), '0');
+    out.append(digits, n);
+  }
+}
 
 void AppendCommaDelimitedLine(std::string& out, const ItemRecord& record) {
   bool first = true;
@@ -47,8 +131,8 @@ void AppendCommaDelimitedLine(std::string& out, const ItemRecord& record) {
     switch (KindOf(f)) {
       case FieldKind::Text: AppendTextField(out, Text(record, f)); break;
       case FieldKind::Integer:
-      case FieldKind::Long: out += NumberText(IntegerValue(record, f)); break;
-      case FieldKind::Double: out += NumberText(NumberValue(record, f)); break;
+      case FieldKind::Long: AppendNumberText(out, IntegerValue(record, f)); break;
+      case FieldKind::Double: AppendNumberText(out, NumberValue(record, f)); break;
     }
     out += '"';
   }

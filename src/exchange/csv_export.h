@@ -24,6 +24,9 @@ inline constexpr const char* kExportCaption = "Exporting...";
 // around the fields are the only ones on the line and it always has twelve fields.
 void AppendCommaDelimitedLine(std::string& out, const ItemRecord& record);
 std::string CommaDelimitedLine(const ItemRecord& record);
+// The number text (common/number_text.h) appended without a temporary.
+void AppendNumberText(std::string& out, int64_t value);
+void AppendNumberText(std::string& out, double value);
 
 // What an export pass came to.
 struct ExportCount {

@@ -82,6 +82,33 @@ TEST(CommaDelimitedLine, GarbledValuesKeepTwelveFields) {
 }
 
 
+// The quick number text of the export gives the same text as the general one.
+TEST(CommaDelimitedLine, NumberTextsAsTheGeneralForm) {
+  std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 0.25, 12.5, -3, 1e14, 999999999999999.0, 1e15, 0.0001,
+                                0.00012345, 0.00001, 1.0 / 3, 2.0 / 3, 123456.789, -1e-5, 1e300, 5e-324,
+                                std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(), 0.1 + 0.2, 100, 1234567890123456.0};
+  uint64_t x = 88172645463325252ull;  // xorshift: values of every magnitude and digit count
+  for (int i = 0; i < 20000; ++i) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    const double mantissa = static_cast<double>(x % 100000000) / (1 + x % 1000);
+    values.push_back((x & 1 ? -1 : 1) * mantissa * std::pow(10.0, static_cast<int>(x >> 40 & 31) - 16));
+    values.push_back(static_cast<double>(x % 100000) / 100);  // prices
+  }
+  for (double v : values) {
+    std::string quick;
+    AppendNumberText(quick, v);
+    ASSERT_EQ(quick, NumberText(v)) << v;
+  }
+  for (int64_t v : {int64_t{0}, int64_t{-1}, int64_t{32767}, int64_t{-2147483648}}) {
+    std::string quick;
+    AppendNumberText(quick, v);
+    EXPECT_EQ(quick, NumberText(v));
+  }
+}
+
 // A library file in a fresh folder, open in a Library.
 class CsvExport : public ::testing::Test {
  protected:

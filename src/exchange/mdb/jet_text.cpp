@@ -38,17 +38,28 @@ const std::array<char16_t, 256>& Cp1252ToUtf16() {
 
 size_t AppendText(std::string& out, std::string_view ansi, bool compressible) {
   const std::array<char16_t, 256>& u = Cp1252ToUtf16();
+  // Bytes whose character is one byte in compressed form: those are the bytes
+  // whose code point equals the byte (ASCII, Latin-1 and the five undefined
+  // ones), so the compressed text is the Windows-1252 text itself.
+  static const std::array<bool, 256> one_byte = [&u] {
+    std::array<bool, 256> t{};
+    for (int b = 1; b < 256; ++b) t[b] = u[b] == b;
+    return t;
+  }();
   const size_t before = out.size();
   bool compress = compressible && ansi.size() >= kMinCompressed && ansi.size() <= kMaxCompressed;
-  for (size_t i = 0; compress && i < ansi.size(); ++i) {
-    const char16_t c = u[static_cast<unsigned char>(ansi[i])];
-    compress = c != 0 && c <= 0xFF;
-  }
+  for (size_t i = 0; compress && i < ansi.size(); ++i) compress = one_byte[static_cast<unsigned char>(ansi[i])];
   if (compress) {
     out += "\xFF\xFE";
-    for (char c : ansi) out += static_cast<char>(u[static_cast<unsigned char>(c)]);
+    out += ansi;
   } else {
-    for (char c : ansi) Append16(out, u[static_cast<unsigned char>(c)]);
+    out.resize(before + 2 * ansi.size());
+    auto* to = reinterpret_cast<uint8_t*>(out.data() + before);
+    for (char c : ansi) {
+      const char16_t unit = u[static_cast<unsigned char>(c)];
+      *to++ = static_cast<uint8_t>(unit & 0xFF);
+      *to++ = static_cast<uint8_t>(unit >> 8);
+    }
   }
   return out.size() - before;
 }
