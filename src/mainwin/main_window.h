@@ -91,6 +91,7 @@ class MainWindow : public QMainWindow, public MainView {
   // handlers
   // The library file commands, in main_window_files.cpp.
   void connectFileCommands();
+  void connectExportCommands();  // EXPORT to ASCII and Access, in main_window_export.cpp
   void onSearchByActivated(int s);
   void onLoanOut();
   void onReceiveBack();

@@ -1,0 +1,43 @@
+// The main window's EXPORT to items: ASCII (comma delimited) writes
+// ASCIICOM.TXT, the Access item ZOR.MDB, both in the working folder. The
+// commands are in exchange/csv_export and exchange/access_export; here are the
+// window's steps around them.
+#include "exchange/access_export.h"
+#include "exchange/csv_export.h"
+#include "mainwin/main_window.h"
+#include "platform/busy_window.h"
+
+namespace vantrel {
+
+void MainWindow::connectExportCommands() {
+  Library& library = services_.library;
+  Prompts& prompts = services_.prompts;
+  // The typing is exported too: it goes into the record first.
+  auto stored = [this, &library] {
+    if (!commands_.StoreScreenToRecord()) return false;
+    commands_.Report(library.SaveHeader());
+    return true;
+  };
+
+  connect(action("feabar"), &QAction::triggered, this, [=, this, &library, &prompts] {
+    if (!stored()) return;
+    {
+      BusyScope busy(this);
+      (void)ExportCommaDelimitedCommand(library, services_.working_folder, prompts, services_.progress);
+    }
+    commands_.ShowCurrentRecord();
+  });
+  connect(action("fembar"), &QAction::triggered, this, [=, this, &library, &prompts] {
+    if (!stored()) return;
+    {
+      BusyScope busy(this);
+      (void)ExportAccessDatabaseCommand(library, services_.working_folder, prompts, services_.progress);
+    }
+    // Drawn anew after the long run (a repaint, not a hide and show: that
+    // would make the window manager place it again).
+    commands_.ShowCurrentRecord();
+    update();
+  });
+}
+
+}  // namespace vantrel
