@@ -35,9 +35,8 @@ constexpr std::array<char, 256> kCleaned = [] {
   return t;
 }();
 
-void AppendTextField(std::string& out, std::string_view stored) {
-  // A NUL is a blank first, so NUL filling is trimmed like blanks; CR and LF
-  // become blanks after the trim, as a line break inside the text is kept.
+// The field without its tail of blanks and NULs (a NUL is a blank).
+void AppendTrimmed(std::string& out, std::string_view stored) {
   size_t end = stored.size();
   // Mostly blank fields are the rule: the blank tail goes by in blocks, first
   // compared with blanks, then eight bytes at a time (a byte is a blank or a
@@ -52,14 +51,15 @@ void AppendTextField(std::string& out, std::string_view stored) {
     end -= 8;
   }
   while (end > 0 && (stored[end - 1] == ' ' || stored[end - 1] == '\0')) --end;
-  const size_t at = out.size();
   out.append(stored.data(), end);
-  auto* const to = reinterpret_cast<uint8_t*>(out.data() + at);
-  // Sixteen bytes at a time (GCC and Clang vector types): a byte that is a
-  // quote becomes an apostrophe, a NUL, CR or LF a blank, the others stay.
+}
+
+// Every quote an apostrophe, every NUL, CR and LF a blank; sixteen bytes at a
+// time (GCC and Clang vector types), the few left over one by one.
+void CleanBytes(uint8_t* to, size_t n) {
   using Bytes16 = uint8_t __attribute__((vector_size(16)));
   size_t i = 0;
-  for (; i + 16 <= end; i += 16) {
+  for (; i + 16 <= n; i += 16) {
     Bytes16 v;
     std::memcpy(&v, to + i, 16);
     const Bytes16 quote = v == '"';
@@ -67,7 +67,7 @@ void AppendTextField(std::string& out, std::string_view stored) {
     v = (v & ~(quote | blank)) | (quote & '\'') | (blank & ' ');
     std::memcpy(to + i, &v, 16);
   }
-  for (; i < end; ++i) to[i] = static_cast<uint8_t>(kCleaned[to[i]]);
+  for (; i < n; ++i) to[i] = static_cast<uint8_t>(kCleaned[to[i]]);
 }
 
 }  // namespace
@@ -124,18 +124,26 @@ void AppendNumberText(std::string& out, double value) {
 }
 
 void AppendCommaDelimitedLine(std::string& out, const ItemRecord& record) {
-  bool first = true;
+  // The fields go in as stored and the whole line is cleaned in one pass;
+  // then the quotes around the fields, remembered here, are put back.
+  const size_t start = out.size();
+  size_t quotes[2 * std::size(kLineFields)];
+  size_t q = 0;
   for (ItemField f : kLineFields) {
-    out += first ? "\"" : ",\"";
-    first = false;
+    if (q > 0) out += ',';
+    quotes[q++] = out.size();
+    out += '"';
     switch (KindOf(f)) {
-      case FieldKind::Text: AppendTextField(out, Text(record, f)); break;
+      case FieldKind::Text: AppendTrimmed(out, Text(record, f)); break;
       case FieldKind::Integer:
       case FieldKind::Long: AppendNumberText(out, IntegerValue(record, f)); break;
       case FieldKind::Double: AppendNumberText(out, NumberValue(record, f)); break;
     }
+    quotes[q++] = out.size();
     out += '"';
   }
+  CleanBytes(reinterpret_cast<uint8_t*>(out.data() + start), out.size() - start);
+  for (size_t at : quotes) out[at] = '"';
 }
 
 std::string CommaDelimitedLine(const ItemRecord& record) {
