@@ -15,7 +15,9 @@
 
 #include "common/ansi_text.h"
 #include "lists/header_editor_dialog.h"
+#include "lists/label_dialog.h"
 #include "lists/list_export_dialog.h"
+#include "lists/list_print_dialog.h"
 #include "lists/search_list_dialog.h"
 
 namespace vantrel {
@@ -306,7 +308,7 @@ void ListWindow::onPrint() {
     prompts_.inform("Nothing to print...", Icon::Exclamation);
     return;
   }
-  // The print dialog is not part of this window yet.
+  OpenListPrintDialog(services_, this);
 }
 
 void ListWindow::onPrintLabels() {
@@ -314,7 +316,7 @@ void ListWindow::onPrintLabels() {
     prompts_.inform("Nothing to print...", Icon::Exclamation);
     return;
   }
-  // The label dialog is not part of this window yet.
+  OpenLabelDialog(services_, this);
 }
 
 void ListWindow::onEditHeader() {

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "exchange/bulk_loan_window.h"
+#include "lists/inventory_window.h"
 #include "lists/list_window.h"
 #include "lists/sort_window.h"
 #include "mainwin/lending.h"
@@ -49,7 +50,8 @@ void MainWindow::onTotalsButton() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   commands_.StoreScreenToRecord();
   QApplication::restoreOverrideCursor();
-  // The inventory window comes with the totals report.
+  OpenInventoryWindow(services_, this);
+  commands_.ShowCurrentRecord();
 }
 
 void MainWindow::onBackupButton() {

@@ -1,0 +1,315 @@
+#include "lists/inventory_window.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+#include "common/ansi_text.h"
+#include "common/number_text.h"
+#include "lists/list_print_dialog.h"
+#include "platform/accessible_names.h"
+#include "platform/busy_window.h"
+#include "platform/tooltip_switch.h"
+#include "platform/ui_text.h"
+#include "storage/item_fields.h"
+
+namespace vantrel {
+namespace {
+
+constexpr const char* kReportByTexts[] = {"MEDIA TYPES", "CATEGORIES"};
+constexpr const char* kHelpText =
+    "HOW TO GENERATE AN INVENTORY REPORT:\r\n\r\nStep 1> Choose a REPORT BY field (upper left)\r\n"
+    "Step 2> Choose TYPE(S) from the 10 blue lists\r\nStep 3> Hit the CALCULATE button";
+
+std::string Ansi(const QString& text) { return SearchText(text); }
+
+}  // namespace
+
+void OpenInventoryWindow(Services& services, QWidget* main) {
+  InventoryWindow window(services, main);
+  window.setGeometry(main->geometry());
+  main->setEnabled(false);
+  main->hide();
+  window.exec();
+  if (!main->isMinimized() && !main->isMaximized()) main->move(window.pos());
+  main->show();
+  main->setEnabled(true);
+}
+
+InventoryWindow::InventoryWindow(Services& services, QWidget* parent) : QDialog(parent), services_(services) {
+  setObjectName("iform");
+  setWindowTitle("ZOR Inventory");
+  setModal(true);
+  services_.tooltips.setEnabled(services_.settings.PopupHelp);
+
+  auto* column = new QVBoxLayout(this);
+  auto* menus = new QMenuBar(this);
+  QMenu* options = menus->addMenu("&Options");
+  options->setObjectName("obar");
+  auto add = [this](QMenu* menu, const char* name, const char* text, auto slot) {
+    QAction* a = menu->addAction(text);
+    a->setObjectName(name);
+    connect(a, &QAction::triggered, this, slot);
+  };
+  add(options, "ocbar", "&Calculate", [this] { CalcButton->click(); });
+  add(options, "opbar", "&Print", [this] { PrintButton->click(); });
+  add(options, "oqbar", "&Quit", [this] { Quitbutton->click(); });
+  QMenu* help_menu = menus->addMenu("&Help");
+  help_menu->setObjectName("hbar");
+  add(help_menu, "hhbar", "&Help", [this] { help(); });
+  column->setMenuBar(menus);
+
+  auto* heading = new QLabel("INVENTORY TOTALS", this);
+  heading->setObjectName("HeadingLabel");
+  QFont big = heading->font();
+  big.setBold(true);
+  big.setPointSizeF(big.pointSizeF() * 1.4);
+  heading->setFont(big);
+  heading->setAlignment(Qt::AlignCenter);
+  column->addWidget(heading);
+
+  auto* grid = new QGridLayout();
+  auto* by_label = new QLabel("Report by:", this);
+  ReportByBox = new QComboBox(this);
+  ReportByBox->setObjectName("ReportByBox");
+  for (const char* t : kReportByTexts) ReportByBox->addItem(t);
+  by_label->setBuddy(ReportByBox);
+  grid->addWidget(by_label, 0, 0);
+  grid->addWidget(ReportByBox, 1, 0);
+  ValueHeading = new QLabel(UiText(std::string(services_.settings.CurrencySymbol.stored())) + " Value", this);
+  ValueHeading->setObjectName("ValueHeading");
+  const QString headings[] = {"TOTAL", "ON LOAN", "IN STOCK", "PIECES"};
+  for (int c = 0; c < 4; ++c) grid->addWidget(new QLabel(headings[c], this), 1, c + 1, Qt::AlignRight);
+  grid->addWidget(ValueHeading, 1, 5, Qt::AlignRight);
+  auto result = [this, grid](const char* name, int r, int c) {
+    auto* l = new QLabel(this);
+    l->setObjectName(QString("%1(%2)").arg(name).arg(r));
+    l->setMinimumWidth(70);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    grid->addWidget(l, r + 2, c);
+    return l;
+  };
+  for (int r = 0; r <= kInventoryTotalsRow; ++r) {
+    if (r < kInventoryTypeRows) {
+      Combo1[r] = new TypedCombo(QString("Combo1(%1)").arg(r), this);
+      Combo1[r]->setStyleSheet("QComboBox { color: blue; }");
+      Combo1[r]->setToolTip("MEDIA TYPE to calculate");
+      Combo1[r]->setMinimumContentsLength(20);
+      Combo1[r]->setAccessibleName(QString("Type %1 to calculate").arg(r + 1));
+      grid->addWidget(Combo1[r], r + 2, 0);
+    } else {
+      auto* totals = new QLabel("TOTALS >", this);
+      totals->setObjectName("TotalsLabel");
+      totals->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      grid->addWidget(totals, r + 2, 0);
+    }
+    Total[r] = result("Total", r, 1);
+    OnLoan[r] = result("OnLoan", r, 2);
+    InStock[r] = result("InStock", r, 3);
+    pieces[r] = result("pieces", r, 4);
+    dvalue[r] = result("dvalue", r, 5);
+  }
+  column->addLayout(grid);
+
+  auto* buttons = new QHBoxLayout();
+  CalcButton = new QPushButton("&Calculate", this);
+  CalcButton->setObjectName("CalcButton");
+  CalcButton->setToolTip("Calculates Totals ( choose from blue boxes first )");
+  PrintButton = new QPushButton("Print Report", this);
+  PrintButton->setObjectName("PrintButton");
+  Quitbutton = new QPushButton("EXIT to Main Screen", this);
+  Quitbutton->setObjectName("Quitbutton");
+  for (QPushButton* b : {CalcButton, PrintButton, Quitbutton}) {
+    b->setAutoDefault(false);
+    buttons->addWidget(b);
+  }
+  column->addLayout(buttons);
+
+  connect(ReportByBox, &QComboBox::activated, this, &InventoryWindow::reportByChosen);
+  connect(CalcButton, &QPushButton::clicked, this, &InventoryWindow::calculate);
+  connect(PrintButton, &QPushButton::clicked, this, &InventoryWindow::printReport);
+  connect(Quitbutton, &QPushButton::clicked, this, &QDialog::reject);
+  NameControls(this);
+
+  {
+    BusyScope busy(parent);
+    ProgressScope loading(services_.progress, "Loading...");
+    fillTypes();
+  }
+  blankResults();
+}
+
+void InventoryWindow::fillTypes() {
+  const bool media = by_ == ReportBy::MediaTypes;
+  const std::vector<std::string>& entries = media ? services_.pick_lists.media_types : services_.pick_lists.categories;
+  const ItemField field = media ? ItemField::Media_Type : ItemField::Category;
+  QStringList items;
+  for (const std::string& e : entries) items << UiText(e);
+  for (int i = 0; i < kInventoryTypeRows; ++i) {
+    services_.progress.set_percent((i + 1) * 100 / kInventoryTypeRows);
+    Combo1[i]->clear();
+    Combo1[i]->addItems(items);
+    Combo1[i]->setEditText(QString());
+    // A longer text could match no record.
+    Combo1[i]->lineEdit()->setMaxLength(static_cast<int>(FieldWidth(field)));
+  }
+}
+
+InventoryTypes InventoryWindow::types() const {
+  InventoryTypes t;
+  for (int i = 0; i < kInventoryTypeRows; ++i) t[i] = Ansi(Combo1[i]->currentText());
+  return t;
+}
+
+void InventoryWindow::blankResults() {
+  for (auto* column : {&Total, &OnLoan, &InStock, &pieces, &dvalue})
+    for (QLabel* l : *column) l->clear();
+}
+
+void InventoryWindow::reportByChosen(int index) {
+  const ReportBy chosen = index == 1 ? ReportBy::Categories : ReportBy::MediaTypes;
+  if (chosen == by_) return;
+  by_ = chosen;
+  blankResults();
+  totals_ = {};
+  const bool media = by_ == ReportBy::MediaTypes;
+  {
+    BusyScope busy(this);
+    ProgressScope loading(services_.progress, media ? "Loading Media Types..." : "Loading Categories...");
+    for (TypedCombo* c : Combo1) c->setToolTip(media ? "MEDIA TYPES to calculate" : "CATEGORIES to calculate");
+    fillTypes();
+  }
+}
+
+void InventoryWindow::calculate() {
+  const InventoryTypes chosen = types();
+  if (NothingChosen(chosen)) {
+    services_.prompts.inform(NothingToCalculateText(ReportByBox->currentText().toStdString()), Icon::Exclamation);
+    return;
+  }
+  blankResults();
+  totals_ = {};
+  Status s;
+  {
+    BusyScope busy(this);
+    ProgressScope calculating(services_.progress, "Calculating...");
+    s = CalculateInventory(services_.library, by_, chosen, services_.progress, totals_);
+  }
+  if (!s) {
+    TellPrintFailure(services_.prompts, s);
+    return;
+  }
+  showResults();
+}
+
+void InventoryWindow::showResults() {
+  const std::string currency(services_.settings.CurrencySymbol.stored());
+  for (int r = 0; r <= kInventoryTotalsRow; ++r) {
+    const InventoryRow& row = totals_[r];
+    Total[r]->setText(UiText(InventoryCountText(row.titles)));
+    OnLoan[r]->setText(UiText(InventoryCountText(row.on_loan)));
+    InStock[r]->setText(UiText(InventoryCountText(row.in_stock)));
+    pieces[r]->setText(UiText(InventoryCountText(row.pieces)));
+    dvalue[r]->setText(UiText(InventoryValueText(row.value, currency)));
+  }
+}
+
+void InventoryWindow::printReport() {
+  if (Total[kInventoryTotalsRow]->text().isEmpty()) {
+    services_.prompts.inform(kNothingToPrint, Icon::Exclamation);
+    return;
+  }
+  InventoryPrintJob job;
+  job.report_by_text = ReportByBox->currentText().toStdString();
+  job.types = types();
+  for (std::string& t : job.types) t = std::string(TrimRight(t));
+  job.totals = totals_;
+  job.currency = std::string(services_.settings.CurrencySymbol.stored());
+  InventoryPrintDialog dialog(services_, job, this);
+  dialog.exec();
+}
+
+void InventoryWindow::help() { services_.prompts.message(kHelpText, Icon::Question, Buttons::Ok, kProgramTitle); }
+
+InventoryPrintDialog::InventoryPrintDialog(Services& services, InventoryPrintJob job, QWidget* parent)
+    : QDialog(parent), services_(services), job_(std::move(job)) {
+  setObjectName("PIForm");
+  setWindowTitle("Print Inventory Report");
+  setModal(true);
+  auto* grid = new QGridLayout(this);
+  auto field = [this, grid](int row, const char* caption, const char* name, const char* text, const char* unit) {
+    auto* label = new QLabel(caption, this);
+    auto* edit = new QLineEdit(text, this);
+    edit->setObjectName(name);
+    label->setBuddy(edit);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(edit, row, 1);
+    if (unit) grid->addWidget(new QLabel(unit, this), row, 2);
+    return edit;
+  };
+  TopMargin = field(0, "Top Margin", "TopMargin", ".5", "Inches");
+  ReportTitle = field(1, "Title of Report", "ReportTitle", "Inventory Totals Report", nullptr);
+  LeftMargin = field(2, "Left Margin", "LeftMargin", ".5", "Inches");
+  auto* buttons = new QHBoxLayout();
+  PrintButton = new QPushButton("&Print", this);
+  PrintButton->setObjectName("PrintButton");
+  PreviewButton = new QPushButton("Pre&view", this);
+  PreviewButton->setObjectName("PreviewButton");
+  CancelButton = new QPushButton("&Cancel", this);
+  CancelButton->setObjectName("CancelButton");
+  for (QPushButton* b : {PrintButton, PreviewButton, CancelButton}) buttons->addWidget(b);
+  grid->addLayout(buttons, 3, 0, 1, 3);
+  connect(PrintButton, &QPushButton::clicked, this, &InventoryPrintDialog::print);
+  connect(PreviewButton, &QPushButton::clicked, this, &InventoryPrintDialog::preview);
+  connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+  NameControls(this);
+  CenterOnScreen(this);
+}
+
+InventoryPrintJob InventoryPrintDialog::job() const {
+  InventoryPrintJob j = job_;
+  j.title = Ansi(ReportTitle->text());
+  j.top_margin = NumericValue(TopMargin->text().toStdString());
+  j.left_margin = NumericValue(LeftMargin->text().toStdString());
+  j.date = LoanDateText(services_.clock);
+  return j;
+}
+
+bool InventoryPrintDialog::checked() {
+  const InventoryPrintJob j = job();
+  if (Status s = CheckPrintMargins(j.left_margin, j.top_margin, 20); !s) {
+    TellPrintFailure(services_.prompts, s);
+    return false;
+  }
+  return true;
+}
+
+bool InventoryPrintDialog::printOn(PrintSurface& surface) {
+  if (!checked()) return false;
+  Status s;
+  {
+    BusyScope busy(this);
+    s = PrintInventory(surface, job());
+  }
+  TellPrintFailure(services_.prompts, s);
+  return s.ok();
+}
+
+void InventoryPrintDialog::print() {
+  if (!checked()) return;
+  const InventoryPrintJob j = job();
+  if (PrintThroughDialog(services_, this, [j](PrintSurface& surface) { return PrintInventory(surface, j); })) accept();
+}
+
+void InventoryPrintDialog::preview() {
+  if (!checked()) return;
+  const InventoryPrintJob j = job();
+  PreviewPrint(services_, this, [j](PrintSurface& surface) { return PrintInventory(surface, j); });
+}
+
+}  // namespace vantrel

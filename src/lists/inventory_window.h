@@ -1,0 +1,80 @@
+#pragma once
+// The inventory totals window (iform) and its print dialog (PIForm). The window
+// stands in for the main window while it is open.
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <array>
+
+#include "lists/inventory.h"
+#include "platform/services.h"
+#include "platform/typed_combo.h"
+
+namespace vantrel {
+
+// Hides `main`, shows the window in its place, and returns when it closes; `main`
+// is then shown again where the window was.
+void OpenInventoryWindow(Services& services, QWidget* main);
+
+class InventoryWindow : public QDialog {
+  Q_OBJECT
+ public:
+  InventoryWindow(Services& services, QWidget* parent = nullptr);
+
+  void reportByChosen(int index);
+  void calculate();
+  void printReport();
+  void help();
+
+  ReportBy reportBy() const { return by_; }
+  const InventoryTotals& totals() const { return totals_; }
+  // The drop-down texts in Windows-1252.
+  InventoryTypes types() const;
+
+  QComboBox* ReportByBox = nullptr;
+  std::array<TypedCombo*, kInventoryTypeRows> Combo1{};
+  std::array<QLabel*, kInventoryTypeRows + 1> Total{}, OnLoan{}, InStock{}, pieces{}, dvalue{};
+  QLabel* ValueHeading = nullptr;
+  QPushButton* CalcButton = nullptr;
+  QPushButton* PrintButton = nullptr;
+  QPushButton* Quitbutton = nullptr;
+
+ private:
+  void fillTypes();
+  void blankResults();
+  void showResults();
+
+  Services& services_;
+  ReportBy by_ = ReportBy::MediaTypes;
+  InventoryTotals totals_{};
+};
+
+class InventoryPrintDialog : public QDialog {
+  Q_OBJECT
+ public:
+  // `job` holds the table; the dialog adds title, margins and date.
+  InventoryPrintDialog(Services& services, InventoryPrintJob job, QWidget* parent = nullptr);
+
+  InventoryPrintJob job() const;
+  bool printOn(PrintSurface& surface);
+
+  QLineEdit* TopMargin = nullptr;
+  QLineEdit* ReportTitle = nullptr;
+  QLineEdit* LeftMargin = nullptr;
+  QPushButton* PrintButton = nullptr;
+  QPushButton* PreviewButton = nullptr;
+  QPushButton* CancelButton = nullptr;
+
+ private:
+  bool checked();
+  void print();
+  void preview();
+
+  Services& services_;
+  InventoryPrintJob job_;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,113 @@
+#include "lists/labels.h"
+
+#include <algorithm>
+#include <array>
+
+#include "lists/list_print.h"
+#include "storage/item_fields.h"
+
+namespace vantrel {
+namespace {
+
+constexpr ItemField kLineFields[kLabelLineContents] = {ItemField::RecordCount, ItemField::Title,
+                                                       ItemField::Artist,      ItemField::Catalog_Number,
+                                                       ItemField::Location,    ItemField::Category};
+
+Status PrintEmptyLines(PrintSurface& surface, int n) {
+  for (int i = 0; i < n; ++i)
+    if (Status s = surface.PrintLine(); !s) return s;
+  return Status::Ok();
+}
+
+Status PrintAll(PrintSurface& surface, const RecordList& list, Library& library, const LabelSettings& s,
+                Progress& progress) {
+  const int across = s.labels_across();
+  const int width = s.max_chars;
+  const auto& entries = list.entries();
+  const int64_t count = static_cast<int64_t>(entries.size());
+  if (Status st = PrintEmptyLines(surface, s.from_top); !st) return st;
+  std::array<ItemRecord, 3> records;
+  std::string line;
+  int on_sheet = 0;
+  for (int64_t e = 0; e < count; e += across) {
+    progress.step(e, count);
+    const int here = static_cast<int>(std::min<int64_t>(across, count - e));
+    // One read per label: its three lines come from the same record.
+    for (int c = 0; c < here; ++c)
+      if (library.ReadRecord(entries[e + c].record, records[c]) == ReadResult::Error) return library.ReadFailure();
+    for (int k = 0; k < 3; ++k) {
+      line.clear();
+      for (int c = 0; c < here; ++c) {
+        line.append(static_cast<size_t>(c == 0 ? s.from_left : s.between_columns), ' ');
+        line += LabelLineText(records[c], s.lines[k], width);
+      }
+      if (Status st = surface.PrintLine(line); !st) return st;
+    }
+    const bool last = e + across >= count;
+    if (++on_sheet == s.rows_per_sheet() && s.single_sheets()) {
+      on_sheet = 0;
+      // A full last sheet needs no fresh one after it.
+      if (last) break;
+      if (Status st = surface.NewPage(); !st) return st;
+      if (Status st = PrintEmptyLines(surface, s.from_top); !st) return st;
+    } else if (Status st = PrintEmptyLines(surface, s.between_rows); !st) {
+      return st;
+    }
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+std::string LabelLineContentName(const Settings& settings, int index) {
+  switch (index) {
+    case 0: return "*LEAVE BLANK*";
+    case 1: return std::string(settings.TitleCaption.stored());
+    case 2: return std::string(settings.ArtistCaption.stored());
+    case 3: return "Catalog Number";
+    case 4: return "Location";
+    case 5: return "Category";
+  }
+  return {};
+}
+
+std::string LabelLineText(const ItemRecord& record, int content, int width) {
+  std::string text;
+  if (content > 0 && content < kLabelLineContents) text = Text(record, kLineFields[content]).substr(0, width);
+  text.resize(static_cast<size_t>(std::max(width, 0)), ' ');
+  return text;
+}
+
+LabelFontMeasure NominalMeasure(double points) { return {0.6 * points / 72, points / 72}; }
+
+Status CheckLabelLayout(const LabelSettings& settings, const LabelFontMeasure& measure, double paper_width,
+                        double paper_height) {
+  const LabelSettings& s = settings;
+  const int across = s.labels_across();
+  const int chars = s.from_left + across * s.max_chars + (across - 1) * s.between_columns;
+  if (chars * measure.char_width > paper_width + 1e-9)
+    return Status::Error("The labels do not fit across the paper: " + std::to_string(across) + " labels of " +
+                         std::to_string(s.max_chars) + " characters with the spaces between them need " +
+                         std::to_string(chars) + " characters.  Choose fewer characters, spaces or columns, "
+                         "or a smaller font.");
+  const int rows = s.single_sheets() ? s.rows_per_sheet() : 1;
+  const int lines = s.from_top + rows * 3 + (rows - 1) * s.between_rows;
+  if (lines * measure.line_height > paper_height + 1e-9)
+    return Status::Error("The rows of labels do not fit down the paper: " + std::to_string(rows) +
+                         " rows with the line feeds need " + std::to_string(lines) +
+                         " lines.  Choose fewer rows or line feeds, or a smaller font.");
+  return Status::Ok();
+}
+
+Status PrintLabels(PrintSurface& surface, const RecordList& list, Library& library,
+                   const LabelSettings& settings, Progress& progress) {
+  const LabelSettings s = Sanitized(settings);
+  if (Status st = CheckListRecords(list, library); !st) return st;
+  if (Status st = surface.SetPage({kPageWidth, kPageHeight, 0, 0}); !st) return st;
+  if (Status st = surface.SetFont({"Courier New", static_cast<double>(s.font), false}); !st) return st;
+  surface.MoveTo(0, 0);
+  ProgressScope scope(progress, "Printing...");
+  return EndAfter(surface, PrintAll(surface, list, library, s, progress));
+}
+
+}  // namespace vantrel

@@ -1,0 +1,42 @@
+#pragma once
+// Labels: three lines of fixed-width text per list entry, one to three across,
+// on tractor-feed paper or single sheets.
+#include <string>
+
+#include "common/print_surface.h"
+#include "common/progress.h"
+#include "common/status.h"
+#include "lists/record_list.h"
+#include "storage/item_record.h"
+#include "storage/label_settings.h"
+#include "storage/library_file.h"
+#include "storage/settings.h"
+
+namespace vantrel {
+
+// The entries of each line's drop-down, in index order.
+std::string LabelLineContentName(const Settings& settings, int index);
+
+// Line text of content `content`: the field's first `width` characters, filled
+// with spaces to `width`.
+std::string LabelLineText(const ItemRecord& record, int content, int width);
+
+// A character's width and a line's height of the label font, in inches, as the
+// printer measures them.
+struct LabelFontMeasure {
+  double char_width = 0;
+  double line_height = 0;
+};
+// The measure of a fixed-pitch font of `points` whose character is 0.6 of the size.
+LabelFontMeasure NominalMeasure(double points);
+
+// The layout must fit the page across and, on single sheets, one sheet's rows
+// down: told before the printer is started.
+Status CheckLabelLayout(const LabelSettings& settings, const LabelFontMeasure& measure, double paper_width,
+                        double paper_height);
+
+// Checks the entries, then prints every entry's label in list order.
+Status PrintLabels(PrintSurface& surface, const RecordList& list, Library& library,
+                   const LabelSettings& settings, Progress& progress);
+
+}  // namespace vantrel

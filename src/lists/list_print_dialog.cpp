@@ -1,0 +1,253 @@
+#include "lists/list_print_dialog.h"
+
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QVBoxLayout>
+
+#include "common/ansi_text.h"
+#include "common/number_text.h"
+#include "platform/accessible_names.h"
+#include "platform/busy_window.h"
+#include "platform/printer.h"
+#include "platform/qt_print_surface.h"
+#include "platform/tooltip_switch.h"
+#include "platform/ui_text.h"
+
+namespace vantrel {
+namespace {
+
+constexpr const char* kNoPrinter = "No printer is set up.  Choose one (or a PDF file) in File > Printer Setup.";
+const char* const kFontSizes[] = {"3", "4", "6", "8", "10", "12", "14", "16", "18", "20", "24", "36", "72"};
+
+double Numeric(const QString& text) { return NumericValue(text.toStdString()); }
+
+}  // namespace
+
+void TellPrintFailure(Prompts& prompts, const Status& status) {
+  if (status.ok() || status.told()) return;
+  prompts.inform(status.message(), Icon::Exclamation);
+}
+
+bool PrintThroughDialog(Services& services, QWidget* parent, const PrintWork& work) {
+  if (!services.printer) {
+    TellPrintFailure(services.prompts, Status::Error(kNoPrinter));
+    return false;
+  }
+  QPrintDialog dialog(&services.printer->qprinter(), parent);
+  dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  Status s;
+  {
+    BusyScope busy(parent);
+    s = work(services.printer->surface());
+  }
+  TellPrintFailure(services.prompts, s);
+  return true;
+}
+
+void PreviewPrint(Services& services, QWidget* parent, const PrintWork& work) {
+  // A printer of its own, on the chosen paper: the preview must not change the
+  // program's printer, and needs a file name only to pass the PDF check.
+  QPrinter printer(QPrinter::HighResolution);
+  if (services.printer) {
+    QPrinter& chosen = services.printer->qprinter();
+    if (chosen.outputFormat() == QPrinter::NativeFormat) printer.setPrinterName(chosen.printerName());
+    printer.setPageLayout(chosen.pageLayout());
+  }
+  if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
+    printer.setOutputFileName(QDir::temp().filePath("vantrel-preview.pdf"));
+  QPrintPreviewDialog preview(&printer, parent);
+  preview.setWindowTitle("Print Preview");
+  Status failure;
+  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* p) {
+    QtPrintSurface surface(*p);
+    Status s = work(surface);
+    if (!s && failure.ok()) failure = s;
+  });
+  preview.exec();
+  TellPrintFailure(services.prompts, failure);
+}
+
+void OpenListPrintDialog(Services& services, QWidget* list_window) {
+  ListPrintDialog dialog(services, list_window);
+  dialog.exec();
+}
+
+ListPrintDialog::ListPrintDialog(Services& services, QWidget* parent) : QDialog(parent), services_(services) {
+  setObjectName("plform");
+  setWindowTitle("Print List");
+  setModal(true);
+  services_.tooltips.setEnabled(services_.settings.PopupHelp);
+  const Settings& settings = services_.settings;
+
+  auto* row = new QHBoxLayout(this);
+  row->setSizeConstraint(QLayout::SetFixedSize);  // the dialog follows the frames shown
+  auto* left = new QGridLayout();
+  auto label = [this, left](int r, const char* text, QWidget* w) {
+    auto* l = new QLabel(text, this);
+    l->setBuddy(w);
+    left->addWidget(l, r, 0);
+    left->addWidget(w, r, 1);
+  };
+  TitleBox = new QLineEdit("Media List", this);
+  TitleBox->setObjectName("TitleBox");
+  TitleBox->setToolTip("Title that will be placed at top of report");
+  label(0, "Title of Report:", TitleBox);
+  auto sizes = [this](const char* name, const char* initial, const char* tip) {
+    auto* box = new TypedCombo(name, this);
+    for (const char* s : kFontSizes) box->addItem(s);
+    box->setEditText(initial);
+    box->setToolTip(tip);
+    return box;
+  };
+  TitleFont = sizes("TitleFont", "18", "Font size to be used for Title");
+  label(1, "Size of TITLE Font:", TitleFont);
+  FontBox = sizes("FontBox", "10", "Font size to be used for the List portion of the report");
+  label(2, "Size of LIST Font:", FontBox);
+  auto margin = [this](const char* frame, const char* name, const char* tip) {
+    auto* box = new QGroupBox(frame, this);
+    auto* edit = new QLineEdit("0.5", box);
+    edit->setObjectName(name);
+    edit->setToolTip(tip);
+    auto* r = new QHBoxLayout(box);
+    r->addWidget(edit);
+    r->addWidget(new QLabel("Inches", box));
+    return std::pair{box, edit};
+  };
+  auto [left_frame, left_edit] = margin("Left Margin", "LeftMargin", "Where to begin printing from the LEFT edge of the paper");
+  auto [top_frame, top_edit] = margin("Top Margin", "TopMargin", "Where to begin printing from the TOP edge of the paper");
+  LeftMargin = left_edit;
+  TopMargin = top_edit;
+  left->addWidget(left_frame, 3, 0);
+  left->addWidget(top_frame, 3, 1);
+  poption1 = new QRadioButton("SINGLE-LINE (as listed)", this);
+  poption1->setObjectName("poption(1)");
+  poption1->setToolTip("Prints the listed records exactly as they are shown in the list");
+  poption2 = new QRadioButton("CUSTOM MULTI-LINE", this);
+  poption2->setObjectName("poption(2)");
+  poption2->setToolTip("Prints the listed records using selected fields in a Multi-line format");
+  poption1->setChecked(true);
+  left->addWidget(poption1, 4, 0, 1, 2);
+  left->addWidget(poption2, 5, 0, 1, 2);
+  auto* buttons = new QHBoxLayout();
+  Command1 = new QPushButton("&Print", this);
+  Command1->setObjectName("Command1");
+  Command1->setToolTip("Print the listed records as specified");
+  PreviewButton = new QPushButton("Pre&view", this);
+  PreviewButton->setObjectName("PreviewButton");
+  Command2 = new QPushButton("&Cancel", this);
+  Command2->setObjectName("Command2");
+  Command2->setToolTip("Quit without Printing");
+  for (QPushButton* b : {Command1, PreviewButton, Command2}) {
+    b->setAutoDefault(false);
+    buttons->addWidget(b);
+  }
+  left->addLayout(buttons, 6, 0, 1, 2);
+  row->addLayout(left);
+
+  Frame3D2 = new QGroupBox("CUSTOM-MULTI-LINE Settings  (Fields to Include)", this);
+  Frame3D2->setObjectName("Frame3D2");
+  auto* grid = new QGridLayout(Frame3D2);
+  for (int i = 0; i < kExportFieldCount; ++i) {
+    FTI[i] = new QCheckBox(UiText(std::string(Trim(ExportFieldCaption(settings, i)))), Frame3D2);
+    FTI[i]->setObjectName(QString("FTI(%1)").arg(i));
+    FTI[i]->setChecked(i == 0);
+    FTI[i]->setVisible(ExportFieldShown(settings, i));
+    grid->addWidget(FTI[i], i % 9, i / 9);
+  }
+  auto* page_row = new QHBoxLayout();
+  pboption = new QCheckBox("Include PAGE BREAK after every ", Frame3D2);
+  pboption->setObjectName("pboption");
+  PBCombo = new QComboBox(Frame3D2);
+  PBCombo->setObjectName("PBCombo");
+  PBCombo->setToolTip("Amount of records to be printed on each page");
+  for (int k = 1; k <= 20; ++k) PBCombo->addItem(QString::number(k));
+  PBCombo->setCurrentIndex(2);
+  PBCombo->setAccessibleName("Records per page");
+  page_row->addWidget(pboption);
+  page_row->addWidget(PBCombo);
+  page_row->addWidget(new QLabel("Record(s)", Frame3D2));
+  grid->addLayout(page_row, 9, 0, 1, 2);
+  row->addWidget(Frame3D2);
+
+  NameControls(this);
+  connect(poption1, &QRadioButton::toggled, this, &ListPrintDialog::styleChosen);
+  connect(Command1, &QPushButton::clicked, this, &ListPrintDialog::print);
+  connect(PreviewButton, &QPushButton::clicked, this, &ListPrintDialog::preview);
+  connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
+  styleChosen();
+}
+
+void ListPrintDialog::styleChosen() {
+  Frame3D2->setVisible(poption2->isChecked());
+  adjustSize();
+  CenterOnScreen(this);
+}
+
+ListPrintOptions ListPrintDialog::options() const {
+  ListPrintOptions o;
+  o.title = SearchText(TitleBox->text());
+  o.title_points = Numeric(TitleFont->currentText());
+  o.list_points = Numeric(FontBox->currentText());
+  o.left_margin = Numeric(LeftMargin->text());
+  o.top_margin = Numeric(TopMargin->text());
+  o.style = poption2->isChecked() ? ListPrintStyle::MultiLine : ListPrintStyle::SingleLine;
+  // A hidden field cannot be ticked, whatever its box holds.
+  for (int i = 0; i < kExportFieldCount; ++i)
+    o.fields[i] = FTI[i]->isChecked() && ExportFieldShown(services_.settings, i);
+  o.page_breaks = pboption->isChecked();
+  o.records_per_page = PBCombo->currentIndex() + 1;
+  return o;
+}
+
+bool ListPrintDialog::checked() {
+  Status s = CheckListPrint(options(), services_.record_list, services_.library);
+  if (s) return true;
+  if (s.message() == kNothingToPrint) {
+    // As after printing: there was nothing to print, and the dialog is done.
+    services_.prompts.inform(kNothingToPrint, Icon::Exclamation);
+    accept();
+    return false;
+  }
+  TellPrintFailure(services_.prompts, s);
+  return false;
+}
+
+bool ListPrintDialog::printOn(PrintSurface& surface) {
+  if (!checked()) return false;
+  Status s;
+  {
+    BusyScope busy(this);
+    s = PrintList(surface, services_.record_list, services_.library, services_.settings, options(), services_.progress);
+  }
+  TellPrintFailure(services_.prompts, s);
+  return s.ok();
+}
+
+void ListPrintDialog::print() {
+  if (!checked()) return;
+  const ListPrintOptions o = options();
+  Services& sv = services_;
+  if (PrintThroughDialog(sv, this, [&sv, o](PrintSurface& surface) {
+        return PrintList(surface, sv.record_list, sv.library, sv.settings, o, sv.progress);
+      }))
+    accept();
+}
+
+void ListPrintDialog::preview() {
+  if (!checked()) return;
+  const ListPrintOptions o = options();
+  Services& sv = services_;
+  PreviewPrint(sv, this, [&sv, o](PrintSurface& surface) {
+    SilentProgress quiet;
+    return PrintList(surface, sv.record_list, sv.library, sv.settings, o, quiet);
+  });
+}
+
+}  // namespace vantrel

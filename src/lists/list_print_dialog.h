@@ -1,0 +1,73 @@
+#pragma once
+// The list's print dialog (plform), and the steps every print command shares:
+// the system's print dialog on the program's printer, the preview, and the
+// report of a job that failed.
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <array>
+#include <functional>
+
+#include "common/print_surface.h"
+#include "lists/list_print.h"
+#include "platform/services.h"
+#include "platform/typed_combo.h"
+
+class QGroupBox;
+class QPrinter;
+
+namespace vantrel {
+
+using PrintWork = std::function<Status(PrintSurface&)>;
+
+// The system's print dialog (CUPS printers, or a PDF file) on the program's
+// printer, then `work` on it. False when the user cancelled; a failed job is
+// told with its reason.
+bool PrintThroughDialog(Services& services, QWidget* parent, const PrintWork& work);
+// The print preview of `work` on the program's printer's paper; its print button
+// prints for real.
+void PreviewPrint(Services& services, QWidget* parent, const PrintWork& work);
+// The message of a failed job (nothing for one the user was told of already).
+void TellPrintFailure(Prompts& prompts, const Status& status);
+
+// Opens the print dialog over the list window; it returns when the dialog closes.
+void OpenListPrintDialog(Services& services, QWidget* list_window);
+
+class ListPrintDialog : public QDialog {
+  Q_OBJECT
+ public:
+  ListPrintDialog(Services& services, QWidget* parent = nullptr);
+
+  // The choices as the controls hold them (numbers read as the program reads them).
+  ListPrintOptions options() const;
+  // The checks, then the list on `surface`; the failure is told. True when printed.
+  bool printOn(PrintSurface& surface);
+
+  QLineEdit* TitleBox = nullptr;
+  TypedCombo* TitleFont = nullptr;
+  TypedCombo* FontBox = nullptr;
+  QLineEdit* LeftMargin = nullptr;
+  QLineEdit* TopMargin = nullptr;
+  QRadioButton* poption1 = nullptr;
+  QRadioButton* poption2 = nullptr;
+  QGroupBox* Frame3D2 = nullptr;
+  std::array<QCheckBox*, kExportFieldCount> FTI{};
+  QCheckBox* pboption = nullptr;
+  QComboBox* PBCombo = nullptr;
+  QPushButton* Command1 = nullptr;
+  QPushButton* PreviewButton = nullptr;
+  QPushButton* Command2 = nullptr;
+
+ private:
+  void styleChosen();
+  // The checks the printer must not see; told, false when one fails.
+  bool checked();
+  void print();
+  void preview();
+
+  Services& services_;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,79 @@
+#include "storage/label_settings.h"
+
+#include <fstream>
+
+#include "storage/byte_order.h"
+#include "storage/safe_file.h"
+
+namespace vantrel {
+namespace {
+
+// Record order of the file.
+template <typename Settings, typename F>
+void ForEachField(Settings& s, F&& f) {
+  f(s.sheet_type, 0, 1);
+  f(s.columns, 0, 2);
+  f(s.rows_index, 0, kMaxLabelRows - 1);
+  f(s.from_left, 0, kMaxLabelSpacing);
+  f(s.from_top, 0, kMaxLabelSpacing);
+  f(s.between_rows, 0, kMaxLabelSpacing);
+  f(s.between_columns, 0, kMaxLabelSpacing);
+  f(s.max_chars, 1, kMaxLabelChars);
+  for (auto& line : s.lines) f(line, 0, kLabelLineContents - 1);
+  f(s.font, 1, kMaxLabelFont);
+}
+
+}  // namespace
+
+LabelSettings Sanitized(const LabelSettings& settings) {
+  LabelSettings out = settings;
+  const LabelSettings initial;
+  // Walk both in step: the n-th field of `out` against the n-th initial value.
+  std::array<int16_t, 12> defaults{};
+  size_t n = 0;
+  ForEachField(initial, [&](const int16_t& v, int, int) { defaults[n++] = v; });
+  n = 0;
+  ForEachField(out, [&](int16_t& v, int low, int high) {
+    if (v < low || v > high) v = defaults[n];
+    ++n;
+  });
+  return out;
+}
+
+std::string EncodeLabelSettings(const LabelSettings& settings) {
+  std::string bytes(kLabelSettingsSize, '\0');
+  size_t at = 0;
+  ForEachField(settings, [&](const int16_t& v, int, int) {
+    PutLe16(reinterpret_cast<uint8_t*>(bytes.data() + at), v);
+    at += 2;
+  });
+  return bytes;
+}
+
+LabelSettings DecodeLabelSettings(std::string_view bytes) {
+  LabelSettings s;
+  if (bytes.size() < kLabelSettingsSize) return s;
+  size_t at = 0;
+  ForEachField(s, [&](int16_t& v, int, int) {
+    v = GetLe16(reinterpret_cast<const uint8_t*>(bytes.data() + at));
+    at += 2;
+  });
+  return Sanitized(s);
+}
+
+LabelSettings ReadLabelSettings(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  std::string bytes(kLabelSettingsSize, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  return DecodeLabelSettings(bytes);
+}
+
+Status SaveLabelSettings(const std::filesystem::path& path, const LabelSettings& settings) {
+  Status s = ReplaceFileContents(path, EncodeLabelSettings(settings));
+  if (!s) return Status::Error("The label settings could not be saved in " + path.string() + ": " + s.message());
+  return s;
+}
+
+}  // namespace vantrel
