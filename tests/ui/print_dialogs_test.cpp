@@ -1,0 +1,163 @@
+// The three print commands on the offscreen platform, each printed into a PDF
+// file and read back with pdftotext and pdfinfo.
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QtTest>
+#include <filesystem>
+
+#include "lists/inventory_window.h"
+#include "lists/label_dialog.h"
+#include "lists/list_print_dialog.h"
+#include "platform/qt_print_surface.h"
+#include "platform/tooltip_switch.h"
+#include "support/recording_progress.h"
+#include "support/scripted_prompts.h"
+#include "support/temp_dir.h"
+#include "ui/ui_support.h"
+
+using namespace vantrel;
+
+namespace {
+
+QString Run(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  p.waitForFinished(30000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+struct Pdf {
+  explicit Pdf(const std::filesystem::path& path) : printer(QPrinter::HighResolution), surface(printer) {
+    file = QString::fromStdString(path.string());
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+  }
+  QString text() const { return Run("pdftotext", {"-layout", file, "-"}); }
+  QString info() const { return Run("pdfinfo", {file}); }
+  QString file;
+  QPrinter printer;
+  QtPrintSurface surface;
+};
+
+}  // namespace
+
+class PrintDialogsTest : public QObject {
+  Q_OBJECT
+
+  struct Fixture {
+    Fixture() {
+      QVERIFY(library.OpenLibraryFile(dir.file("PRINT.ZOR")));
+      const char* titles[] = {"One", "Two", "Three"};
+      for (int i = 0; i < 3; ++i) {
+        ItemRecord r = ItemRecord::Blank();
+        r.Title.set(titles[i]);
+        r.Media_Type.set("CD");
+        r.Qty_in_Set = static_cast<int16_t>(i == 1 ? 2 : 1);
+        r.Value = i == 0 ? 10 : i == 1 ? 5.5 : 0;
+        if (i == 0) r.RecordCount = 3;
+        if (i == 1) r.On_Loan_To.set("Ann");
+        QVERIFY(library.WriteRecord(i + 1, r));
+      }
+      QCOMPARE(library.RefreshRecordCount(), ReadResult::Ok);
+      QVERIFY(record_list.BuildNew(library, settings, {}, progress, prompts));
+      pick_lists.media_types = {"CD", "DVD"};
+    }
+    testing::TempDir dir;
+    Library library;
+    Settings settings;
+    testing::ScriptedPrompts prompts{testing::QtFail};
+    testing::RecordingProgress progress;
+    PickLists pick_lists;
+    RecordList record_list;
+    testing::FixedDrives drives;
+    FixedClock clock{{1995, 10, 25}};
+    TooltipSwitch tooltips;
+    Services services{library, settings, pick_lists, record_list, prompts, progress, drives, clock, tooltips, dir.path()};
+  };
+
+ private slots:
+  void inventoryCalculatesAndPrints() {
+    Fixture f;
+    InventoryWindow w(f.services);
+    QCOMPARE(w.windowTitle(), QString("ZOR Inventory"));
+    QCOMPARE(w.Combo1[0]->count(), 2);
+    f.prompts.expect_message("Nothing to print...");
+    w.PrintButton->click();
+    f.prompts.expect_message("Nothing to Calculate...  Choose MEDIA TYPES, then Calculate...");
+    w.CalcButton->click();
+    w.Combo1[0]->setEditText("cd ");
+    w.CalcButton->click();
+    QCOMPARE(w.Total[10]->text(), QString("3"));
+    QCOMPARE(w.OnLoan[0]->text(), QString("1"));
+    QCOMPARE(w.InStock[0]->text(), QString("2"));
+    QCOMPARE(w.pieces[0]->text(), QString("4"));
+    QCOMPARE(w.dvalue[10]->text(), QString("$ 15.50"));
+    QVERIFY(w.Total[1]->text().isEmpty());
+
+    InventoryPrintJob job;
+    job.types = w.types();
+    job.totals = w.totals();
+    InventoryPrintDialog d(f.services, job, &w);
+    QCOMPARE(d.windowTitle(), QString("Print Inventory Report"));
+    Pdf pdf(f.dir.path() / "totals.pdf");
+    QVERIFY(d.printOn(pdf.surface));
+    const QString text = pdf.text();
+    QVERIFY2(text.contains("Inventory Totals Report"), qPrintable(text));
+    QVERIFY2(text.contains(QRegularExpression("TOTALS >\\s+2\\s+1\\s+3\\s+\\$ 15\\.50\\s+4")), qPrintable(text));
+    QVERIFY(text.contains("Reported: 10-25-1995"));
+    QVERIFY(pdf.info().contains(QRegularExpression("Pages:\\s+1")));
+
+    d.TopMargin->setText("6");
+    f.prompts.expect_message_starting("The margins leave no room");
+    Pdf none(f.dir.path() / "none.pdf");
+    QVERIFY(!d.printOn(none.surface));
+    QVERIFY(!std::filesystem::exists(f.dir.path() / "none.pdf"));
+  }
+
+  void listPrintsBothStyles() {
+    Fixture f;
+    ListPrintDialog d(f.services);
+    QCOMPARE(d.windowTitle(), QString("Print List"));
+    QVERIFY(!d.Frame3D2->isVisibleTo(&d));
+    Pdf single(f.dir.path() / "single.pdf");
+    QVERIFY(d.printOn(single.surface));
+    const QString text = single.text();
+    QVERIFY2(text.contains("Media List") && text.contains("One") && text.contains("Three"), qPrintable(text));
+
+    d.poption2->setChecked(true);
+    QVERIFY(d.Frame3D2->isVisibleTo(&d));
+    d.pboption->setChecked(true);
+    d.PBCombo->setCurrentIndex(0);
+    Pdf multi(f.dir.path() / "multi.pdf");
+    QVERIFY(d.printOn(multi.surface));
+    QVERIFY2(multi.text().contains(QRegularExpression("TITLE:\\s+Two")), qPrintable(multi.text()));
+    QVERIFY(multi.info().contains(QRegularExpression("Pages:\\s+3")));
+
+    d.TitleFont->setEditText("2");
+    f.prompts.expect_message("invalid font sizes.  must be greater than 3.");
+    QVERIFY(!d.printOn(multi.surface));
+  }
+
+  void labelsSaveTheirSettingsAndPrint() {
+    Fixture f;
+    const auto cfg = f.dir.path() / kLabelSettingsFileName;
+    LabelDialog d(f.services);
+    QVERIFY(!std::filesystem::exists(cfg));  // opening creates nothing
+    QCOMPARE(d.MaxCharsBox->text(), QString("30"));
+    d.ColumnsBox->setCurrentIndex(2);
+    d.MaxCharsBox->setText("20");
+    Pdf pdf(f.dir.path() / "labels.pdf");
+    QVERIFY(d.printOn(pdf.surface));
+    QCOMPARE(std::filesystem::file_size(cfg), uintmax_t{24});
+    QVERIFY2(pdf.text().contains(QRegularExpression("One\\s+Two\\s+Three")), qPrintable(pdf.text()));
+    LabelDialog again(f.services);
+    QCOMPARE(again.labelSettings(), d.labelSettings());
+    QVERIFY(testing::UnnamedControls(&again).isEmpty());
+  }
+};
+
+QTEST_MAIN(PrintDialogsTest)
+#include "print_dialogs_test.moc"
