@@ -26,7 +26,8 @@ constexpr const char* kUsage =
     "usage: vantrel-tool COMMAND LIBRARY\n"
     "\n"
     "Commands (the library file is only read, never written):\n"
-    "  info LIBRARY   record count, format version, edit lock, file length, stale slots, cut short\n"
+    "  info LIBRARY   record count, format version, edit lock (and whether a station is in Edit\n"
+    "                 mode now), file length, stale slots, cut short\n"
     "  dump LIBRARY   one JSON object per live record with its seventeen item fields;\n"
     "                 texts in UTF-8 with trailing blanks and NUL bytes removed\n"
     "  export csv|mdb LIBRARY [OUTPUT]\n"
@@ -36,6 +37,8 @@ constexpr const char* kUsage =
     "\n"
     "Maintenance (writes the library; refused while a station is editing it):\n"
     "  compress LIBRARY   cut the stale slots behind the last live record\n"
+    "  clear-lock LIBRARY clear an edit lock left by a station that stopped (refused\n"
+    "                     while a station is in Edit mode)\n"
     "  sort LIBRARY --by FIELD [--then FIELD] [--reverse]\n"
     "                     the records in the order of FIELD (Title, Artist, Category,\n"
     "                     Personal_Rating, Media_Type, Catalog_Number), equal ones in the\n"
@@ -44,6 +47,18 @@ constexpr const char* kUsage =
 int Fail(const std::string& message) {
   std::cerr << "vantrel-tool: " << message << "\n";
   return 1;
+}
+
+// Whether a station holds the edit lock now; with the flag set and no holder,
+// the flag was left behind.
+std::string EditModeNow(Library& library) {
+  switch (library.EditLockHeldElsewhere()) {
+    case Library::LockResult::Busy: return "yes";
+    case Library::LockResult::Ok: return "no";
+    case Library::LockResult::Unsupported: return "unknown (the file system offers no locks)";
+    case Library::LockResult::Error: break;
+  }
+  return "unknown";
 }
 
 int Info(const std::string& path) {
@@ -55,6 +70,7 @@ int Info(const std::string& path) {
             << "record count stored: " << summary.stored_record_count << "\n"
             << "format version: " << AnsiToUtf8(summary.format_version) << "\n"
             << "edit lock: " << (summary.edit_lock ? "true" : "false") << "\n"
+            << "in edit mode now: " << EditModeNow(library) << "\n"
             << "file length: " << summary.file_length << "\n"
             << "stale slots: " << summary.stale_slots << "\n"
             << "last slot: "
@@ -110,10 +126,37 @@ std::string OpenForMaintenance(Library& library, const std::string& path, const 
   if (!library.writable()) return "the library file " + path + " is read-only: nothing was " + done;
   ItemRecord first;
   if (library.ReadRecord(1, first) == ReadResult::Error) return library.ReadFailure().message();
+  if (library.EditLockHeldElsewhere() == Library::LockResult::Busy)
+    return "the library " + path + " is open in Edit mode on a station now.  Nothing was " + done + "; " + verb +
+           " it when no station has it open in Edit mode.";
   if (first.EditLock != kFalse)
     return "the library " + path + " is locked: a station is editing it (its edit lock is set).  Nothing was " +
-           done + "; " + verb + " it when no station has it open in Edit mode.";
+           done + "; " + verb + " it when no station has it open in Edit mode (a lock left by a station that " +
+           "stopped is cleared by 'vantrel-tool clear-lock').";
   return {};
+}
+
+// clear-lock LIBRARY: clears an edit lock flag that no station holds (one left
+// by a station that stopped without closing the program).
+int ClearLock(const std::string& path) {
+  Library library;
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return Fail("no such library file: " + path);
+  if (Status s = library.OpenLibraryFile(path); !s) return Fail(s.message());
+  if (!library.writable()) return Fail("the library file " + path + " is read-only: nothing was changed");
+  ItemRecord first;
+  if (library.ReadRecord(1, first) != ReadResult::Ok) return Fail(path + " is not a library: it has no record 1");
+  // Taking the edit lock is the test: it fails while a station is in Edit mode.
+  if (library.TakeStationEditLock() == Library::LockResult::Busy)
+    return Fail("a station is in Edit mode on " + path + " now: its lock is not left behind and stays set");
+  if (first.EditLock == kFalse) {
+    std::cout << path << ": the edit lock is not set; nothing to clear\n";
+  } else {
+    if (Status s = library.ReleaseEditLock(); !s) return Fail(s.message());
+    std::cout << path << ": edit lock cleared\n";
+  }
+  library.ReleaseStationEditLock();
+  return std::cout.flush() ? 0 : Fail("cannot write the output");
 }
 
 int Compress(const std::string& path) {
@@ -222,7 +265,7 @@ int main(int argc, char** argv) {
   }
   if (command == "export") return ExportCommand(std::vector<std::string>(args.begin() + 1, args.end()));
   if (command == "sort") return SortCommand(std::vector<std::string>(args.begin() + 1, args.end()));
-  if (command != "info" && command != "dump" && command != "compress") {
+  if (command != "info" && command != "dump" && command != "compress" && command != "clear-lock") {
     Fail("unknown command '" + command + "' (try: vantrel-tool --help)");
     return 2;
   }
@@ -231,5 +274,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (command == "compress") return Compress(args[1]);
+  if (command == "clear-lock") return ClearLock(args[1]);
   return command == "info" ? Info(args[1]) : Dump(args[1]);
 }

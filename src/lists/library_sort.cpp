@@ -42,6 +42,12 @@ Result<SortOutcome> SortLibrary(Library& library, const SortKeys& keys, Progress
   if (keys.secondary && *keys.secondary == keys.primary)
     return {SortOutcome::KeysMatch, Status::Error(kSortKeysMatchText)};
   if (library.RefreshRecordCount() == ReadResult::Error) return Failed(library.ReadFailure());
+  // The sort replaces the file: no other station may have it open meanwhile.
+  if (library.TakeExclusiveUse() == Library::LockResult::Busy) return Failed(Status::Error(kSortNeedsLibraryAlone));
+  struct GiveBack {
+    Library& library;
+    ~GiveBack() { library.ReleaseExclusiveUse(); }
+  } give_back{library};
   if (library.format_is_old())
     return Failed(Status::Error("The library file " + library.LibraryPath() +
                                 " is still in an older format; it is updated when opened in Edit mode, "

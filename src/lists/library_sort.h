@@ -20,6 +20,9 @@
 
 namespace vantrel {
 
+inline constexpr const char* kSortNeedsLibraryAlone =
+    "Another station has this library open.  Sorting replaces the whole file, so it needs the library to "
+    "itself: close it on the other stations first.";
 inline constexpr const char* kSortingCaption = "Sorting...";
 inline constexpr const char* kWritingToDiskCaption = "Writing to disk...";
 inline constexpr const char* kSortLimitText = "Sort limited to 32,000 records...";

@@ -73,6 +73,21 @@ bool MainCommands::StoreScreenToRecord() {
 
 void MainCommands::EnterEditMode() {
   if (!library_.writable()) return EnterViewMode();
+  // The edit lock first, without waiting: of two stations deciding at once,
+  // only one gets it, and only that one sets the flag.
+  switch (library_.TakeStationEditLock()) {
+    case Library::LockResult::Busy:
+      prompts_.inform(kAnotherStationEdits, Icon::Exclamation);
+      EnterViewMode();
+      return;
+    case Library::LockResult::Unsupported:
+      if (!told_no_locks_ && settings_.NetworkMode) prompts_.inform(kNoStationLocks, Icon::Information);
+      told_no_locks_ = true;
+      break;
+    case Library::LockResult::Ok:
+    case Library::LockResult::Error:
+      break;
+  }
   view_.apply_mode(true, true);
   library_.EditMode = true;
   Report(library_.TakeEditLock());
@@ -316,7 +331,20 @@ bool MainCommands::EditModeAvailable() {
     case ReadResult::EndOfFile: return true;
     case ReadResult::Ok: break;
   }
-  return first.EditLock == kFalse;
+  if (library_.holds_station_edit_lock()) return !library_.EditMode;  // the lock is this station's own
+  const Library::LockResult held = library_.EditLockHeldElsewhere();
+  if (held == Library::LockResult::Busy) return false;  // a station is editing now
+  if (first.EditLock == kFalse) return true;
+  // The flag without a holder was left by a station that stopped; where there
+  // are no locks to tell, the flag alone counts.
+  return held == Library::LockResult::Ok;
+}
+
+bool MainCommands::StaleFlag() {
+  ItemRecord first;
+  if (library_.holds_station_edit_lock()) return false;  // set by this station
+  if (library_.ReadRecord(1, first) != ReadResult::Ok || first.EditLock == kFalse) return false;
+  return library_.EditLockHeldElsewhere() == Library::LockResult::Ok;
 }
 
 void MainCommands::EditModeCommand() {
@@ -332,6 +360,7 @@ void MainCommands::EditModeCommand() {
       return;
     }
   }
+  if (StaleFlag() && !prompts_.confirm_destructive(kStaleLockQuestion)) return;
   EnterEditMode();
   if (library_.EditMode && library_.format_is_old() && format_update_) format_update_();
 }
@@ -353,6 +382,7 @@ void MainCommands::ViewModeCommand() {
   if (!StoreScreenToRecord()) return;
   Report(library_.SaveHeader());
   if (library_.EditMode) Report(library_.ReleaseEditLock());
+  library_.ReleaseStationEditLock();
   EnterViewMode();
 }
 
@@ -363,6 +393,7 @@ bool MainCommands::Shutdown(const std::string& settings_dir) {
   if (record_shown_) Report(library_.SaveHeader());
   Report(SaveSettings(settings_, settings_dir));
   if (library_.EditMode) Report(library_.ReleaseEditLock());
+  library_.ReleaseStationEditLock();
   ForgetRecordList();
   return true;
 }

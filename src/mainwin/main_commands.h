@@ -27,6 +27,14 @@ inline constexpr const char* kDeleteQuestion = "Are you SURE you want to DELETE 
 inline constexpr const char* kPasteOverQuestion = "Are you SURE you want to PASTE OVER this record?";
 inline constexpr const char* kPasswordPrompt = "MASTER Password?";
 inline constexpr const char* kWrongEditPassword = "Sorry...That's not it!";
+inline constexpr const char* kAnotherStationEdits =
+    "Another station is in Edit mode on this library, so this station stays in View mode.";
+inline constexpr const char* kStaleLockQuestion =
+    "The edit lock is set, but no station holds it (a station may have stopped without closing the "
+    "program). Take Edit mode?";
+inline constexpr const char* kNoStationLocks =
+    "The folder of this library offers no file locks, so Vantrel can only go by the edit lock "
+    "flag in the library to keep two stations from editing at once.";
 inline constexpr const char* kLockUnreadable =
     "Vantrel starts in View mode, since it cannot tell whether another station is editing this library.";
 // Told once when a library the user may only read is opened, and again on Edit Mode.
@@ -156,6 +164,9 @@ class MainCommands {
   bool paste_enabled_ = false;
   bool list_exists_ = false;
   bool record_shown_ = false;
+  bool told_no_locks_ = false;
+  // The flag in record 1 is set but no station holds the edit lock.
+  bool StaleFlag();
   std::function<void()> format_update_;
   std::string last_media_type_;
   std::string last_category_;

@@ -49,6 +49,36 @@ int64_t PosixFile::size() {
   return st.st_size;
 }
 bool PosixFile::sync() { return ::fsync(fd_) == 0; }
+namespace {
+BlockFile::LockResult LockError(int err) {
+  if (err == EAGAIN || err == EACCES) return BlockFile::LockResult::Busy;
+  if (err == EINVAL || err == ENOLCK || err == EOPNOTSUPP || err == ENOSYS) return BlockFile::LockResult::Unsupported;
+  return BlockFile::LockResult::Error;
+}
+}  // namespace
+
+BlockFile::LockResult PosixFile::lock(int64_t offset, LockKind kind) {
+  struct flock fl {};
+  fl.l_type = kind == LockKind::Shared ? F_RDLCK : kind == LockKind::Exclusive ? F_WRLCK : F_UNLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(offset);
+  fl.l_len = 1;
+  // A file opened for reading only cannot take a write lock; it never needs one.
+  if (fl.l_type == F_WRLCK && read_only_) return LockResult::Unsupported;
+  if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return LockResult::Ok;
+  return LockError(errno);
+}
+
+BlockFile::LockResult PosixFile::locked_elsewhere(int64_t offset) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(offset);
+  fl.l_len = 1;
+  if (::fcntl(fd_, F_OFD_GETLK, &fl) != 0) return LockError(errno);
+  return fl.l_type == F_UNLCK ? LockResult::Ok : LockResult::Busy;
+}
+
 bool PosixFile::same_file_as(const std::string& path) {
   struct stat open_file {}, named {};
   if (::fstat(fd_, &open_file) != 0 || ::stat(path.c_str(), &named) != 0) return true;  // nothing better to go to

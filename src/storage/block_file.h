@@ -25,6 +25,22 @@ class BlockFile {
   // Whether `path` still names this open file; false once another file has
   // been renamed over it (another station rewrote the library).
   virtual bool same_file_as(const std::string& path) { (void)path; return true; }
+
+  // Advisory byte-range locks of this open file (Linux open-file-description
+  // locks: two opens of one path conflict even within one process, as two
+  // stations do), never waiting.
+  enum class LockKind { Shared, Exclusive, Unlock };
+  enum class LockResult { Ok, Busy, Unsupported, Error };
+  virtual LockResult lock(int64_t offset, LockKind kind) {
+    (void)offset;
+    (void)kind;
+    return LockResult::Unsupported;
+  }
+  // Whether another open file holds a lock at `offset` that an exclusive lock would meet.
+  virtual LockResult locked_elsewhere(int64_t offset) {
+    (void)offset;
+    return LockResult::Unsupported;
+  }
 };
 
 class PosixFile : public BlockFile {
@@ -43,6 +59,8 @@ class PosixFile : public BlockFile {
   bool read_only() const { return read_only_; }
   bool writable() const override { return !read_only_; }
   bool same_file_as(const std::string& path) override;
+  LockResult lock(int64_t offset, LockKind kind) override;
+  LockResult locked_elsewhere(int64_t offset) override;
 
  private:
   explicit PosixFile(int fd, bool ro) : fd_(fd), read_only_(ro) {}

@@ -35,6 +35,8 @@ Status Library::OpenLibraryFile(const std::string& path) {
   file_ = std::move(opened.outcome);
   path_ = path;
   CurrentRecord = 1;
+  station_edit_lock_ = false;  // locks belong to the file just closed
+  TakePresence();
   ItemRecord first;
   ReadResult r = ReadRecord(1, first);
   if (r == ReadResult::Error) {
@@ -66,7 +68,8 @@ Status Library::OpenLibraryFile(const std::string& path) {
 }
 
 void Library::Close() {
-  file_.reset();
+  file_.reset();  // closing the file gives back every lock it held
+  station_edit_lock_ = false;
   path_.clear();
   count_ = 0;
   CurrentRecord = 1;
@@ -278,7 +281,13 @@ Status Library::ReleaseEditLock() { return SetEditLock(false); }
 ReadResult Library::RefreshRecordCount() {
   if (file_ && !file_->same_file_as(path_)) {
     // If the new file cannot be opened (yet), the old one is still readable.
-    if (OpenedFile renewed = opener_(path_, false); renewed.outcome) file_ = std::move(renewed.outcome);
+    if (OpenedFile renewed = opener_(path_, false); renewed.outcome) {
+      file_ = std::move(renewed.outcome);
+      const bool was_editing = station_edit_lock_;
+      station_edit_lock_ = false;
+      TakePresence();
+      if (was_editing) (void)TakeStationEditLock();
+    }
   }
   ItemRecord first;
   ReadResult r = ReadRecord(1, first);
@@ -289,6 +298,41 @@ ReadResult Library::RefreshRecordCount() {
     count_ = count;
   }
   return r;
+}
+
+void Library::TakePresence() {
+  if (!file_) return;
+  locks_supported_ = file_->lock(kPresenceLockOffset, BlockFile::LockKind::Shared) != LockResult::Unsupported;
+}
+
+Library::LockResult Library::TakeStationEditLock() {
+  if (!file_) return LockResult::Error;
+  if (station_edit_lock_) return LockResult::Ok;
+  LockResult r = file_->lock(kEditLockOffset, BlockFile::LockKind::Exclusive);
+  if (r == LockResult::Ok) station_edit_lock_ = true;
+  if (r == LockResult::Unsupported) locks_supported_ = false;
+  return r;
+}
+
+void Library::ReleaseStationEditLock() {
+  if (!file_ || !station_edit_lock_) return;
+  (void)file_->lock(kEditLockOffset, BlockFile::LockKind::Unlock);
+  station_edit_lock_ = false;
+}
+
+Library::LockResult Library::EditLockHeldElsewhere() {
+  if (!file_) return LockResult::Error;
+  if (station_edit_lock_) return LockResult::Ok;
+  return file_->locked_elsewhere(kEditLockOffset);
+}
+
+Library::LockResult Library::TakeExclusiveUse() {
+  if (!file_) return LockResult::Error;
+  return file_->lock(kPresenceLockOffset, BlockFile::LockKind::Exclusive);
+}
+
+void Library::ReleaseExclusiveUse() {
+  if (file_) (void)file_->lock(kPresenceLockOffset, BlockFile::LockKind::Shared);
 }
 
 Status Library::ReadFailure() const {

@@ -88,6 +88,28 @@ class Library {
   Status TakeEditLock();
   Status ReleaseEditLock();
 
+  // --- station locks ---------------------------------------------------------
+  // Beside the EditLock flag, byte-range locks far past any record (no data
+  // byte is locked) make the flag true: every station holds a shared presence
+  // lock while the library is open, and the station in Edit mode an exclusive
+  // edit lock, taken without waiting before it sets the flag.
+  using LockResult = BlockFile::LockResult;
+  static constexpr int64_t kPresenceLockOffset = int64_t(1) << 40;
+  static constexpr int64_t kEditLockOffset = kPresenceLockOffset + 1;
+  // Ok: this station holds the edit lock now; Busy: another one does;
+  // Unsupported: the file system has no byte-range locks (the flag alone counts).
+  LockResult TakeStationEditLock();
+  void ReleaseStationEditLock();
+  bool holds_station_edit_lock() const { return station_edit_lock_; }
+  // Busy when another station holds the edit lock now, Ok when none does.
+  LockResult EditLockHeldElsewhere();
+  // For commands that replace the whole library: Ok only when no other station
+  // has it open; released by ReleaseExclusiveUse (back to shared presence).
+  LockResult TakeExclusiveUse();
+  void ReleaseExclusiveUse();
+  // False where the lock calls are not supported.
+  bool station_locks_supported() const { return locks_supported_; }
+
   // Reads record 1 and takes the count from it (other stations may have added),
   // never more than the slots the file holds. When another station has
   // replaced the file (a sort, a restore, an import), the new one is opened.
@@ -120,6 +142,9 @@ class Library {
   std::string last_error_;
   std::string open_warning_;
   bool format_is_old_ = false;
+  bool station_edit_lock_ = false;
+  bool locks_supported_ = true;
+  void TakePresence();
 };
 
 }  // namespace vantrel

@@ -109,6 +109,8 @@ Status LibraryRewrite::Commit(int32_t count) {
   }
   const std::string path = library_.LibraryPath();
   if (Status s = library_.OpenLibraryFile(path); !s) return s;
+  // The edit lock belonged to the file just replaced; the station keeps Edit mode on the new one.
+  if (library_.EditMode) (void)library_.TakeStationEditLock();
   library_.set_record_count(count);
   return library_.SaveHeader();
 }

@@ -22,6 +22,8 @@ class KillingFile : public BlockFile {
   bool sync() override { return inner_->sync(); }
   bool writable() const override { return inner_->writable(); }
   bool same_file_as(const std::string& path) override { return inner_->same_file_as(path); }
+  LockResult lock(int64_t offset, LockKind kind) override { return inner_->lock(offset, kind); }
+  LockResult locked_elsewhere(int64_t offset) override { return inner_->locked_elsewhere(offset); }
 
  private:
   std::unique_ptr<BlockFile> inner_;

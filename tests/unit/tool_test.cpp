@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/library_file.h"
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"
 
@@ -87,6 +88,7 @@ TEST(Tool, InfoAppliesTheRecoveryRuleWithoutWriting) {
             "record count stored: 0\n"
             "format version: 5.2\n"
             "edit lock: false\n"
+            "in edit mode now: no\n"
             "file length: 7357\n"
             "stale slots: 0\n"
             "last slot: complete\n");
@@ -106,21 +108,21 @@ TEST(Tool, InfoReportsHeaderAndStaleSlots) {
           .substr(0, 3 * 1500 + 10);  // the fourth slot cut short still counts as stale
   const InfoCase cases[] = {
       {"two live of four slots, locked, old version", two_of_four,
-       "records: 2\nrecord count stored: 2\nformat version: 4.0\nedit lock: true\nfile length: 4510\n"
+       "records: 2\nrecord count stored: 2\nformat version: 4.0\nedit lock: true\nin edit mode now: no\nfile length: 4510\n"
        "stale slots: 2\nlast slot: cut short (10 of 1357 bytes)\n"},
       {"count larger than the file holds",
        RecordBytes::Blank().record_count(40000).raw(1311, std::string("\x01\x00", 2)),
-       "records: 1\nrecord count stored: 40000\nformat version: 5.2\nedit lock: true\nfile length: 1357\n"
+       "records: 1\nrecord count stored: 40000\nformat version: 5.2\nedit lock: true\nin edit mode now: no\nfile length: 1357\n"
        "stale slots: 0\nlast slot: complete\n"},
       {"a live record cut short",
        LibraryBytes({RecordBytes::Blank().record_count(3), RecordBytes::Blank(), RecordBytes::Blank()})
            .substr(0, 2 * 1500 + 600),
-       "records: 3\nrecord count stored: 3\nformat version: 5.2\nedit lock: false\nfile length: 3600\n"
+       "records: 3\nrecord count stored: 3\nformat version: 5.2\nedit lock: false\nin edit mode now: no\nfile length: 3600\n"
        "stale slots: 0\nlast slot: cut short (600 of 1357 bytes)\n"},
       {"negative count, NUL-filled version",
        LibraryBytes({RecordBytes::Blank().record_count(-9).raw(1306, std::string(5, '\0')),
                      RecordBytes::Blank()}),
-       "records: 2\nrecord count stored: -9\nformat version: \nedit lock: false\nfile length: 2857\n"
+       "records: 2\nrecord count stored: -9\nformat version: \nedit lock: false\nin edit mode now: no\nfile length: 2857\n"
        "stale slots: 0\nlast slot: complete\n"},
   };
   for (const InfoCase& c : cases) {
@@ -447,6 +449,29 @@ TEST(Tool, ExportRefusesWhatItCannotDoAndWritesNothing) {
     EXPECT_NE(run.err.find(c.message_part), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists(out));
   }
+}
+
+// The edit lock beside the flag: info tells whether a station is in Edit mode
+// now, and clear-lock clears only a flag nobody holds.
+TEST(Tool, InfoShowsTheEditLockAndClearLockClearsOnlyAStaleOne) {
+  TempDir dir;
+  std::string path = dir.file("LIB.ZOR");
+  WriteBytes(path, RecordBytes::Blank().record_count(1).edit_lock(true));
+  {
+    Library station;  // another station, in Edit mode
+    ASSERT_TRUE(station.OpenLibraryFile(path));
+    ASSERT_EQ(station.TakeStationEditLock(), Library::LockResult::Ok);
+    ToolRun info = RunTool(dir, {"info", path});
+    EXPECT_NE(info.out.find("in edit mode now: yes\n"), std::string::npos) << info.out;
+    ToolRun refused = RunTool(dir, {"clear-lock", path});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_NE(refused.err.find("is in Edit mode"), std::string::npos) << refused.err;
+  }  // the station stops without clearing its flag
+  ToolRun info = RunTool(dir, {"info", path});
+  EXPECT_NE(info.out.find("edit lock: true\nin edit mode now: no\n"), std::string::npos) << info.out;
+  ToolRun cleared = RunTool(dir, {"clear-lock", path});
+  EXPECT_EQ(cleared.exit_code, 0) << cleared.err;
+  EXPECT_EQ(ReadBytes(path), RecordBytes::Blank().record_count(1).bytes());
 }
 
 }  // namespace
