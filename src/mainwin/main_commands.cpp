@@ -378,6 +378,13 @@ void MainCommands::LibraryOpened() {
     prompts_.inform(OldLibraryInViewModeText(library_.LibraryPath()), Icon::Information);
 }
 
+void MainCommands::LibraryReplaced() {
+  record_shown_ = false;
+  ForgetRecordList();
+  if (library_.format_is_old() && library_.EditMode && format_update_) return format_update_();
+  ShowCurrentRecord();
+}
+
 void MainCommands::ViewModeCommand() {
   if (!StoreScreenToRecord()) return;
   Report(library_.SaveHeader());

@@ -130,6 +130,10 @@ class MainCommands {
   // the mode chosen, the recovered count saved in Edit mode, then the format
   // update for an older library in Edit mode or record 1 shown.
   void LibraryOpened();
+  // After a restore put a backup set in the library's place (the mode kept):
+  // the record list forgotten, nothing of the old screen stored, then the
+  // format update for a set of an older format or record 1 shown.
+  void LibraryReplaced();
   void ViewModeCommand();
 
   // --- shut-down -------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "exchange/backup_window.h"
 #include "exchange/bulk_loan_window.h"
 #include "lists/inventory_window.h"
 #include "lists/list_window.h"
@@ -56,7 +57,10 @@ void MainWindow::onTotalsButton() {
 
 void MainWindow::onBackupButton() {
   if (!commands_.BackupChecks(services_.drives)) return;
-  // The backup window comes with backup and restore.
+  if (OpenBackupWindow(services_, this))
+    commands_.LibraryReplaced();
+  else
+    commands_.ShowCurrentRecord();
 }
 
 void MainWindow::onConfigButton() {

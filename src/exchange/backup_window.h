@@ -1,0 +1,59 @@
+#pragma once
+// The backup window (BackupForm): BACKUP and RESTORE onto the medium behind
+// drive A: or B: (a removable volume or a chosen folder), and QUIT. Modal over
+// the main window, which shows its record again when it closes.
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <functional>
+
+#include "exchange/backup.h"
+#include "platform/services.h"
+
+namespace vantrel {
+
+// The backup window's launcher: opens it over `main` and returns when it closes.
+// True when a restore put a backup set in the library's place.
+bool OpenBackupWindow(Services& services, QWidget* main);
+
+class BackupWindow : public QDialog {
+  Q_OBJECT
+ public:
+  explicit BackupWindow(Services& services, QWidget* parent = nullptr);
+
+  bool restored() const { return restored_; }
+  char letter() const { return Boption->isChecked() ? 'B' : 'A'; }
+  // Asks for the folder that stands in for the chosen drive; empty on Cancel.
+  std::function<QString()> chooseFolder;
+
+  QPushButton* BackupButton = nullptr;
+  QPushButton* RestoreButton = nullptr;
+  QPushButton* QuitButton = nullptr;
+  QGroupBox* DriveFrame = nullptr;  // "Floppy Drive to Use:"
+  QRadioButton* Aoption = nullptr;
+  QRadioButton* Boption = nullptr;
+  QPushButton* FolderButton = nullptr;
+  QLabel* HeadingPanel = nullptr;
+  QLabel* BackupText = nullptr;
+  QLabel* RestoreText = nullptr;
+  QLabel* DiskInfo1 = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void buildControls();
+  // Captions and drive information as the media stand now.
+  void refreshDrives();
+  void ChooseFolder();
+  void Backup();
+  void Restore();
+
+  Services& services_;
+  bool restored_ = false;
+  bool centred_ = false;
+};
+
+}  // namespace vantrel
