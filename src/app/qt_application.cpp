@@ -17,7 +17,11 @@ Application::Application(std::filesystem::path dir, Prompts* prompts)
       prompts_(prompts ? *prompts : qt_prompts_),
       printer_(std::make_unique<Printer>()),
       services_{library_, settings_, pick_lists_, record_list_, prompts_, progress_, drives_, clock_, tooltips_, dir_,
-                printer_.get()} {}
+                printer_.get()} {
+  services_.request_restart = [this] {
+    QMetaObject::invokeMethod(this, &Application::RestartAfterSave, Qt::QueuedConnection);
+  };
+}
 
 Application::~Application() { TearDown(); }
 
@@ -86,7 +90,7 @@ bool Application::Start() {
     phase_ = Phase::Closed;
     if (start_) delete start_.data();
     if (list_) list_->hide();
-    emit finished();
+    if (!restarting_) emit finished();
   });
   main_->show();
   start->raise();
@@ -162,8 +166,27 @@ bool Application::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool Application::Restart() {
+  if (main_ && phase_ != Phase::Closed) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    restarting_ = true;
+    const bool closed = main_->close();
+    restarting_ = false;
+    QApplication::restoreOverrideCursor();
+    if (!closed) return false;
+  }
   TearDown();
-  return Start();
+  if (Start()) return true;
+  // Nothing is left to show (a wrong password, no library): end, not linger.
+  emit finished();
+  return false;
+}
+
+void Application::RestartAfterSave() {
+  QPointer<MainWindow> main = main_.get();
+  if (Restart() || !main || main_.get() != main) return;
+  prompts_.inform("The preferences have been saved, but Vantrel restarts with them only once the shown record "
+                  "can be stored.  Return to the main window, mend the record and press Save again.",
+                  Icon::Exclamation);
 }
 
 }  // namespace vantrel

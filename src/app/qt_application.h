@@ -35,7 +35,10 @@ class Application : public QObject {
   // Runs the start-up sequence up to the start-up window's timer. False when the
   // program must end at once (wrong master password, no library at all).
   bool Start();
-  // Closes everything and runs start-up again.
+  // Runs the shut-down (the shown record stored, header and settings saved, the
+  // edit lock released), then start-up again. False when the shut-down could
+  // not store the shown record (the program runs on as it was) or start-up
+  // failed (the program then ends: finished()).
   bool Restart();
 
   MainWindow* mainWindow() const { return main_.get(); }
@@ -60,6 +63,8 @@ class Application : public QObject {
   void FinishStartup();
   void RunFormatUpdate();
   void TearDown();
+  // The preferences' Save: the restart, once the dialog's handler has returned.
+  void RestartAfterSave();
 
   std::filesystem::path dir_;
   QtPrompts qt_prompts_;
@@ -81,6 +86,8 @@ class Application : public QObject {
   QPointer<ImportOldWindow> update_;
   Phase phase_ = Phase::Idle;
   bool quit_pending_ = false;
+  // The main window closes for a restart, not for the end of the program.
+  bool restarting_ = false;
 };
 
 }  // namespace vantrel

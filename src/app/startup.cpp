@@ -19,7 +19,7 @@ void PrepareStartupFiles(const std::filesystem::path& dir, Settings& settings, P
 
 bool StartupPasswordPasses(const Settings& settings, Prompts& prompts) {
   if (!settings.PasswordAtStartup) return true;
-  std::string answer = prompts.input("MASTER Password?", kProgramTitle, "");
+  std::string answer = prompts.password("MASTER Password?", kProgramTitle);
   auto ansi = Utf8ToAnsi(answer);
   if (ansi && CheckMasterPassword(settings, *ansi)) return true;
   prompts.inform(kWrongStartupPassword);

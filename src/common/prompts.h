@@ -22,6 +22,8 @@ struct FileDialogRequest {
 // Title of messages that name no title of their own, and of confirmations.
 inline constexpr const char* kProgramTitle = "Vantrel";
 inline constexpr const char* kConfirmTitle = "ZOR Confirm";
+// Characters the master password may have (the width of its settings field).
+inline constexpr int kPasswordMaxLength = 20;
 
 class Prompts {
  public:
@@ -32,6 +34,13 @@ class Prompts {
   // The typed text, or empty on Cancel.
   virtual std::string input(const std::string& prompt, const std::string& title,
                             const std::string& default_text) = 0;
+  // A password question: what is typed is shown masked, at most
+  // kPasswordMaxLength characters. The typed text, or empty on Cancel. Windows
+  // ask through their own masked box; the default serves only doubles that
+  // answer without showing anything.
+  virtual std::string password(const std::string& prompt, const std::string& title) {
+    return input(prompt, title, "");
+  }
   // The chosen path, or empty when the user cancelled.
   virtual std::string file_dialog(const FileDialogRequest& request) = 0;
 

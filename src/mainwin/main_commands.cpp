@@ -353,7 +353,7 @@ void MainCommands::EditModeCommand() {
     return;
   }
   if (settings_.PasswordForEdit) {
-    std::string answer = prompts_.input(kPasswordPrompt, kProgramTitle, "");
+    std::string answer = prompts_.password(kPasswordPrompt, kProgramTitle);
     auto ansi = Utf8ToAnsi(answer);
     if (!ansi || !CheckMasterPassword(settings_, *ansi)) {
       prompts_.inform(kWrongEditPassword);

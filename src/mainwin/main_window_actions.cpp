@@ -18,6 +18,7 @@
 #include "platform/manual_viewer.h"
 #include "platform/printer.h"
 #include "platform/tooltip_switch.h"
+#include "prefs/preferences_dialog.h"
 
 namespace vantrel {
 
@@ -64,8 +65,8 @@ void MainWindow::onBackupButton() {
 }
 
 void MainWindow::onConfigButton() {
-  commands_.StoreScreenToRecord();
-  // The preferences window comes with the preferences.
+  if (!commands_.StoreScreenToRecord()) return;
+  OpenPreferences(services_, this);
 }
 
 void MainWindow::onOwnersManual() {

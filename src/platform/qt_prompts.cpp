@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMessageBox>
 
@@ -86,6 +87,25 @@ std::string QtPrompts::input(const std::string& prompt, const std::string& title
   }
   dlg.setTextValue(QString::fromStdString(default_text));
   dlg.setInputMode(QInputDialog::TextInput);
+  QApplication::setOverrideCursor(Qt::ArrowCursor);
+  int r = dlg.exec();
+  QApplication::restoreOverrideCursor();
+  if (r != QDialog::Accepted) return {};
+  return dlg.textValue().toStdString();
+}
+
+std::string QtPrompts::password(const std::string& prompt, const std::string& title) {
+  QInputDialog dlg(parent());
+  dlg.setWindowTitle(QString::fromStdString(title.empty() ? std::string(kProgramTitle) : title));
+  dlg.setLabelText(DialogText(prompt));
+  dlg.setInputMode(QInputDialog::TextInput);
+  dlg.setTextEchoMode(QLineEdit::Password);
+  // The box stops taking characters at the field's width, so nothing typed is
+  // dropped unseen; a password can never be longer.
+  if (auto* edit = dlg.findChild<QLineEdit*>()) {
+    edit->setObjectName("PasswordInput");
+    edit->setMaxLength(kPasswordMaxLength);
+  }
   QApplication::setOverrideCursor(Qt::ArrowCursor);
   int r = dlg.exec();
   QApplication::restoreOverrideCursor();

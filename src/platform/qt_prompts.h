@@ -12,6 +12,7 @@ class QtPrompts : public Prompts {
   Answer message(const std::string& text, Icon icon, Buttons buttons, const std::string& title) override;
   std::string input(const std::string& prompt, const std::string& title,
                     const std::string& default_text) override;
+  std::string password(const std::string& prompt, const std::string& title) override;
   std::string file_dialog(const FileDialogRequest& request) override;
 
   // "ZOR Library Files|*.ZOR" -> "ZOR Library Files (*.ZOR)".

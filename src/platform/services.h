@@ -4,6 +4,7 @@
 // the settings and pick lists, and the program's ways to ask, to show progress,
 // to reach drives and printer, and to tell the date.
 #include <filesystem>
+#include <functional>
 
 #include "common/drives.h"
 #include "common/loan_date.h"
@@ -35,6 +36,9 @@ struct Services {
   std::filesystem::path working_folder;
   // The program-wide printer (null in tests that print nothing).
   Printer* printer = nullptr;
+  // Asks the application to shut down and start again once the caller's
+  // handler has returned (the preferences' Save). Empty in tests without one.
+  std::function<void()> request_restart = nullptr;
 };
 
 }  // namespace vantrel

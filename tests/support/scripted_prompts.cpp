@@ -18,6 +18,10 @@ ScriptedPrompts& ScriptedPrompts::expect_input(std::string prompt, std::string a
   script_.push_back({Kind::Input, std::move(prompt), Answer::Ok, std::move(answer)});
   return *this;
 }
+ScriptedPrompts& ScriptedPrompts::expect_password(std::string prompt, std::string answer) {
+  script_.push_back({Kind::Password, std::move(prompt), Answer::Ok, std::move(answer)});
+  return *this;
+}
 ScriptedPrompts& ScriptedPrompts::expect_any_input(std::string answer) {
   script_.push_back({Kind::AnyInput, {}, Answer::Ok, std::move(answer)});
   return *this;
@@ -64,8 +68,23 @@ std::string ScriptedPrompts::input(const std::string& prompt, const std::string&
   Step* s = next("input box: " + prompt);
   if (!s) return {};
   if (s->kind == Kind::AnyInput) return s->typed;
+  if (s->kind == Kind::Password) {
+    fail_("expected the masked box [" + s->text + "] but a plain input box asked: " + prompt);
+    return {};
+  }
   if (s->kind != Kind::Input || s->text != prompt) {
     fail_("expected [" + s->text + "] but the input box asked: " + prompt);
+    return {};
+  }
+  return s->typed;
+}
+
+std::string ScriptedPrompts::password(const std::string& prompt, const std::string& title) {
+  input_titles_.push_back(title);
+  Step* s = next("password box: " + prompt);
+  if (!s) return {};
+  if ((s->kind != Kind::Password && s->kind != Kind::Input) || s->text != prompt) {
+    fail_("expected [" + s->text + "] but the password box asked: " + prompt);
     return {};
   }
   return s->typed;

@@ -30,6 +30,9 @@ class ScriptedPrompts : public Prompts {
   ScriptedPrompts& expect_message_starting(std::string start, Answer answer = Answer::Ok);
   // Expect an input box with this prompt; the user types `answer` ("" = Cancel).
   ScriptedPrompts& expect_input(std::string prompt, std::string answer);
+  // Expect a masked password box with this prompt; a plain input box asking it
+  // is a failure.
+  ScriptedPrompts& expect_password(std::string prompt, std::string answer);
   // Expect any input box, whatever its prompt.
   ScriptedPrompts& expect_any_input(std::string answer);
   ScriptedPrompts& expect_file_dialog(std::string answer);
@@ -40,6 +43,9 @@ class ScriptedPrompts : public Prompts {
   Answer message(const std::string& text, Icon icon, Buttons buttons, const std::string& title) override;
   std::string input(const std::string& prompt, const std::string& title,
                     const std::string& default_text) override;
+  // Answers an expect_password step, and also an expect_input step of the same
+  // prompt, so scripts that predate the masked box still run.
+  std::string password(const std::string& prompt, const std::string& title) override;
   std::string file_dialog(const FileDialogRequest& request) override;
 
   // Everything shown, in order, for checks of icon, buttons and title.
@@ -48,7 +54,7 @@ class ScriptedPrompts : public Prompts {
   const std::vector<FileDialogRequest>& file_requests() const { return file_requests_; }
 
  private:
-  enum class Kind { Message, MessagePrefix, Input, AnyInput, File };
+  enum class Kind { Message, MessagePrefix, Input, Password, AnyInput, File };
   struct Step {
     Kind kind;
     std::string text;
