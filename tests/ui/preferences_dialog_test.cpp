@@ -1,0 +1,226 @@
+// The preferences dialog in the running program: its controls, Save and the
+// restart through the real shut-down.
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <filesystem>
+#include <memory>
+
+#include "app/qt_application.h"
+#include "app/startup.h"
+#include "mainwin/main_window.h"
+#include "prefs/preferences_dialog.h"
+#include "storage/master_password.h"
+#include "storage/pick_lists.h"
+#include "storage/settings_file.h"
+#include "support/temp_dir.h"
+#include "ui/ui_support.h"
+
+using namespace vantrel;
+using namespace vantrel::testing;
+
+class PreferencesDialogTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<TempDir> dir;
+  std::unique_ptr<ScriptedPrompts> prompts;
+
+  void save(const Settings& s) { QVERIFY(SaveSettings(s, dir->path())); }
+  bool lockInFile() {
+    Library lib;
+    ItemRecord r;
+    return lib.OpenLibraryFile(dir->file("RECORDS.ZOR")) && lib.ReadRecord(1, r) == ReadResult::Ok &&
+           r.EditLock == kTrue;
+  }
+  static PreferencesDialog* open(Application& app) {
+    app.mainWindow()->findChild<QToolButton*>("ConfigButton")->click();
+    return app.mainWindow()->findChild<PreferencesDialog*>("ConfigForm");
+  }
+
+ private slots:
+  void init() {
+    dir = std::make_unique<TempDir>();
+    prompts = std::make_unique<ScriptedPrompts>(QtFail);
+  }
+  void cleanup() { prompts->verify(); }
+
+  void saveRestartsInEditModeHoldingTheLock() {
+    Settings s;
+    s.NetworkMode = true;
+    save(s);
+    Application app(dir->path(), prompts.get());
+    QSignalSpy ready(&app, &Application::ready);
+    QVERIFY(app.Start());
+    QVERIFY(ready.wait(10000));
+    MainWindow* before = app.mainWindow();
+    PreferencesDialog* d = open(app);
+    QVERIFY(d && d->isVisible());
+    QVERIFY(!before->isVisible());
+    d->Titlename->setText("Song");
+    d->CurrencyCombo->setCurrentText(QString::fromUtf8("\xE2\x82\xAC"));
+    QTest::mouseClick(d->SaveButton, Qt::LeftButton);
+    QVERIFY(ready.wait(10000));
+    QVERIFY(app.mainWindow() != nullptr);
+    // The old station gave its lock back on the way out and took it again.
+    QVERIFY(app.library().EditMode);
+    QVERIFY(lockInFile());
+    QCOMPARE(app.mainWindow()->findChild<QLabel*>("TitleLabel")->text(), QString("SONG:"));
+    QCOMPARE(app.mainWindow()->findChild<QLabel*>("ValueLabel")->text(), QString::fromUtf8("VALUE \xE2\x82\xAC:"));
+    QCOMPARE(ReadBytes(dir->file("ZOR.CFG")).substr(settings_offset::CurrencySymbol, 1), std::string("\x80"));
+    app.mainWindow()->close();
+    QVERIFY(!lockInFile());
+  }
+
+  void linkedChecksAndExitDiscards() {
+    Application app(dir->path(), prompts.get());
+    QSignalSpy ready(&app, &Application::ready);
+    QVERIFY(app.Start());
+    QVERIFY(ready.wait(10000));
+    PreferencesDialog* d = open(app);
+    QVERIFY(!d->NetEnableOption->isChecked());
+    d->PR2option->click();
+    QVERIFY(d->NetEnableOption->isChecked());
+    d->PR2option->click();  // unticking it leaves network mode alone
+    QVERIFY(d->NetEnableOption->isChecked());
+    d->PR2option->click();
+    d->NetEnableOption->click();
+    QVERIFY(!d->PR2option->isChecked());
+    d->HideRated->click();
+    prompts->expect_input("Enter the name of the CATEGORY that you wish to add.\r\n\r\n(Maximum of 30 characters)",
+                          "Zither");
+    d->CategoryAddButton->click();
+    QVERIFY(!d->CategoryListBox->findItems("Zither", Qt::MatchExactly).isEmpty());
+    QVERIFY(!d->CategoryDeleteButton->isEnabled());
+    d->ExitButton->click();
+    QVERIFY(app.mainWindow()->isVisible());
+    QVERIFY(!d->isVisible());
+    QVERIFY(!app.settings().HideRatedField);
+    QVERIFY(d->CategoryListBox->findItems("Zither", Qt::MatchExactly).isEmpty());
+    QCOMPARE(open(app), d);
+    QVERIFY(!d->HideRated->isChecked());
+    d->ExitButton->click();
+  }
+
+  void changePasswordAsksTheCurrentOne() {
+    Settings s;
+    QVERIFY(SetMasterPassword(s, "Rosebud"));
+    s.PasswordForEdit = true;
+    s.NetworkMode = true;
+    save(s);
+    Application app(dir->path(), prompts.get());
+    QSignalSpy ready(&app, &Application::ready);
+    QVERIFY(app.Start());
+    QVERIFY(ready.wait(10000));
+    PreferencesDialog* d = open(app);
+    QVERIFY(d->PasswordBox->isReadOnly());
+    QVERIFY(!d->PasswordBox->text().isEmpty());  // a placeholder, never the password
+    QCOMPARE(d->PasswordBox->echoMode(), QLineEdit::Password);
+    prompts->expect_password(kCurrentPasswordPrompt, "tulip").expect_message(kWrongPassword);
+    d->ChangeButton->click();
+    QVERIFY(d->PasswordBox->isReadOnly());
+    prompts->expect_password(kCurrentPasswordPrompt, "rOsEbUd");
+    d->ChangeButton->click();
+    QVERIFY(!d->PasswordBox->isReadOnly());
+    QVERIFY(d->PasswordBox->text().isEmpty());
+    QTest::keyClicks(d->PasswordBox, "Sesame");
+    QTest::mouseClick(d->SaveButton, Qt::LeftButton);
+    QVERIFY(ready.wait(10000));
+    QVERIFY(CheckMasterPassword(app.settings(), "SESAME"));
+    Settings loaded;
+    QVERIFY(LoadSettings(loaded, dir->path()));
+    QVERIFY(CheckMasterPassword(loaded, "sesame"));
+    QVERIFY(loaded.PasswordForEdit);
+    app.mainWindow()->close();
+  }
+
+  void recordThatCannotBeStoredKeepsTheDialog() {
+    Application app(dir->path(), prompts.get());
+    QSignalSpy ready(&app, &Application::ready);
+    QVERIFY(app.Start());
+    QVERIFY(ready.wait(10000));
+    MainWindow* main = app.mainWindow();
+    PreferencesDialog* d = open(app);
+    main->findChild<QLineEdit*>("TitleBox")->setText(QString::fromUtf8("\xE2\x98\x83"));
+    prompts->expect_message_starting("").expect_message_starting("The preferences have been saved");
+    ready.clear();
+    d->SaveButton->click();
+    QTest::qWait(50);
+    QCOMPARE(app.mainWindow(), main);
+    QVERIFY(d->isVisible());
+    QCOMPARE(ready.count(), 0);
+    main->findChild<QLineEdit*>("TitleBox")->setText("Fixed");
+    d->ExitButton->click();
+    main->close();
+  }
+
+  void unwritableListFileMeansNoRestart() {
+    Application app(dir->path(), prompts.get());
+    QSignalSpy ready(&app, &Application::ready);
+    QVERIFY(app.Start());
+    QVERIFY(ready.wait(10000));
+    PreferencesDialog* d = open(app);
+    std::filesystem::remove(dir->file("category.lst"));
+    std::filesystem::create_directory(dir->file("category.lst"));  // cannot be replaced by a file
+    d->NetEnableOption->click();
+    prompts->expect_message_starting("");
+    ready.clear();
+    d->SaveButton->click();
+    QTest::qWait(50);
+    QVERIFY(d->isVisible());
+    QCOMPARE(ready.count(), 0);
+    QVERIFY(prompts->messages().back().text.find("does not restart") != std::string::npos);
+    std::filesystem::remove(dir->file("category.lst"));
+    prompts->expect_message_starting("Cannot read the list file");  // gone: nothing to reload
+    d->ExitButton->click();
+    app.mainWindow()->close();
+  }
+
+  void wrongPasswordAfterRestartEndsTheProgram() {
+    Settings s;
+    QVERIFY(SetMasterPassword(s, "Rosebud"));
+    s.PasswordAtStartup = true;
+    save(s);
+    prompts->expect_password("MASTER Password?", "rosebud");
+    Application app(dir->path(), prompts.get());
+    QSignalSpy ready(&app, &Application::ready);
+    QSignalSpy finished(&app, &Application::finished);
+    QVERIFY(app.Start());
+    QVERIFY(ready.wait(10000));
+    PreferencesDialog* d = open(app);
+    prompts->expect_password("MASTER Password?", "tulip").expect_message(kWrongStartupPassword);
+    d->SaveButton->click();
+    QVERIFY(finished.wait(10000));
+    QVERIFY(app.mainWindow() == nullptr);
+    QVERIFY(!lockInFile());
+  }
+
+  void defaultLibraryChangeKeepsAShortForm() {
+    Application app(dir->path(), prompts.get());
+    QSignalSpy ready(&app, &Application::ready);
+    QVERIFY(app.Start());
+    QVERIFY(ready.wait(10000));
+    PreferencesDialog* d = open(app);
+    const std::string inner = "collections/" + std::string(36, 'm') + ".ZOR";  // 52 characters
+    const std::string fits = "c/" + std::string(40, 'm') + ".ZOR";
+    std::filesystem::create_directories(dir->path() / "c");
+    prompts->expect_file_dialog((dir->path() / fits).string());
+    d->Command2->click();
+    QCOMPARE(d->DFCHK->text(), QString::fromStdString(fits));
+    QCOMPARE(prompts->file_requests().back().title, std::string(kDefaultLibraryDialogTitle));
+    QVERIFY(prompts->file_requests().back().must_exist);
+    prompts->expect_file_dialog((dir->path() / inner).string()).expect_message_starting("The path ");
+    d->Command2->click();
+    QCOMPARE(d->DFCHK->text(), QString::fromStdString(fits));
+    prompts->expect_file_dialog("");
+    d->Command2->click();
+    QCOMPARE(d->DFCHK->text(), QString::fromStdString(fits));
+    d->ExitButton->click();
+    app.mainWindow()->close();
+  }
+};
+
+QTEST_MAIN(PreferencesDialogTest)
+#include "preferences_dialog_test.moc"
