@@ -3,7 +3,9 @@
 // of the toolbar buttons. Dialogs are answered through the scripted prompts.
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <unistd.h>
 #include <memory>
@@ -611,8 +614,18 @@ class MainWindowTest : public QObject {
     open(1);
     drives.floppies = 0;
     prompts->expect_message("NO Floppy Drive detected");
+    // The backup window opens all the same; close it as QUIT would.
+    bool backup_window = false;
+    QTimer::singleShot(0, this, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == "BackupForm" && d->isVisible()) {
+          backup_window = true;
+          d->reject();
+        }
+    });
     find<QToolButton>("BackupButton")->click();
-    QCOMPARE(prompts->messages().back().icon, Icon::Stop);
+    QVERIFY(backup_window);
+    QCOMPARE(prompts->messages().front().icon, Icon::Stop);
     drives.free = 10;
     prompts->expect_message("Not enough FREE drive space for sorting...");
     find<QToolButton>("SortRecordsButton")->click();
