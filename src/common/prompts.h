@@ -7,7 +7,7 @@ namespace vantrel {
 
 enum class Icon { None, Stop, Question, Exclamation, Information };
 // YesNoDefaultNo: a confirmation that destroys data, where Enter must answer No.
-enum class Buttons { Ok, YesNo, YesNoDefaultNo, RetryCancel };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoDefaultNo, RetryCancel };
 enum class Answer { Ok, Yes, No, Retry, Cancel };
 
 struct FileDialogRequest {

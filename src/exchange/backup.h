@@ -43,10 +43,10 @@ inline constexpr const char* kRestoreSuccessText = "Restore Successful";
 inline constexpr const char* kRestoreKeptText =
     "RESTORE operation failed.  The library is exactly as it was before the restore.";
 inline constexpr const char* kIdFileName = "ZORBAKUP.ID";
-// The insert prompt's buttons and the answer that goes on. The prompts offer no
-// OK/Cancel pair yet, so Retry stands for OK until they do.
-inline constexpr Buttons kInsertButtons = Buttons::RetryCancel;
-inline constexpr Answer kInsertGoOn = Answer::Retry;
+// The insert prompt's buttons (OK when the medium is in, Cancel to stop) and
+// the answer that goes on.
+inline constexpr Buttons kInsertButtons = Buttons::OkCancel;
+inline constexpr Answer kInsertGoOn = Answer::Ok;
 
 // A backup file of k records: (k - 1) * 1500 + 1357 bytes.
 int64_t BackupFileLength(int32_t records);

@@ -48,6 +48,11 @@ Answer QtPrompts::message(const std::string& text, Icon icon, Buttons buttons, c
   }
   switch (buttons) {
     case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+    case Buttons::OkCancel:
+      box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+      box.setDefaultButton(QMessageBox::Ok);
+      box.setEscapeButton(QMessageBox::Cancel);
+      break;
     case Buttons::YesNo:
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
       box.setDefaultButton(QMessageBox::Yes);
@@ -70,9 +75,10 @@ Answer QtPrompts::message(const std::string& text, Icon icon, Buttons buttons, c
     case QMessageBox::No: return Answer::No;
     case QMessageBox::Retry: return Answer::Retry;
     case QMessageBox::Cancel: return Answer::Cancel;
+    case QMessageBox::Ok: return Answer::Ok;
     default:
       // Escape on a Yes/No box counts as No.
-      return buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo ? Answer::No : buttons == Buttons::RetryCancel ? Answer::Cancel : Answer::Ok;
+      return buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo ? Answer::No : buttons == Buttons::RetryCancel || buttons == Buttons::OkCancel ? Answer::Cancel : Answer::Ok;
   }
 }
 

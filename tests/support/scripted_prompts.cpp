@@ -50,15 +50,29 @@ ScriptedPrompts::Step* ScriptedPrompts::next(const std::string& what) {
   return &current_;
 }
 
+namespace {
+// What a question nobody scripted gets: the answer that changes nothing.
+Answer Unanswered(Buttons buttons) {
+  switch (buttons) {
+    case Buttons::YesNo:
+    case Buttons::YesNoDefaultNo: return Answer::No;
+    case Buttons::OkCancel:
+    case Buttons::RetryCancel: return Answer::Cancel;
+    case Buttons::Ok: break;
+  }
+  return Answer::Ok;
+}
+}  // namespace
+
 Answer ScriptedPrompts::message(const std::string& text, Icon icon, Buttons buttons, const std::string& title) {
   shown_.push_back({text, icon, buttons, title});
   Step* s = next("message: " + text);
-  if (!s) return buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo ? Answer::No : Answer::Ok;
+  if (!s) return Unanswered(buttons);
   bool matches = (s->kind == Kind::Message && s->text == text) ||
                  (s->kind == Kind::MessagePrefix && text.rfind(s->text, 0) == 0);
   if (!matches) {
     fail_("expected [" + s->text + "] but the message was: " + text);
-    return buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo ? Answer::No : Answer::Ok;
+    return Unanswered(buttons);
   }
   return s->answer;
 }
