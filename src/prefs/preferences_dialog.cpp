@@ -430,6 +430,11 @@ void PreferencesDialog::Exit() {
   UndoList(category_controls_);
 }
 
+void PreferencesDialog::reject() {
+  if (ExitButton->isHidden()) return;  // a list restored: only Save is left
+  Exit();
+}
+
 void PreferencesDialog::closeEvent(QCloseEvent* event) {
   // The window's close box leaves as the exit button does, unless that is gone
   // (a list restored: only Save is left).

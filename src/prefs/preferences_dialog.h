@@ -78,6 +78,8 @@ class PreferencesDialog : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Escape: the same way out as the close box, never a bare hide.
+  void reject() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

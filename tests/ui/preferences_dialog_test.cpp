@@ -102,6 +102,13 @@ class PreferencesDialogTest : public QObject {
     QCOMPARE(open(app), d);
     QVERIFY(!d->HideRated->isChecked());
     d->ExitButton->click();
+
+    // Escape leaves the same way: the main window comes back.
+    QCOMPARE(open(app), d);
+    QVERIFY(!app.mainWindow()->isVisible());
+    QTest::keyClick(d, Qt::Key_Escape);
+    QVERIFY(app.mainWindow()->isVisible());
+    QVERIFY(!d->isVisible());
   }
 
   void changePasswordAsksTheCurrentOne() {
