@@ -43,6 +43,9 @@ inline constexpr const char* kRestoreSuccessText = "Restore Successful";
 inline constexpr const char* kRestoreKeptText =
     "RESTORE operation failed.  The library is exactly as it was before the restore.";
 inline constexpr const char* kIdFileName = "ZORBAKUP.ID";
+inline constexpr const char* kRestoreNeedsLibraryAlone =
+    "Another station has this library open.  A restore replaces the whole file, so it needs the library "
+    "to itself: close it on the other stations first.";
 // The insert prompt's buttons (OK when the medium is in, Cancel to stop) and
 // the answer that goes on.
 inline constexpr Buttons kInsertButtons = Buttons::OkCancel;

@@ -376,6 +376,23 @@ TEST_F(RestoreTest, CancelOrFailureAnywhereLeavesTheLibraryAsItWas) {
 
 // Bad media of a set: each refused with its message; Retry asks for the medium
 // again, Cancel keeps the library.
+// A restore replaces the file, so another station must not have it open.
+TEST_F(RestoreTest, AnotherStationWithTheLibraryOpenStopsTheRestore) {
+  {
+    Library other;  // a second station
+    ASSERT_TRUE(other.OpenLibraryFile(lib_path()));
+    prompts.expect(kRestoreKeptText);
+    EXPECT_EQ(RestoreLibrary(Request()), RestoreOutcome::Kept);
+    EXPECT_NE(prompts.shown.back().find(kRestoreNeedsLibraryAlone), std::string::npos);
+    ExpectUnchanged();
+  }
+  prompts.expect(kRestoreWarningText, Answer::Yes);
+  Insert(1, 1);
+  Insert(2, 2);
+  prompts.expect(kRestoreSuccessText);
+  EXPECT_EQ(RestoreLibrary(Request()), RestoreOutcome::Restored);
+}
+
 TEST_F(RestoreTest, BadMediaAreRefusedAndTheLibraryKept) {
   struct Case {
     const char* name;
