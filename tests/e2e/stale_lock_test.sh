@@ -50,15 +50,16 @@ window_y() {  # WID
 # popup at the height of the first. Had the item run, the menu would have
 # closed and Right would have opened nothing (or gone to a message box).
 assert_edit_item_disabled() {  # PID MAIN_WID WHAT
-  local pid=$1 main=$2 what=$3 network help
+  local pid=$1 main=$2 what=$3 network network_y help
   keys "$main" alt+n
   wait_window "$pid" '.*' "$main"
   network=$WID
+  network_y=$(window_y "$network")
   screenshot root "$LOGS/network-menu-$pid.png"
   xdotool key --delay 40 e Right || fail "xdotool key e Right failed"
   wait_window "$pid" '.*' "$main" "$network"
   help=$WID
-  assert_eq "$(window_y "$network")" "$(window_y "$help")" \
+  assert_eq "$network_y" "$(window_y "$help")" \
     "$what: the window after Edit Mode and Right (not the Help menu: Edit Mode was not disabled)"
   wait_window_gone "$network"
   xdotool key --delay 40 Escape Escape || fail "xdotool key Escape failed"
