@@ -380,11 +380,8 @@ RestoreOutcome RestoreLibrary(BackupRequest q) {
   };
   if (library.RefreshRecordCount() == ReadResult::Error) return kept(library.ReadFailure().message());
   // The restore replaces the file: no other station may have it open meanwhile.
-  if (library.TakeExclusiveUse() == Library::LockResult::Busy) return kept(kRestoreNeedsLibraryAlone);
-  struct GiveBack {
-    Library& library;
-    ~GiveBack() { library.ReleaseExclusiveUse(); }
-  } give_back{library};
+  ExclusiveUse alone(library);
+  if (alone.busy()) return kept(kRestoreNeedsLibraryAlone);
   if (library.record_count() != 1 && !q.prompts.confirm_destructive(kRestoreWarningText))
     return RestoreOutcome::NotAsked;
 

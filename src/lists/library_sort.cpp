@@ -43,11 +43,8 @@ Result<SortOutcome> SortLibrary(Library& library, const SortKeys& keys, Progress
     return {SortOutcome::KeysMatch, Status::Error(kSortKeysMatchText)};
   if (library.RefreshRecordCount() == ReadResult::Error) return Failed(library.ReadFailure());
   // The sort replaces the file: no other station may have it open meanwhile.
-  if (library.TakeExclusiveUse() == Library::LockResult::Busy) return Failed(Status::Error(kSortNeedsLibraryAlone));
-  struct GiveBack {
-    Library& library;
-    ~GiveBack() { library.ReleaseExclusiveUse(); }
-  } give_back{library};
+  ExclusiveUse alone(library);
+  if (alone.busy()) return Failed(Status::Error(kSortNeedsLibraryAlone));
   if (library.format_is_old())
     return Failed(Status::Error("The library file " + library.LibraryPath() +
                                 " is still in an older format; it is updated when opened in Edit mode, "

@@ -147,4 +147,20 @@ class Library {
   void TakePresence();
 };
 
+// A command that replaces the whole library (sort, restore, the imports) holds
+// this for its length: `busy()` when another station has the library open,
+// and the presence lock goes back to shared at the end, whatever path is taken.
+class ExclusiveUse {
+ public:
+  explicit ExclusiveUse(Library& library) : library_(library), result_(library.TakeExclusiveUse()) {}
+  ~ExclusiveUse() { library_.ReleaseExclusiveUse(); }
+  ExclusiveUse(const ExclusiveUse&) = delete;
+  ExclusiveUse& operator=(const ExclusiveUse&) = delete;
+  bool busy() const { return result_ == Library::LockResult::Busy; }
+
+ private:
+  Library& library_;
+  Library::LockResult result_;
+};
+
 }  // namespace vantrel
