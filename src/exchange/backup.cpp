@@ -473,15 +473,9 @@ RestoreOutcome RestoreLibrary(BackupRequest q) {
     previous_folder = folder;
   }
 
-  if (Status s = rewrite.Commit(total); !s) return kept(s.message());
-  // The set's own format stays in record 1: an older one is updated next.
-  if (first_record.FormatVersion.trimmed_right() != kProgramVersion) {
-    ItemRecord header;
-    if (library.ReadRecord(1, header) == ReadResult::Ok) {
-      header.FormatVersion = first_record.FormatVersion;
-      if (Status s = library.WriteHeaderRecord(header); !s) q.prompts.inform(s.message(), Icon::Exclamation);
-    }
-  }
+  // The set's own format goes into record 1 with the commit: an older one is
+  // updated next, and a crash before that update still leaves it marked older.
+  if (Status s = rewrite.Commit(total, first_record.FormatVersion.trimmed_right()); !s) return kept(s.message());
   library.CurrentRecord = 1;
   q.prompts.inform(kRestoreSuccessText, Icon::Information);
   return RestoreOutcome::Restored;

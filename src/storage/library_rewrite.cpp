@@ -59,7 +59,7 @@ Status LibraryRewrite::Put(int32_t slot, const ItemRecord& record) {
   return PutRaw(slot, buf);
 }
 
-Status LibraryRewrite::Commit(int32_t count) {
+Status LibraryRewrite::Commit(int32_t count, std::string_view version) {
   if (!file_) return Status::Error("The new library file beside " + target_ + " is not open.");
   if (count < 1) count = 1;
   // The header goes in before the file takes the library's place, so no
@@ -73,7 +73,7 @@ Status LibraryRewrite::Commit(int32_t count) {
   bool lock_held = library_.EditMode;
   if (!lock_held && library_.ReadRecord(1, old_first) == ReadResult::Ok) lock_held = old_first.EditLock != kFalse;
   first.RecordCount = count;
-  first.FormatVersion.set(kProgramVersion);
+  first.FormatVersion.set(version);
   first.EditLock = lock_held ? kTrue : kFalse;
   first.Encode(buf);
   if (!WriteFully(*file_, buf, ItemRecord::kSize, 0)) {

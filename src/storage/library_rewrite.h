@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "common/status.h"
 #include "storage/block_file.h"
@@ -31,10 +32,12 @@ class LibraryRewrite {
   // write aborts the rewrite.
   Status Put(int32_t slot, const ItemRecord& record);
   Status PutRaw(int32_t slot, const uint8_t* bytes);
-  // Writes the header (count, version "5.2", the lock as this station holds it)
+  // Writes the header (count, `version`, the lock as this station holds it)
   // into slot 1, flushes, renames the new file over the library, flushes the
-  // folder and opens the new file as the library (current record 1).
-  Status Commit(int32_t count);
+  // folder and opens the new file as the library (current record 1). A restore
+  // of an older set passes that set's version, so the file is never seen
+  // stamped as current while its records are still in the older layout.
+  Status Commit(int32_t count, std::string_view version = kProgramVersion);
   void Abort();
 
   const std::string& temporary() const { return temp_; }

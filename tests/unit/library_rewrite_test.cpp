@@ -95,6 +95,28 @@ TEST(LibraryRewrite, CommitReplacesEveryRecordAndOtherStationsFollow) {
   EXPECT_EQ(viewing.record_count(), 4);
 }
 
+// A restored older set must stay marked older in the file itself, so its
+// update still runs when the program is stopped right after the commit.
+TEST(LibraryRewrite, CommitStampsTheVersionItIsGiven) {
+  TempDir dir;
+  const std::string path = dir.file("LIB.ZOR");
+  WriteBytes(path, Titles(3, "R"));
+  Library lib;
+  lib.EditMode = true;
+  ASSERT_TRUE(lib.OpenLibraryFile(path));
+  LibraryRewrite rewrite(lib);
+  ASSERT_TRUE(rewrite.Begin());
+  for (int32_t i = 1; i <= 3; ++i) ASSERT_TRUE(rewrite.Put(i, ItemRecord::Blank()));
+  ASSERT_TRUE(rewrite.Commit(3, "5.0"));
+  EXPECT_TRUE(lib.format_is_old());
+  Library fresh;
+  ASSERT_TRUE(fresh.OpenLibraryFile(path));
+  ItemRecord first;
+  ASSERT_EQ(fresh.ReadRecord(1, first), ReadResult::Ok);
+  EXPECT_EQ(first.FormatVersion.trimmed(), "5.0");
+  EXPECT_EQ(first.RecordCount, 3);
+}
+
 TEST(LibraryRewrite, AFailureAnywhereLeavesTheLibraryAsItWas) {
   const std::string before = Titles(5, "R");
   struct Case {
