@@ -27,6 +27,9 @@ class Progress {
   }
   void end() { on_end(); }
   int percent() const { return percent_; }
+  // True once the user has asked the command to stop; commands that can stop
+  // with nothing changed (the staged imports) ask between steps.
+  virtual bool cancel_requested() { return false; }
 
  protected:
   virtual void on_begin(const std::string& caption) = 0;
