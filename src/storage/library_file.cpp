@@ -101,6 +101,16 @@ ReadResult Library::ReadRaw(int32_t n, uint8_t* buf) {
   return ReadResult::Ok;
 }
 
+int64_t Library::ReadSpan(int32_t first, uint8_t* buf, size_t size) {
+  if (!file_ || first < 1) return 0;
+  ssize_t got = ReadFully(*file_, buf, size, SlotOffset(first));
+  if (got < 0) {
+    last_error_ = std::strerror(errno);
+    return -1;
+  }
+  return got;
+}
+
 ReadResult Library::ReadRecord(int32_t n, ItemRecord& out) {
   uint8_t buf[ItemRecord::kSize];
   ReadResult r = ReadRaw(n, buf);

@@ -72,6 +72,10 @@ class Library {
   // The 1357 bytes of a slot as stored, for passes that need no decoding; the
   // same rules as ReadRecord and WriteRecord.
   ReadResult ReadRaw(int32_t n, uint8_t* buf);
+  // Up to `size` bytes of the file from the start of slot `first` in one read,
+  // for LibraryScan: the bytes read (fewer at the end of the file), or -1 with
+  // last_error() set.
+  int64_t ReadSpan(int32_t first, uint8_t* buf, size_t size);
   Status WriteRaw(int32_t n, const uint8_t* buf);
 
   // Edit mode only: record 1 gets the count, version "5.2" and the lock. A
