@@ -29,9 +29,10 @@ std::string Ansi(const QString& text) { return SearchText(text); }
 }  // namespace
 
 void OpenInventoryWindow(Services& services, QWidget* main) {
-  InventoryWindow window(services, main);
-  window.setGeometry(main->geometry());
   main->setEnabled(false);
+  // A window of its own, not a child of `main`: a child would be disabled with it.
+  InventoryWindow window(services, nullptr);
+  window.setGeometry(main->geometry());
   main->hide();
   window.exec();
   if (!main->isMinimized() && !main->isMaximized()) main->move(window.pos());

@@ -1,0 +1,185 @@
+// The inventory totals window as the user meets it: it takes the main window's
+// place and gives it back however it is closed, switches between media types and
+// categories, and its print dialog's preview draws the report.
+#include <QApplication>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+#include "lists/inventory_window.h"
+#include "platform/tooltip_switch.h"
+#include "storage/item_fields.h"
+#include "support/recording_progress.h"
+#include "support/scripted_prompts.h"
+#include "support/temp_dir.h"
+#include "ui/ui_support.h"
+
+using namespace vantrel;
+
+namespace {
+
+// Runs `act` on the first modal window of `type` once it is shown, from inside
+// the modal loop that shows it.
+template <typename Window>
+void WhenShown(std::function<void(Window*)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(20);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* found = qobject_cast<Window*>(w);
+      if (found && found->isVisible()) {
+        timer->stop();
+        timer->deleteLater();
+        act(found);
+        return;
+      }
+    }
+  });
+  timer->start();
+}
+
+}  // namespace
+
+class InventoryWindowTest : public QObject {
+  Q_OBJECT
+
+  struct Fixture {
+    Fixture() {
+      QVERIFY(library.OpenLibraryFile(dir.file("TOTALS.ZOR")));
+      struct Item {
+        const char* media;
+        const char* category;
+        int qty;
+        const char* loan;
+      } items[] = {{"CD", "Jazz", 1, ""}, {"DVD", "Jazz", 3, "Ann"}, {"CD", "Rock", 2, ""}, {"LP", "Jazz", 1, ""}};
+      int n = 0;
+      for (const Item& it : items) {
+        ItemRecord r = ItemRecord::Blank();
+        r.Media_Type.set(it.media);
+        r.Category.set(it.category);
+        r.Qty_in_Set = static_cast<int16_t>(it.qty);
+        r.On_Loan_To.set(it.loan);
+        r.Value = 2.5;
+        if (n == 0) r.RecordCount = 4;
+        QVERIFY(library.WriteRecord(++n, r));
+      }
+      QCOMPARE(library.RefreshRecordCount(), ReadResult::Ok);
+      pick_lists.media_types = {"CD", "DVD", "LP"};
+      pick_lists.categories = {"Classical", "Jazz", "Rock"};
+    }
+    testing::TempDir dir;
+    Library library;
+    Settings settings;
+    testing::ScriptedPrompts prompts{testing::QtFail};
+    testing::RecordingProgress progress;
+    PickLists pick_lists;
+    RecordList record_list;
+    testing::FixedDrives drives;
+    FixedClock clock{{2026, 12, 22}};
+    TooltipSwitch tooltips;
+    Services services{library, settings, pick_lists, record_list, prompts, progress, drives, clock, tooltips, dir.path()};
+  };
+
+ private slots:
+  // However the window is left (its quit button, the title bar's close, Escape),
+  // the main window comes back shown and enabled, where the window stood.
+  void theMainWindowComesBackHoweverTheWindowIsClosed() {
+    const std::pair<const char*, std::function<void(InventoryWindow*)>> ways[] = {
+        {"quit button", [](InventoryWindow* w) { w->Quitbutton->click(); }},
+        {"title bar", [](InventoryWindow* w) { w->close(); }},
+        {"Escape", [](InventoryWindow* w) { QTest::keyClick(w, Qt::Key_Escape); }},
+    };
+    for (const auto& [name, leave] : ways) {
+      Fixture f;
+      QWidget main;
+      main.setGeometry(100, 100, 640, 480);
+      main.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&main));
+      bool main_hidden_meanwhile = false;
+      bool window_enabled = false;
+      QString title;
+      WhenShown<InventoryWindow>([&, leave = leave](InventoryWindow* w) {
+        main_hidden_meanwhile = !main.isVisible() && !main.isEnabled();
+        title = w->windowTitle();
+        window_enabled = w->isEnabled() && w->CalcButton->isEnabled();
+        leave(w);
+      });
+      OpenInventoryWindow(f.services, &main);
+      QCOMPARE(title, QString("ZOR Inventory"));
+      QVERIFY2(main_hidden_meanwhile, name);
+      QVERIFY2(window_enabled, name);  // the user can work in it
+      QVERIFY2(main.isVisible() && main.isEnabled(), name);
+    }
+  }
+
+  // Switching to categories offers the category list in all ten boxes and throws
+  // away the totals of media types; the typed text is what is counted.
+  void reportByCategoriesCountsCategories() {
+    Fixture f;
+    InventoryWindow w(f.services);
+    QVERIFY(testing::UnnamedControls(&w).isEmpty());
+    w.Combo1[0]->setEditText("CD");
+    w.CalcButton->click();
+    QCOMPARE(w.Total[kInventoryTotalsRow]->text(), QString("2"));
+
+    w.ReportByBox->setCurrentIndex(1);
+    w.reportByChosen(1);
+    QCOMPARE(w.reportBy(), ReportBy::Categories);
+    QVERIFY(w.Total[kInventoryTotalsRow]->text().isEmpty());
+    QVERIFY(w.Total[0]->text().isEmpty());
+    for (TypedCombo* c : w.Combo1) {
+      QCOMPARE(c->count(), 3);
+      QCOMPARE(c->itemText(0), QString("Classical"));
+      QVERIFY(c->currentText().isEmpty());
+      QCOMPARE(c->toolTip(), QString("CATEGORIES to calculate"));
+      QCOMPARE(c->lineEdit()->maxLength(), static_cast<int>(FieldWidth(ItemField::Category)));
+    }
+    f.prompts.expect_message("Nothing to print...");
+    w.PrintButton->click();
+
+    w.Combo1[0]->setEditText("Jazz");
+    w.Combo1[1]->setEditText("Rock");
+    w.CalcButton->click();
+    // Jazz: 3 titles, 1 on loan, 5 pieces, 3 x 2.50.
+    QCOMPARE(w.Total[0]->text(), QString("3"));
+    QCOMPARE(w.OnLoan[0]->text(), QString("1"));
+    QCOMPARE(w.InStock[0]->text(), QString("2"));
+    QCOMPARE(w.pieces[0]->text(), QString("5"));
+    QCOMPARE(w.Total[1]->text(), QString("1"));
+    QCOMPARE(w.Total[kInventoryTotalsRow]->text(), QString("4"));
+    QCOMPARE(w.pieces[kInventoryTotalsRow]->text(), QString("7"));
+    QCOMPARE(w.dvalue[kInventoryTotalsRow]->text(), QString("$ 10.00"));
+    // Nothing the user typed was replaced by a list entry.
+    QCOMPARE(w.Combo1[1]->currentText(), QString("Rock"));
+    QVERIFY(w.Combo1[2]->currentText().isEmpty());
+  }
+
+  // The preview draws the report on its pages, and closing it prints nothing
+  // and says nothing.
+  void thePreviewShowsTheReport() {
+    Fixture f;
+    InventoryWindow w(f.services);
+    w.Combo1[0]->setEditText("CD");
+    w.CalcButton->click();
+    InventoryPrintJob job;
+    job.types = w.types();
+    job.totals = w.totals();
+    InventoryPrintDialog d(f.services, job, &w);
+    int pages = -1;
+    WhenShown<QPrintPreviewDialog>([&pages](QPrintPreviewDialog* preview) {
+      auto* view = preview->findChild<QPrintPreviewWidget*>();
+      if (view) {
+        view->updatePreview();
+        pages = view->pageCount();
+      }
+      preview->reject();
+    });
+    d.PreviewButton->click();
+    QCOMPARE(pages, 1);
+  }
+};
+
+QTEST_MAIN(InventoryWindowTest)
+#include "inventory_window_test.moc"
