@@ -9,6 +9,7 @@
 #include "common/ansi_text.h"
 #include "common/number_text.h"
 #include "storage/item_fields.h"
+#include "storage/library_scan.h"
 
 namespace vantrel {
 namespace {
@@ -161,9 +162,10 @@ Result<ExportCount> ForEachExportRecord(Library& library, Progress& progress,
   }
   const int32_t count = library.record_count();
   ItemRecord record;
+  LibraryScan scan(library);
   for (int32_t i = 1; i <= count; ++i) {
     progress.step(i, count);
-    const ReadResult read = library.ReadRecord(i, record);
+    const ReadResult read = scan.Read(i, count, record);
     if (read == ReadResult::Error) {
       r.status = library.ReadFailure();
       return r;

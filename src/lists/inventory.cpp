@@ -6,6 +6,7 @@
 #include "common/number_text.h"
 #include "lists/list_print.h"
 #include "storage/item_fields.h"
+#include "storage/library_scan.h"
 
 namespace vantrel {
 namespace {
@@ -94,9 +95,10 @@ Status CalculateInventory(Library& library, ReportBy by, const InventoryTypes& t
   InventoryTotals sums{};
   ItemRecord record;
   const int32_t count = library.record_count();
+  LibraryScan scan(library);
   for (int32_t r = 1; r <= count; ++r) {
     progress.step(r, count);
-    const ReadResult read = library.ReadRecord(r, record);
+    const ReadResult read = scan.Read(r, count, record);
     if (read == ReadResult::Error) return library.ReadFailure();
     if (read == ReadResult::EndOfFile) break;  // another station shortened the file
     const std::string key = Key(Text(record, field));

@@ -5,6 +5,7 @@
 #include "common/ansi_text.h"
 #include "common/number_text.h"
 #include "storage/item_fields.h"
+#include "storage/library_scan.h"
 
 namespace vantrel {
 namespace {
@@ -71,9 +72,12 @@ Status PrintMultiLine(PrintSurface& surface, const RecordList& list, Library& li
   const int64_t count = static_cast<int64_t>(entries.size());
   ItemRecord record;
   std::string line;
+  LibraryScan scan(library);
+  auto record_at = [&entries](int64_t p) { return entries[static_cast<size_t>(p)].record; };
   for (int64_t n = 1; n <= count; ++n) {
     progress.step(n, count);
-    if (library.ReadRecord(entries[n - 1].record, record) == ReadResult::Error) return library.ReadFailure();
+    const int32_t through = ScanRunEnd(record_at, count, n - 1, 1, scan.slots_per_buffer());
+    if (scan.Read(entries[n - 1].record, through, record) == ReadResult::Error) return library.ReadFailure();
     for (int i = 0; i < kExportFieldCount; ++i) {
       if (!options.fields[i]) continue;
       if (i == kExportNotesField) {

@@ -9,6 +9,7 @@
 
 #include "common/ansi_text.h"
 #include "common/number_text.h"
+#include "storage/library_scan.h"
 
 namespace vantrel {
 namespace {
@@ -227,10 +228,11 @@ Status RecordList::BuildNew(Library& library, const Settings& settings, const Se
   record_count_ = n;
   CriteriaMatcher matcher(criteria);
   ItemRecord record;
+  LibraryScan scan(library);
   Status status;
   for (int32_t r = 1; r <= n; ++r) {
     progress.step(r, n);
-    ReadResult got = library.ReadRecord(r, record);
+    ReadResult got = scan.Read(r, n, record);
     if (got == ReadResult::Error) {
       status = ReadError(library);
       break;
@@ -257,10 +259,13 @@ Status RecordList::NarrowBySearch(Library& library, const SearchCriteria& criter
   CriteriaMatcher matcher(criteria);
   std::vector<bool> keep(entries_.size(), false);
   ItemRecord record;
+  LibraryScan scan(library);
+  auto record_at = [this](int64_t p) { return entries_[static_cast<size_t>(p)].record; };
   for (int64_t p = k - 1; p >= 0; --p) {
     progress.step(k - 1 - p, k - 1);
+    const int32_t through = ScanRunEnd(record_at, k, p, -1, scan.slots_per_buffer());
     // A read error leaves the list as it was rather than half searched.
-    if (library.ReadRecord(entries_[p].record, record) == ReadResult::Error) return ReadError(library);
+    if (scan.Read(entries_[p].record, through, record) == ReadResult::Error) return ReadError(library);
     keep[p] = matcher.matches(record);
   }
   KeepMarked(entries_, keep);
@@ -274,9 +279,12 @@ Status RecordList::Reformat(Library& library, const Settings& settings, Progress
     std::vector<std::string> lines;
     lines.reserve(entries_.size());
     ItemRecord record;
+    LibraryScan scan(library);
+    auto record_at = [this](int64_t p) { return entries_[static_cast<size_t>(p)].record; };
     for (int64_t p = 0; p < count; ++p) {
       progress.step(p, count);
-      if (library.ReadRecord(entries_[p].record, record) == ReadResult::Error) return ReadError(library);
+      const int32_t through = ScanRunEnd(record_at, count, p, 1, scan.slots_per_buffer());
+      if (scan.Read(entries_[p].record, through, record) == ReadResult::Error) return ReadError(library);
       lines.push_back(FormatListLine(record, settings, current_header_));
     }
     for (int64_t p = 0; p < count; ++p) entries_[p].line = std::move(lines[p]);

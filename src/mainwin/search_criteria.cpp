@@ -7,6 +7,7 @@
 #include "common/ansi_text.h"
 #include "common/number_text.h"
 #include "storage/item_fields.h"
+#include "storage/library_scan.h"
 
 namespace vantrel {
 namespace {
@@ -177,8 +178,10 @@ Result<int32_t> FindNextMatch(Library& library, int32_t from, int direction, con
   const int32_t last = library.record_count();
   const int32_t step = direction < 0 ? -1 : 1;
   ItemRecord record;
+  LibraryScan scan(library);
+  const int32_t through = step > 0 ? last : 1;
   for (int64_t r = static_cast<int64_t>(from) + step; r >= 1 && r <= last; r += step) {
-    ReadResult got = library.ReadRecord(static_cast<int32_t>(r), record);
+    ReadResult got = scan.Read(static_cast<int32_t>(r), through, record);
     if (got == ReadResult::Error) return {0, library.ReadFailure()};
     if (got == ReadResult::EndOfFile) {
       // Past the end of a short file there is nothing more ahead; going back,

@@ -82,13 +82,15 @@ TEST(InventoryTest, SumsAreSixtyFourBitAndIgnoreValuesThatAreNotNumbers) {
 }
 
 TEST(InventoryTest, AReadErrorPartWayLeavesNoPartialTotals) {
-  ListLibrary lib({Typed("CD", 1, 1), Typed("CD", 1, 1), Typed("CD", 1, 1)});
+  // Records come in many at a read: enough of them for the failure to fall
+  // after the first read.
+  ListLibrary lib(std::vector<ItemRecord>(200, Typed("CD", 1, 1)));
   const std::string path = lib.library.LibraryPath();
   lib.library.Close();
   auto budget = std::make_shared<testing::WriteBudget>();
   Library failing(testing::FailingOpener(budget));
   ASSERT_TRUE(failing.OpenLibraryFile(path));
-  budget->reads_left = 2;  // record 1 reads, record 2 fails
+  budget->reads_left = 1;  // the first records come in, the next read fails
   InventoryTotals t;
   t[0].titles = 99;
   RecordingProgress progress;
