@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "common/ansi_text.h"
+#include "common/number_text.h"
+#include "exchange/import_common.h"
 
 namespace vantrel {
 
@@ -165,6 +167,78 @@ Result<bool> ProgramFileReader::Next(std::string_view& record) {
   position_ += static_cast<int64_t>(available);
   short_bytes_ = size_ - available;
   return {true, Status::Ok()};
+}
+
+std::string CheckProgramFile(ProgramFile kind, const std::filesystem::path& source) {
+  const ProgramFileLayout& layout = LayoutOf(kind);
+  if (!FileNameIsNoCase(source, layout.names[0]) && !FileNameIsNoCase(source, layout.names[1]))
+    return kProgramFileNotAChoiceText;
+  if (!ImportFileExists(source)) return kImportFileMissingText;
+  return {};
+}
+
+Result<ProgramImportCount> ImportProgramFile(ProgramFile kind, const std::filesystem::path& source,
+                                             Library& library, Progress& progress, FileOps& ops) {
+  const ProgramFileLayout& layout = LayoutOf(kind);
+  Result<ProgramImportCount> out;
+  ProgramFileReader reader(source, layout.record_size);
+  if (out.status = reader.Open(); !out.status) return out;
+  out.outcome.file_length = reader.length();
+
+  ImportWriter writer(library, progress, ops);
+  if (out.status = writer.Begin(kImportingCaption, reader.expected_records()); !out.status) return out;
+  const ItemRecord base = ProgramImportBase(kind, library.blank_record());
+  ItemRecord item = base;
+  std::string_view record;
+  for (;;) {
+    Result<bool> next = reader.Next(record);
+    if (!next.status) {
+      out.status = next.status;
+      return out;  // the writer drops what it staged
+    }
+    if (!next.outcome) break;
+    ConvertProgramRecord(kind, record, item);
+    if (out.status = writer.Put(item); !out.status) return out;
+    out.outcome.short_bytes = reader.short_bytes();
+  }
+  if (out.status = writer.Commit(); !out.status) return out;
+  out.outcome.imported = writer.count();
+  return out;
+}
+
+std::string ProgramImportReport(ProgramFile kind, const ProgramImportCount& count) {
+  const ProgramFileLayout& layout = LayoutOf(kind);
+  std::string text = layout.completion;
+  if (count.short_bytes > 0) {
+    text += "\n\nThe file is " + std::to_string(count.file_length) + " bytes long, which is not a whole number of " +
+            std::to_string(layout.record_size) + "-byte records: the last record (#" +
+            NumberText(static_cast<int64_t>(count.imported)) + ") lacked " + std::to_string(count.short_bytes) +
+            (count.short_bytes == 1 ? " byte, which was" : " bytes, which were") + " read as blanks.";
+  }
+  return text;
+}
+
+ProgramImportResult ImportProgramFileCommand(ProgramFile kind, Library& library, Prompts& prompts,
+                                             Progress& progress, FileOps& ops) {
+  const ProgramFileLayout& layout = LayoutOf(kind);
+  FileDialogRequest request;
+  request.title = layout.dialog_title;
+  request.filter = layout.dialog_filter;
+  request.must_exist = true;
+  const std::string path = prompts.file_dialog(request);
+  if (path.empty()) return ProgramImportResult::Cancelled;
+  if (std::string refused = CheckProgramFile(kind, path); !refused.empty()) {
+    prompts.inform(refused, Icon::Stop);
+    return ProgramImportResult::Refused;
+  }
+  if (!ConfirmImportOverwrite(library, prompts)) return ProgramImportResult::Declined;
+  Result<ProgramImportCount> r = ImportProgramFile(kind, path, library, progress, ops);
+  if (!r.status) {
+    if (!r.status.told()) prompts.inform(r.status.message(), Icon::Stop);
+    return ProgramImportResult::Failed;
+  }
+  prompts.inform(ProgramImportReport(kind, r.outcome), Icon::Information);
+  return ProgramImportResult::Imported;
 }
 
 }  // namespace vantrel

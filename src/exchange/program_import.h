@@ -11,8 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "common/progress.h"
+#include "common/prompts.h"
 #include "common/status.h"
 #include "storage/item_record.h"
+#include "storage/library_file.h"
+#include "storage/output_file.h"
 
 namespace vantrel {
 
@@ -80,5 +84,37 @@ class ProgramFileReader {
   size_t short_bytes_ = 0;
   std::string last_;
 };
+
+// What an import came to.
+struct ProgramImportCount {
+  int32_t imported = 0;
+  int64_t file_length = 0;
+  // Bytes the last record lacked when the file's length is not a whole number
+  // of records (they were read as blanks).
+  size_t short_bytes = 0;
+};
+
+// The checks before anything is asked: the file's name is one of the layout's
+// (in any letter case), and the file is there with at least 2 bytes. The
+// message to show (stop icon), or empty.
+std::string CheckProgramFile(ProgramFile kind, const std::filesystem::path& source);
+
+// Reads the whole source into a rewrite of the library and puts it in place of
+// the library only once every record has gone in: a read error, a cancel, a
+// full disk or a kill before that leaves the library as it was. The library's
+// records become the source's records, record 1 current.
+Result<ProgramImportCount> ImportProgramFile(ProgramFile kind, const std::filesystem::path& source,
+                                             Library& library, Progress& progress, FileOps& ops = SystemFileOps());
+
+// The completion message; a file cut short is said so.
+std::string ProgramImportReport(ProgramFile kind, const ProgramImportCount& count);
+
+enum class ProgramImportResult { Cancelled, Refused, Declined, Imported, Failed };
+
+// The menu item: the open dialog, the checks, the overwrite warning, the
+// import and its message. The caller forgets the record list and shows
+// record 1 after Imported.
+ProgramImportResult ImportProgramFileCommand(ProgramFile kind, Library& library, Prompts& prompts,
+                                             Progress& progress, FileOps& ops = SystemFileOps());
 
 }  // namespace vantrel

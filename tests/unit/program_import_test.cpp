@@ -4,15 +4,30 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "exchange/import_common.h"
+#include "storage/safe_file.h"
+#include "support/crash_file.h"
+#include "support/failing_file.h"
+#include "support/failing_file_ops.h"
+#include "support/record_bytes.h"
+#include "support/recording_progress.h"
+#include "support/scripted_prompts.h"
 #include "support/temp_dir.h"
 
 namespace vantrel {
 namespace {
 
+namespace fs = std::filesystem;
+using testing::LibraryBytes;
+using testing::ReadBytes;
+using testing::RecordBytes;
 using testing::TempDir;
 using testing::WriteBytes;
 
@@ -213,6 +228,234 @@ TEST(ProgramFileReader, MissingFileIsAnErrorNotAnEmptyFile) {
   const Status s = reader.Open();
   EXPECT_FALSE(s);
   EXPECT_NE(s.message().find("VCRBASE.DAT"), std::string::npos);
+}
+
+// A library being edited, `n` records titled "old 1"..., beside the source
+// files of the test in the same folder.
+struct ImportFixture {
+  explicit ImportFixture(int n, FileOpener opener = PosixFileOpener()) : library(std::move(opener)) {
+    std::vector<std::string> records;
+    for (int i = 1; i <= n; ++i) {
+      RecordBytes r = RecordBytes::Blank().title("old " + std::to_string(i));
+      if (i == 1) r.record_count(n).edit_lock(true);
+      records.push_back(r);
+    }
+    before = LibraryBytes(records);
+    WriteBytes(path, before);
+    library.EditMode = true;
+    EXPECT_TRUE(library.OpenLibraryFile(path));
+  }
+  std::string Source(const std::string& name, const std::string& bytes) const {
+    WriteBytes(dir.file(name), bytes);
+    return dir.file(name);
+  }
+  std::set<std::string> Files() const {
+    std::set<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir.path())) out.insert(e.path().filename().string());
+    return out;
+  }
+  std::vector<std::string> Titles() {
+    std::vector<std::string> out;
+    ItemRecord r;
+    for (int32_t n = 1; n <= library.record_count(); ++n) {
+      EXPECT_EQ(library.ReadRecord(n, r), ReadResult::Ok);
+      out.emplace_back(r.Title.trimmed_right());
+    }
+    return out;
+  }
+
+  TempDir dir;
+  std::string path = dir.file("LIB.ZOR");
+  std::string before;
+  Library library;
+  testing::RecordingProgress progress;
+  testing::ScriptedPrompts prompts{[](const std::string& m) { ADD_FAILURE() << m; }};
+};
+
+std::string MusicFile(int n) {
+  std::string out;
+  for (int i = 1; i <= n; ++i)
+    out += Music({{1, "song " + std::to_string(i)}, {51, "John"}, {101, "Smith"}, {251, "CD"}});
+  return out;
+}
+
+TEST(ImportProgramFile, ReplacesTheLibraryWithOneRecordPerSourceRecord) {
+  ImportFixture f(5);
+  Result<ProgramImportCount> r = ImportProgramFile(ProgramFile::Music, f.Source("MYMUSIC.DAT", MusicFile(3)),
+                                                   f.library, f.progress);
+  ASSERT_TRUE(r.status) << r.status.message();
+  EXPECT_EQ(r.outcome.imported, 3);
+  EXPECT_EQ(r.outcome.short_bytes, 0u);
+  EXPECT_EQ(f.library.record_count(), 3);
+  EXPECT_EQ(f.library.CurrentRecord, 1);
+  EXPECT_EQ(f.Titles(), (std::vector<std::string>{"song 1", "song 2", "song 3"}));
+  // The file is the new library alone: no stale slots of the five old records.
+  EXPECT_EQ(ReadBytes(f.path).size(), 2 * 1500u + ItemRecord::kSize);
+  ItemRecord first;
+  ASSERT_EQ(f.library.ReadRecord(1, first), ReadResult::Ok);
+  EXPECT_EQ(first.RecordCount, 3);
+  EXPECT_EQ(first.EditLock, kTrue);
+  EXPECT_EQ(first.Artist.trimmed_right(), "Smith, John");
+  EXPECT_EQ(f.progress.captions, (std::vector<std::string>{"Importing...", "Importing record #  1",
+                                                           "Importing record #  2", "Importing record #  3"}));
+  EXPECT_EQ(f.progress.percents.back(), 100);
+  EXPECT_EQ(f.progress.ends, 1);
+  EXPECT_EQ(f.Files(), (std::set<std::string>{"LIB.ZOR", "MYMUSIC.DAT"}));
+}
+
+TEST(ImportProgramFileCommand, ChecksWarningAndMessages) {
+  const std::string music = Music({{1, "song"}}), video = Video({{1, "tape"}});
+  const std::string music_done = LayoutOf(ProgramFile::Music).completion;
+  struct Case {
+    const char* what;
+    ProgramFile kind;
+    int library_records;
+    std::string chosen;      // "" cancels the dialog
+    const char* source;      // bytes written to `chosen`, nullptr for none
+    std::string message;     // shown after the dialog, "" for none
+    Answer warning_answer;   // Ok: no warning expected
+    ProgramImportResult result;
+  } cases[] = {
+      {"dialog cancelled", ProgramFile::Music, 3, "", nullptr, "", Answer::Ok, ProgramImportResult::Cancelled},
+      {"MUSIC.DAT is not MYMUSIC.DAT", ProgramFile::Music, 3, "MUSIC.DAT", "xx", kProgramFileNotAChoiceText,
+       Answer::Ok, ProgramImportResult::Refused},
+      {"a video name for the music command", ProgramFile::Music, 3, "VCRBASE.DAT", "xx",
+       kProgramFileNotAChoiceText, Answer::Ok, ProgramImportResult::Refused},
+      {"a music name for the video command", ProgramFile::Video, 3, "SONGBASE.DAT", "xx",
+       kProgramFileNotAChoiceText, Answer::Ok, ProgramImportResult::Refused},
+      {"missing", ProgramFile::Music, 3, "SONGBASE.DAT", nullptr, kImportFileMissingText, Answer::Ok,
+       ProgramImportResult::Refused},
+      {"one byte", ProgramFile::Video, 3, "VCRBASE.DAT", "x", kImportFileMissingText, Answer::Ok,
+       ProgramImportResult::Refused},
+      {"No at the warning", ProgramFile::Music, 3, "MYMUSIC.DAT", "xx", "", Answer::No,
+       ProgramImportResult::Declined},
+      {"lower-case name, Yes at the warning", ProgramFile::Music, 3, "mymusic.dat", music.c_str(), music_done,
+       Answer::Yes, ProgramImportResult::Imported},
+      {"a library of one record is not warned about", ProgramFile::Video, 1, "MyVideos.Dat", video.c_str(),
+       "IMPORT Complete", Answer::Ok, ProgramImportResult::Imported},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ImportFixture f(c.library_records);
+    const std::string chosen = c.chosen.empty() ? "" : f.dir.file(c.chosen);
+    if (c.source) WriteBytes(chosen, c.source);
+    f.prompts.expect_file_dialog(chosen);
+    if (c.warning_answer != Answer::Ok) f.prompts.expect_message(kImportOverwriteText, c.warning_answer);
+    if (!c.message.empty()) f.prompts.expect_message(c.message);
+    EXPECT_EQ(ImportProgramFileCommand(c.kind, f.library, f.prompts, f.progress), c.result);
+    f.prompts.verify();
+    if (c.result != ProgramImportResult::Imported) {
+      EXPECT_EQ(ReadBytes(f.path), f.before);
+      EXPECT_TRUE(f.progress.captions.empty());
+    } else {
+      EXPECT_EQ(f.library.record_count(), 1);
+    }
+    if (!c.message.empty()) {
+      EXPECT_EQ(f.prompts.messages().back().icon,
+                c.result == ProgramImportResult::Imported ? Icon::Information : Icon::Stop);
+    }
+    if (!c.source && !chosen.empty()) {
+      EXPECT_FALSE(fs::exists(chosen));  // the check creates nothing
+    }
+  }
+  ImportFixture f(2);
+  f.prompts.expect_file_dialog("");
+  (void)ImportProgramFileCommand(ProgramFile::Video, f.library, f.prompts, f.progress);
+  ASSERT_FALSE(f.prompts.file_requests().empty());
+  EXPECT_EQ(f.prompts.file_requests()[0].title, "import MYVIDEOS.DAT or VCRBASE.DAT");
+  EXPECT_EQ(f.prompts.file_requests()[0].filter, "DAT files|*.DAT;*.dat");
+}
+
+TEST(ImportProgramFileCommand, FileCutShortIsImportedAndSaidSo) {
+  ImportFixture f(1);
+  const std::string src = f.Source("VCRBASE.DAT", Video({{1, "one"}}) + Video({{1, "two"}}) + "three");
+  f.prompts.expect_file_dialog(src);
+  f.prompts.expect_message(
+      "IMPORT Complete\n\nThe file is 685 bytes long, which is not a whole number of 340-byte records: the last "
+      "record (# 3) lacked 335 bytes, which were read as blanks.");
+  EXPECT_EQ(ImportProgramFileCommand(ProgramFile::Video, f.library, f.prompts, f.progress),
+            ProgramImportResult::Imported);
+  f.prompts.verify();
+  EXPECT_EQ(f.Titles(), (std::vector<std::string>{"one", "two", "three"}));
+  ItemRecord last;
+  ASSERT_EQ(f.library.ReadRecord(3, last), ReadResult::Ok);
+  EXPECT_EQ(last.Notes.trimmed_right(),
+            "Counter: \r\nLength: \r\n\r\nNotes: \r\n\r\nKey Phrases:");
+}
+
+class CancelAfter : public testing::RecordingProgress {
+ public:
+  explicit CancelAfter(size_t captions) : after_(captions) {}
+  bool cancel_requested() override { return captions.size() >= after_; }
+
+ private:
+  size_t after_;
+};
+
+TEST(ImportProgramFileCommand, CancelDiskFullAndRenameFailureLeaveTheLibraryAsItWas) {
+  {
+    SCOPED_TRACE("cancelled at the third record");
+    ImportFixture f(4);
+    CancelAfter progress(3);
+    f.prompts.expect_file_dialog(f.Source("SONGBASE.DAT", MusicFile(5)));
+    f.prompts.expect_message(kImportOverwriteText, Answer::Yes);
+    f.prompts.expect_message(kImportCancelledText);
+    EXPECT_EQ(ImportProgramFileCommand(ProgramFile::Music, f.library, f.prompts, progress),
+              ProgramImportResult::Failed);
+    f.prompts.verify();
+    EXPECT_EQ(ReadBytes(f.path), f.before);
+    EXPECT_EQ(f.Files(), (std::set<std::string>{"LIB.ZOR", "SONGBASE.DAT"}));
+  }
+  struct Case {
+    const char* what;
+    int writes_left;
+    bool fail_rename;
+  } cases[] = {{"disk full at the first record", 0, false},
+               {"disk full at the fourth record", 3, false},
+               {"disk full at the header", 5, false},
+               {"rename refused", 1 << 30, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto budget = std::make_shared<testing::WriteBudget>();
+    ImportFixture f(4, testing::FailingOpener(budget));
+    budget->writes_left = c.writes_left;
+    testing::FailingFileOps ops;
+    ops.fail_rename = c.fail_rename;
+    f.prompts.expect_file_dialog(f.Source("MYMUSIC.DAT", MusicFile(5)));
+    f.prompts.expect_message(kImportOverwriteText, Answer::Yes);
+    f.prompts.expect_message_starting("");  // the reason, whatever its words
+    EXPECT_EQ(ImportProgramFileCommand(ProgramFile::Music, f.library, f.prompts, f.progress, ops),
+              ProgramImportResult::Failed);
+    f.prompts.verify();
+    EXPECT_EQ(f.prompts.messages().back().icon, Icon::Stop);
+    EXPECT_EQ(ReadBytes(f.path), f.before);
+    EXPECT_EQ(f.Files(), (std::set<std::string>{"LIB.ZOR", "MYMUSIC.DAT"}));
+    budget->writes_left = 1 << 30;
+    EXPECT_EQ(f.Titles(), (std::vector<std::string>{"old 1", "old 2", "old 3", "old 4"}));
+  }
+}
+
+TEST(ImportProgramFile, KilledAnywhereBeforeTheCommitLeavesTheLibraryByteIdentical) {
+  const std::string before = LibraryBytes({RecordBytes::Blank().title("old 1").record_count(2).edit_lock(true),
+                                           RecordBytes::Blank().title("old 2")});
+  const std::string source = MusicFile(5);
+  // Five records and the header go into the staged file before the rename.
+  for (int fatal = 1; fatal <= 6; ++fatal) {
+    SCOPED_TRACE("killed before write " + std::to_string(fatal));
+    TempDir dir;
+    const std::string path = dir.file("LIB.ZOR");
+    WriteBytes(path, before);
+    WriteBytes(dir.file("MYMUSIC.DAT"), source);
+    ASSERT_TRUE(testing::RunUntilKilled([&] {
+      Library lib(testing::KillingOpener(fatal));
+      lib.EditMode = true;
+      if (!lib.OpenLibraryFile(path)) return;
+      testing::RecordingProgress progress;
+      (void)ImportProgramFile(ProgramFile::Music, dir.file("MYMUSIC.DAT"), lib, progress);
+    }));
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(RemoveStaleTemporaries(dir.path(), ProcessAlive), 1);
+  }
 }
 
 }  // namespace
