@@ -1,5 +1,5 @@
 // vantrel-tool: looks into a library file from the command line; only the
-// maintenance commands (compress, sort) write to it.
+// maintenance commands (compress, sort, import) write to it.
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include "exchange/csv_export.h"
 #include "exchange/mdb/header_page.h"
 #include "exchange/library_commands.h"
+#include "exchange/program_import.h"
 #include "lists/library_sort.h"
 #include "storage/block_file.h"
 #include "storage/library_file.h"
@@ -42,7 +43,12 @@ constexpr const char* kUsage =
     "  sort LIBRARY --by FIELD [--then FIELD] [--reverse]\n"
     "                     the records in the order of FIELD (Title, Artist, Category,\n"
     "                     Personal_Rating, Media_Type, Catalog_Number), equal ones in the\n"
-    "                     order of the --then FIELD (Title, Artist, Media_Type)\n";
+    "                     order of the --then FIELD (Title, Artist, Media_Type)\n"
+    "  import music|video FILE LIBRARY\n"
+    "                     replace the library's records with those of an older program's\n"
+    "                     music file (SONGBASE.DAT or MYMUSIC.DAT) or video file\n"
+    "                     (VCRBASE.DAT or MYVIDEOS.DAT); the library is replaced whole or\n"
+    "                     not at all\n";
 
 int Fail(const std::string& message) {
   std::cerr << "vantrel-tool: " << message << "\n";
@@ -250,6 +256,44 @@ int ExportCommand(const std::vector<std::string>& args) {
   return std::cout.flush() ? 0 : Fail("cannot write the output");
 }
 
+// import music|video FILE LIBRARY: the same import as the File menu's items;
+// nothing reaches the library unless the whole file went in.
+int ImportProgramCommand(const std::vector<std::string>& args) {
+  if (args.size() != 3) {
+    Fail("'import " + args[0] + "' takes the " + args[0] + " file and the library file (try: vantrel-tool --help)");
+    return 2;
+  }
+  const ProgramFile kind = args[0] == "music" ? ProgramFile::Music : ProgramFile::Video;
+  const std::string& source = args[1];
+  const std::string& path = args[2];
+  if (std::string refused = CheckProgramFile(kind, source); !refused.empty()) {
+    const ProgramFileLayout& layout = LayoutOf(kind);
+    if (refused == kProgramFileNotAChoiceText)
+      return Fail(source + ": " + refused + "  The " + args[0] + " file is named " + layout.names[0] + " or " +
+                  layout.names[1] + "; nothing was imported");
+    return Fail(source + ": " + refused + "  (It is missing, or shorter than 2 bytes.)  Nothing was imported");
+  }
+  Library library;
+  if (std::string refused = OpenForMaintenance(library, path, "imported", "import into"); !refused.empty())
+    return Fail(refused);
+  // No edit lock flag is set for the run: the import holds the library to
+  // itself, and a kill before the commit leaves the file byte for byte as it was.
+  SilentProgress progress;
+  Result<ProgramImportCount> r = ImportProgramFile(kind, source, library, progress);
+  if (!r.status) return Fail(r.status.message() + "  Nothing was imported; the library is as it was");
+  std::cout << path << ": " << r.outcome.imported << (r.outcome.imported == 1 ? " record" : " records")
+            << " imported from " << source << "\n";
+  if (std::string cut = ProgramFileCutShortText(kind, r.outcome); !cut.empty()) std::cout << cut << "\n";
+  return std::cout.flush() ? 0 : Fail("cannot write the output");
+}
+
+// import KIND ...: KIND picks the file format.
+int ImportCommand(const std::vector<std::string>& args) {
+  if (!args.empty() && (args[0] == "music" || args[0] == "video")) return ImportProgramCommand(args);
+  Fail("'import' takes the kind of file (music or video), the file and the library file (try: vantrel-tool --help)");
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -264,6 +308,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "export") return ExportCommand(std::vector<std::string>(args.begin() + 1, args.end()));
+  if (command == "import") return ImportCommand(std::vector<std::string>(args.begin() + 1, args.end()));
   if (command == "sort") return SortCommand(std::vector<std::string>(args.begin() + 1, args.end()));
   if (command != "info" && command != "dump" && command != "compress" && command != "clear-lock") {
     Fail("unknown command '" + command + "' (try: vantrel-tool --help)");

@@ -206,15 +206,17 @@ Result<ProgramImportCount> ImportProgramFile(ProgramFile kind, const std::filesy
   return out;
 }
 
+std::string ProgramFileCutShortText(ProgramFile kind, const ProgramImportCount& count) {
+  if (count.short_bytes == 0) return {};
+  return "The file is " + std::to_string(count.file_length) + " bytes long, which is not a whole number of " +
+         std::to_string(LayoutOf(kind).record_size) + "-byte records: the last record (#" +
+         NumberText(static_cast<int64_t>(count.imported)) + ") lacked " + std::to_string(count.short_bytes) +
+         (count.short_bytes == 1 ? " byte, which was" : " bytes, which were") + " read as blanks.";
+}
+
 std::string ProgramImportReport(ProgramFile kind, const ProgramImportCount& count) {
-  const ProgramFileLayout& layout = LayoutOf(kind);
-  std::string text = layout.completion;
-  if (count.short_bytes > 0) {
-    text += "\n\nThe file is " + std::to_string(count.file_length) + " bytes long, which is not a whole number of " +
-            std::to_string(layout.record_size) + "-byte records: the last record (#" +
-            NumberText(static_cast<int64_t>(count.imported)) + ") lacked " + std::to_string(count.short_bytes) +
-            (count.short_bytes == 1 ? " byte, which was" : " bytes, which were") + " read as blanks.";
-  }
+  std::string text = LayoutOf(kind).completion;
+  if (std::string cut = ProgramFileCutShortText(kind, count); !cut.empty()) text += "\n\n" + cut;
   return text;
 }
 

@@ -106,6 +106,9 @@ std::string CheckProgramFile(ProgramFile kind, const std::filesystem::path& sour
 Result<ProgramImportCount> ImportProgramFile(ProgramFile kind, const std::filesystem::path& source,
                                              Library& library, Progress& progress, FileOps& ops = SystemFileOps());
 
+// For a file whose length is not a whole number of records, the sentence
+// that says so; empty otherwise.
+std::string ProgramFileCutShortText(ProgramFile kind, const ProgramImportCount& count);
 // The completion message; a file cut short is said so.
 std::string ProgramImportReport(ProgramFile kind, const ProgramImportCount& count);
 

@@ -474,5 +474,80 @@ TEST(Tool, InfoShowsTheEditLockAndClearLockClearsOnlyAStaleOne) {
   EXPECT_EQ(ReadBytes(path), RecordBytes::Blank().record_count(1).bytes());
 }
 
+// Source files of the older programs, record by record: `size` blanks with the
+// title in bytes 1-50.
+std::string OldProgramFile(size_t size, const std::vector<std::string>& titles) {
+  std::string out;
+  for (const std::string& t : titles) out += t + std::string(size - t.size(), ' ');
+  return out;
+}
+
+TEST(Tool, ImportMusicOrVideoReplacesTheRecordsAndSaysHowMany) {
+  TempDir dir;
+  const std::string lib = dir.file("LIB.ZOR");
+  const std::string music = dir.file("mymusic.dat"), video = dir.file("VCRBASE.DAT");
+  WriteBytes(music, OldProgramFile(450, {"Help!", "Revolver"}));
+  WriteBytes(video, OldProgramFile(340, {"Casablanca", "Vertigo"}) + "Psycho");
+  WriteBytes(lib, SortLibraryBytes(false));
+
+  ToolRun run = RunTool(dir, {"import", "music", music, lib});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, lib + ": 2 records imported from " + music + "\n");
+  std::string after = ReadBytes(lib);
+  EXPECT_EQ(StoredTitles(after), (std::vector<std::string>{"Help!", "Revolver"}));
+  EXPECT_EQ(after.substr(0, 4), std::string("\x02\0\0\0", 4));
+  EXPECT_EQ(after.substr(1311, 2), std::string(2, '\0'));  // no lock left behind
+
+  run = RunTool(dir, {"import", "video", video, lib});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, lib + ": 3 records imported from " + video +
+                         "\nThe file is 686 bytes long, which is not a whole number of 340-byte records: the last "
+                         "record (# 3) lacked 334 bytes, which were read as blanks.\n");
+  after = ReadBytes(lib);
+  EXPECT_EQ(StoredTitles(after), (std::vector<std::string>{"Casablanca", "Vertigo", "Psycho"}));
+  EXPECT_EQ(after.substr(1500 + 1161, 10), "Video Tape");
+}
+
+TEST(Tool, ImportRefusesWhatItCannotDoAndChangesNothing) {
+  TempDir dir;
+  const std::string locked = dir.file("LOCKED.ZOR"), lib = dir.file("LIB.ZOR");
+  const std::string missing = dir.file("MISSING.ZOR");
+  WriteBytes(locked, SortLibraryBytes(true));
+  WriteBytes(lib, SortLibraryBytes(false));
+  const std::string music = dir.file("SONGBASE.DAT"), other = dir.file("MUSIC.DAT");
+  WriteBytes(music, OldProgramFile(450, {"Help!"}));
+  WriteBytes(other, OldProgramFile(450, {"Help!"}));
+  const std::string no_source = dir.file("MYVIDEOS.DAT");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int exit_code;
+    std::string message_part;
+  } cases[] = {
+      {"a station is editing", {"import", "music", music, locked}, 1, "its edit lock is set"},
+      {"a name the music file never had", {"import", "music", other, lib}, 1,
+       "Chosen file is not one of the possible choices.  The music file is named SONGBASE.DAT or MYMUSIC.DAT"},
+      {"a music file for the video import", {"import", "video", music, lib}, 1,
+       "not one of the possible choices"},
+      {"no such source", {"import", "video", no_source, lib}, 1, "Chosen file does not exist."},
+      {"no such library", {"import", "music", music, missing}, 1, "no such library file"},
+      {"a kind it does not know", {"import", "songs", music, lib}, 2, "music or video"},
+      {"no kind", {"import"}, 2, "music or video"},
+      {"no library", {"import", "music", music}, 2, "the music file and the library file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolRun run = RunTool(dir, c.args);
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find(c.message_part), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(ReadBytes(locked), SortLibraryBytes(true));
+  EXPECT_EQ(ReadBytes(lib), SortLibraryBytes(false));
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  EXPECT_FALSE(std::filesystem::exists(no_source));
+}
+
 }  // namespace
 }  // namespace vantrel
