@@ -221,7 +221,8 @@ std::string ProgramImportReport(ProgramFile kind, const ProgramImportCount& coun
 }
 
 ProgramImportResult ImportProgramFileCommand(ProgramFile kind, Library& library, Prompts& prompts,
-                                             Progress& progress, FileOps& ops) {
+                                             Progress& progress, const std::function<void()>& imported,
+                                             FileOps& ops) {
   const ProgramFileLayout& layout = LayoutOf(kind);
   FileDialogRequest request;
   request.title = layout.dialog_title;
@@ -239,6 +240,7 @@ ProgramImportResult ImportProgramFileCommand(ProgramFile kind, Library& library,
     if (!r.status.told()) prompts.inform(r.status.message(), Icon::Stop);
     return ProgramImportResult::Failed;
   }
+  if (imported) imported();
   prompts.inform(ProgramImportReport(kind, r.outcome), Icon::Information);
   return ProgramImportResult::Imported;
 }

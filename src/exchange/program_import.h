@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -115,9 +116,11 @@ std::string ProgramImportReport(ProgramFile kind, const ProgramImportCount& coun
 enum class ProgramImportResult { Cancelled, Refused, Declined, Imported, Failed };
 
 // The menu item: the open dialog, the checks, the overwrite warning, the
-// import and its message. The caller forgets the record list and shows
-// record 1 after Imported.
+// import and its message. `imported` runs once the new records are in place,
+// before the completion message (the window forgets its record list and shows
+// record 1 there).
 ProgramImportResult ImportProgramFileCommand(ProgramFile kind, Library& library, Prompts& prompts,
-                                             Progress& progress, FileOps& ops = SystemFileOps());
+                                             Progress& progress, const std::function<void()>& imported = {},
+                                             FileOps& ops = SystemFileOps());
 
 }  // namespace vantrel

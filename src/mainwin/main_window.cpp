@@ -79,6 +79,7 @@ MainWindow::MainWindow(Services& services, QWidget* parent)
   connect(action("fpbar"), &QAction::triggered, this, &MainWindow::onPrinterSetup);
   connectFileCommands();
   connectExportCommands();
+  connectProgramImportCommands();
   connect(action("ecopybar"), &QAction::triggered, this, [this] { commands_.CopyRecord(); });
   connect(action("epasteoverbar"), &QAction::triggered, this, [this] { commands_.PasteOverRecord(); });
   connect(action("epastebar"), &QAction::triggered, this, [this] { commands_.PasteToNewRecord(); });

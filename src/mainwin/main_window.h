@@ -92,6 +92,7 @@ class MainWindow : public QMainWindow, public MainView {
   // The library file commands, in main_window_files.cpp.
   void connectFileCommands();
   void connectExportCommands();  // EXPORT to ASCII and Access, in main_window_export.cpp
+  void connectProgramImportCommands();  // IMPORT from the older programs' files, main_window_program_import.cpp
   void onSearchByActivated(int s);
   void onLoanOut();
   void onReceiveBack();

@@ -424,7 +424,7 @@ TEST(ImportProgramFileCommand, CancelDiskFullAndRenameFailureLeaveTheLibraryAsIt
     f.prompts.expect_file_dialog(f.Source("MYMUSIC.DAT", MusicFile(5)));
     f.prompts.expect_message(kImportOverwriteText, Answer::Yes);
     f.prompts.expect_message_starting("");  // the reason, whatever its words
-    EXPECT_EQ(ImportProgramFileCommand(ProgramFile::Music, f.library, f.prompts, f.progress, ops),
+    EXPECT_EQ(ImportProgramFileCommand(ProgramFile::Music, f.library, f.prompts, f.progress, {}, ops),
               ProgramImportResult::Failed);
     f.prompts.verify();
     EXPECT_EQ(f.prompts.messages().back().icon, Icon::Stop);

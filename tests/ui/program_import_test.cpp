@@ -1,0 +1,171 @@
+// The IMPORT from items for the older programs' music and video files, run from
+// the main window's menu: the records in the library and on screen afterwards,
+// the record list forgotten, and No at the warning changing nothing.
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "app/startup.h"
+#include "exchange/import_common.h"
+#include "exchange/program_import.h"
+#include "lists/list_window.h"
+#include "mainwin/main_window.h"
+#include "platform/busy_window.h"
+#include "platform/qt_prompts.h"
+#include "platform/tooltip_switch.h"
+#include "storage/pick_lists.h"
+#include "support/temp_dir.h"
+#include "ui/ui_support.h"
+
+using namespace vantrel;
+using namespace vantrel::testing;
+
+namespace {
+
+// Records of `size` blanks, each with its title in bytes 1-50 and, for the
+// music file, "Smith" and "John" as the artist's two name parts.
+std::string OldProgramFile(size_t size, const std::vector<std::string>& titles) {
+  std::string out;
+  for (const std::string& t : titles) {
+    std::string r(size, ' ');
+    r.replace(0, t.size(), t);
+    if (size == 450) r.replace(50, 4, "John").replace(100, 5, "Smith");
+    out += r;
+  }
+  return out;
+}
+
+}  // namespace
+
+class ProgramImportTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<TempDir> dir;
+  std::unique_ptr<Library> library;
+  std::unique_ptr<Settings> settings;
+  std::unique_ptr<ScriptedPrompts> prompts;
+  std::unique_ptr<BusyProgress> progress;
+  FixedDrives drives;
+  FixedClock clock{{1995, 10, 25}};
+  PickLists pick_lists;
+  RecordList record_list;
+  std::unique_ptr<TooltipSwitch> tooltips;
+  std::unique_ptr<Services> services;
+  std::unique_ptr<MainWindow> window;
+  std::unique_ptr<ListWindow> list;
+
+  void open(const std::vector<std::string>& titles) {
+    WriteLibrary(dir->file("lib.ZOR"), titles);
+    QVERIFY(library->OpenLibraryFile(dir->file("lib.ZOR")));
+    pick_lists = MakePickLists({"Book"}, {"BOOK - Fiction"});
+    tooltips = std::make_unique<TooltipSwitch>();
+    services = std::make_unique<Services>(Services{*library, *settings, pick_lists, record_list, *prompts, *progress,
+                                                   drives, clock, *tooltips, dir->path()});
+    window = std::make_unique<MainWindow>(*services);
+    list = std::make_unique<ListWindow>(*services);
+    window->setListWindow(list.get());
+    window->InitMainWindow();
+    window->commands().ChooseStartMode();
+    window->commands().ShowCurrentRecord();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(library->EditMode);
+  }
+  template <typename T>
+  T* find(const char* name) {
+    T* w = window->findChild<T*>(name);
+    if (!w) qFatal("no control %s", name);
+    return w;
+  }
+  QString counter() { return find<QLabel>("RNlabel")->text(); }
+  QString shownTitle() { return find<QLineEdit>("TitleBox")->text(); }
+  std::vector<std::string> libraryTitles() {
+    Library l(ReadOnlyFileOpener());
+    std::vector<std::string> out;
+    if (!l.OpenLibraryFile(dir->file("lib.ZOR"))) qFatal("cannot open the library");
+    ItemRecord r;
+    for (int32_t n = 1; n <= l.record_count(); ++n) {
+      if (l.ReadRecord(n, r) != ReadResult::Ok) qFatal("cannot read record %d", n);
+      out.emplace_back(r.Title.trimmed_right());
+    }
+    return out;
+  }
+
+ private slots:
+  void init() {
+    dir = std::make_unique<TempDir>();
+    library = std::make_unique<Library>();
+    settings = std::make_unique<Settings>();
+    prompts = std::make_unique<ScriptedPrompts>(QtFail);
+    progress = std::make_unique<BusyProgress>();
+  }
+  void cleanup() {
+    if (window) window->hide();
+    list.reset();
+    window.reset();
+    prompts->verify();
+  }
+
+  void menuItemsImportAndShowRecordOne() {
+    open({"old 1", "old 2", "old 3"});
+    QTest::mouseClick(find<QPushButton>("SearchButton"), Qt::LeftButton);  // a record list exists now
+    window->ReturnFromListWindow();
+    QVERIFY(find<QPushButton>("RTLButton")->isVisible());
+    window->commands().Last();
+    QCOMPARE(counter(), QString("Record  3 of  3"));
+
+    const std::string music = dir->file("mymusic.dat");
+    WriteBytes(music, OldProgramFile(450, {"Help!", "Revolver"}));
+    prompts->expect_file_dialog(music);
+    prompts->expect_message(kImportOverwriteText, Answer::Yes);
+    prompts->expect_message(LayoutOf(ProgramFile::Music).completion);
+    window->action("fisbar")->trigger();
+    QCOMPARE(libraryTitles(), (std::vector<std::string>{"Help!", "Revolver"}));
+    QCOMPARE(counter(), QString("Record  1 of  2"));
+    QCOMPARE(shownTitle(), QString("Help!"));
+    QCOMPARE(find<QLineEdit>("ArtistBox")->text(), QString("Smith, John"));
+    QVERIFY(!find<QPushButton>("RTLButton")->isVisible());
+    QVERIFY(window->isEnabled());
+    QCOMPARE(prompts->file_requests().back().title, std::string("import SONGBASE.DAT or MYMUSIC.DAT"));
+    // The dialog offers the names in both letter cases.
+    QCOMPARE(QtPrompts::QtFilter(prompts->file_requests().back().filter), QString("DAT files (*.DAT *.dat)"));
+
+    const std::string video = dir->file("VCRBASE.DAT");
+    WriteBytes(video, OldProgramFile(340, {"Casablanca", "Vertigo", "Psycho"}));
+    prompts->expect_file_dialog(video);
+    prompts->expect_message(kImportOverwriteText, Answer::Yes);
+    prompts->expect_message("IMPORT Complete");
+    window->action("fivbar")->trigger();
+    QCOMPARE(libraryTitles(), (std::vector<std::string>{"Casablanca", "Vertigo", "Psycho"}));
+    QCOMPARE(counter(), QString("Record  1 of  3"));
+    QCOMPARE(shownTitle(), QString("Casablanca"));
+    QCOMPARE(prompts->file_requests().back().title, std::string("import MYVIDEOS.DAT or VCRBASE.DAT"));
+  }
+
+  void noAtTheWarningLeavesTheLibraryByteIdentical() {
+    open({"old 1", "old 2", "old 3"});
+    window->commands().Last();
+    const std::string before = ReadBytes(dir->file("lib.ZOR"));
+    const std::string music = dir->file("SONGBASE.DAT");
+    WriteBytes(music, OldProgramFile(450, {"Help!"}));
+    prompts->expect_file_dialog(music);
+    prompts->expect_message(kImportOverwriteText, Answer::No);
+    window->action("fisbar")->trigger();
+    QCOMPARE(ReadBytes(dir->file("lib.ZOR")), before);
+    QCOMPARE(counter(), QString("Record  3 of  3"));
+    QCOMPARE(shownTitle(), QString("old 3"));
+    QVERIFY(window->isEnabled());
+
+    // A name of the other program's file is refused before any question.
+    prompts->expect_file_dialog(music);
+    prompts->expect_message(kProgramFileNotAChoiceText);
+    window->action("fivbar")->trigger();
+    QCOMPARE(ReadBytes(dir->file("lib.ZOR")), before);
+  }
+};
+
+QTEST_MAIN(ProgramImportTest)
+#include "program_import_test.moc"
