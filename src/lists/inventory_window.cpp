@@ -70,6 +70,8 @@ InventoryWindow::InventoryWindow(Services& services, QWidget* parent) : QDialog(
   big.setPointSizeF(big.pointSizeF() * 1.4);
   heading->setFont(big);
   heading->setAlignment(Qt::AlignCenter);
+  // The table takes the room the main window's size gives, not the heading.
+  heading->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   column->addWidget(heading);
 
   auto* grid = new QGridLayout();
@@ -116,6 +118,7 @@ InventoryWindow::InventoryWindow(Services& services, QWidget* parent) : QDialog(
     dvalue[r] = result("dvalue", r, 5);
   }
   column->addLayout(grid);
+  column->addStretch(1);
 
   auto* buttons = new QHBoxLayout();
   CalcButton = new QPushButton("&Calculate", this);
@@ -143,6 +146,8 @@ InventoryWindow::InventoryWindow(Services& services, QWidget* parent) : QDialog(
     fillTypes();
   }
   blankResults();
+  // Typing goes into the first blue box, where the user starts.
+  Combo1[0]->setFocus();
 }
 
 void InventoryWindow::fillTypes() {

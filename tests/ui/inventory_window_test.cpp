@@ -89,7 +89,11 @@ class InventoryWindowTest : public QObject {
     const std::pair<const char*, std::function<void(InventoryWindow*)>> ways[] = {
         {"quit button", [](InventoryWindow* w) { w->Quitbutton->click(); }},
         {"title bar", [](InventoryWindow* w) { w->close(); }},
-        {"Escape", [](InventoryWindow* w) { QTest::keyClick(w, Qt::Key_Escape); }},
+        // Escape where the user is typing: the first blue box has the focus.
+        {"Escape", [](InventoryWindow* w) {
+           QWidget* typing = QApplication::focusWidget();
+           QTest::keyClick(typing ? typing : w, Qt::Key_Escape);
+         }},
     };
     for (const auto& [name, leave] : ways) {
       Fixture f;
