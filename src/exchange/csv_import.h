@@ -1,0 +1,205 @@
+#pragma once
+// IMPORT from ASCII (comma delimited): the lines of a comma-delimited text file
+// become the records of the open library, each data field routed to the record
+// field the user matched it with. The whole file is read and checked before
+// anything is asked or written, and the new records replace the library only
+// when every one of them has been staged (exchange/import_common.h).
+//
+// Files of today import as well as the program's own export: a byte-order mark,
+// UTF-8 or UTF-16 text, LF or lone CR line ends, quoted fields holding commas,
+// doubled quotes and line breaks, and a first line of field names.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/progress.h"
+#include "common/prompts.h"
+#include "common/status.h"
+#include "storage/item_record.h"
+#include "storage/library_file.h"
+#include "storage/output_file.h"
+#include "storage/settings.h"
+
+namespace vantrel {
+
+inline constexpr const char* kCsvDialogTitle = "import ASCII (comma delimited)";
+inline constexpr const char* kCsvDialogFilter = "ASCII files|*.TXT;*.CSV;*.txt;*.csv";
+inline constexpr const char* kCsvNotCsvNameText = "Chosen file is not a ASCII comma delimited file (.TXT or .CSV)";
+inline constexpr const char* kCsvNotTrueText = "File is NOT a true ASCII comma delimited file.";
+inline constexpr const char* kCsvSelectBothText = "You need to select one item from each WHITE box.";
+inline constexpr const char* kCsvNeedMatchesText = "Need Matches";
+inline constexpr const char* kCsvCompleteText = "IMPORT Complete";
+inline constexpr const char* kCsvHelpText =
+    "If the DATA fields look like total garbage then the file probably isn't a true COMMA DELIMITED.  If some of "
+    "the data fields are showing info that you can't pinpoint to a field name, then go back to your database "
+    "changing record #1 to reflect understandable info.  In other words, make record #1's title say 'TITLE', "
+    "artist say 'ARTIST' and so on, THEN RE-EXPORT to ASCII.  Or, if your other database can export an ASCII "
+    "comma delimited file with 'headers', then choose to do so. That will automatically place the field names in "
+    "record #1.";
+// A record (one line, or several when a quoted field holds line breaks) longer
+// than this is not text a catalogue program wrote.
+inline constexpr size_t kCsvRecordLimit = 64 * 1024;
+
+// How the file's bytes are read. A UTF-16 file (known by its byte-order mark)
+// is decoded on reading and then stands as UTF-8.
+enum class CsvEncoding { Windows1252, Utf8 };
+
+// The file read and split into records and fields, before any field is decoded
+// (commas, quotes and line ends are the same bytes in both encodings).
+class CsvFile {
+ public:
+  struct Record {
+    int32_t line;  // physical line the record starts on (1-based)
+    uint32_t first;  // index of its first field
+    uint32_t count;  // fields it holds
+  };
+
+  // Bytes as read from the file.
+  Status Parse(std::string_view bytes);
+  Status Read(const std::filesystem::path& path);
+
+  // What the bytes look like: UTF-8 when they carry its mark or are valid UTF-8
+  // with bytes above 127, else Windows-1252.
+  CsvEncoding detected() const { return detected_; }
+  // The file had a byte-order mark (UTF-8 or UTF-16): the encoding is not a choice.
+  bool encoding_fixed() const { return fixed_; }
+  bool from_utf16() const { return utf16_; }
+
+  const std::vector<Record>& records() const { return records_; }
+  // Fields of the first record: the count every record should have.
+  int32_t field_count() const { return records_.empty() ? 0 : static_cast<int32_t>(records_[0].count); }
+  // Field k (0-based) of record r as it stands in the file (quotes and doubled
+  // quotes resolved, a line break inside quotes as CR LF); empty past the
+  // record's last field.
+  std::string_view Field(size_t r, size_t k) const;
+
+  // Records whose field count differs from the first's, and the first of them.
+  int32_t ragged_records() const { return ragged_; }
+  const Record* first_ragged() const { return ragged_ ? &records_[first_ragged_] : nullptr; }
+
+ private:
+  std::string text_;  // the fields' contents, one after another
+  std::vector<uint32_t> ends_;  // where each field ends in text_
+  std::vector<Record> records_;
+  CsvEncoding detected_ = CsvEncoding::Windows1252;
+  bool fixed_ = false;
+  bool utf16_ = false;
+  int32_t ragged_ = 0;
+  size_t first_ragged_ = 0;
+};
+
+// A field's bytes as Windows-1252 text. UTF-8 characters the code page cannot
+// hold (and malformed bytes) become "?", each counted in `unmappable`.
+void AppendAnsiText(std::string& out, std::string_view bytes, CsvEncoding encoding, int32_t* unmappable = nullptr);
+std::string AnsiText(std::string_view bytes, CsvEncoding encoding, int32_t* unmappable = nullptr);
+
+// "Inconsistency in ASCII file: line 500 holds 5 fields where line 1 holds 4."
+// (with how many more lines differ), for a refusal or the question to go on.
+std::string CsvRaggedText(const CsvFile& file);
+std::string CsvRaggedRefusal(const CsvFile& file);
+std::string CsvRaggedQuestion(const CsvFile& file);
+
+// The record fields a data field can go to, in the order the window lists them.
+enum class CsvTarget {
+  Title,
+  Artist,
+  MediaType,
+  Quantity,
+  Category,
+  CatalogNumber,
+  Location,
+  IndustryRating,
+  PersonalRating,
+  Dated,
+  Value,
+  Notes,
+};
+inline constexpr int kCsvTargetCount = 12;
+
+struct CsvTargetItem {
+  CsvTarget target;
+  std::string caption;  // Windows-1252
+};
+// The ZORLIST items: the title and artist captions of the settings (trimmed, in
+// capitals), then the fixed names "MEDIA TYPE" ... "NOTES".
+std::vector<CsvTargetItem> CsvTargetItems(const Settings& settings);
+// The item captioned `caption` (any letter case), for the command line.
+std::optional<CsvTarget> CsvTargetNamed(const Settings& settings, std::string_view caption);
+
+// One match: a data field (1-based) and the record field it fills. The target
+// travels with the match; its caption only labels it, so a caption that happens
+// to end like another item's name routes nothing else.
+struct CsvMatch {
+  int32_t data_field;
+  CsvTarget target;
+};
+// A line of the field list: " 3 > Comedy".
+std::string CsvFieldEntry(int32_t data_field, std::string_view field_text);
+// A line of the match list: " 3 > CATEGORY".
+std::string CsvMatchEntry(int32_t data_field, std::string_view caption);
+
+// Parses "1=TITLE,2=ARTIST(S),5=NOTES" (captions in any letter case); each
+// data field and each item but NOTES at most once. The status says what is wrong.
+Result<std::vector<CsvMatch>> ParseCsvMatches(std::string_view text, const Settings& settings, int32_t fields);
+
+struct CsvImportCount {
+  int32_t imported = 0;
+  // Ratings and quantities outside -32768..32767, stored as the nearest limit.
+  int32_t limited = 0;
+  // Characters with no Windows-1252 form, stored as "?".
+  int32_t unmappable = 0;
+};
+
+// Fills `out` (starting from `blank`) from record r of the file.
+void ConvertCsvRecord(const CsvFile& file, size_t r, std::span<const CsvMatch> matches, CsvEncoding encoding,
+                      const ItemRecord& blank, ItemRecord& out, CsvImportCount& count);
+
+// Characters of the matched fields (from the first imported record on) that
+// will be stored as "?".
+int32_t CountUnmappable(const CsvFile& file, std::span<const CsvMatch> matches, CsvEncoding encoding,
+                        bool header);
+
+struct CsvImportRequest {
+  Library& library;
+  const CsvFile& file;
+  std::span<const CsvMatch> matches;
+  CsvEncoding encoding = CsvEncoding::Windows1252;
+  // The first line holds field names and is left out.
+  bool header = false;
+  // Records whose field count differs from line 1's are imported (extra
+  // fields left out, missing ones empty) rather than refused.
+  bool accept_ragged = false;
+  Progress& progress;
+  // Asked before anything is written when some characters will be stored as
+  // "?": true to go on. Unset: go on.
+  std::function<bool(int32_t unmappable)> accept_unmappable = nullptr;
+  FileOps& ops = SystemFileOps();
+};
+
+// Stages every record of the file and commits them as the new library (record
+// 1 current). Refused with a message, and the library as it was, when another
+// station has it open, a record is ragged and was not accepted, the user
+// declined the "?" characters, the import was cancelled, or a write failed.
+Result<CsvImportCount> ImportCsvRecords(const CsvImportRequest& request);
+
+// The question before characters of the matched fields are stored as "?".
+std::string CsvUnmappableQuestion(int32_t unmappable);
+
+// "IMPORT Complete", how many records were imported and how many values were limited.
+std::string CsvImportReport(const CsvImportCount& count);
+
+enum class CsvOpenOutcome { Refused, Declined, Ready };
+
+// The menu command's checks of a chosen file, in order: the name's extension,
+// the file's presence, that it is comma-delimited text, the line whose field
+// count differs (the user may go on), and the overwrite warning. Ready: `file`
+// is read and the match window may open. Refusals are told through `prompts`.
+CsvOpenOutcome OpenCsvForImport(const std::filesystem::path& path, const Library& library, Prompts& prompts,
+                                CsvFile& file);
+
+}  // namespace vantrel

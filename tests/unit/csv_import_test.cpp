@@ -1,0 +1,654 @@
+// IMPORT from ASCII (comma delimited): how a file is split into records and
+// fields, how its text is decoded, how the matches fill a record, and what the
+// import leaves in the library, including when it is refused, declined or
+// stopped part-way.
+#include "exchange/csv_import.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "common/ansi_text.h"
+#include "exchange/csv_export.h"
+#include "exchange/import_common.h"
+#include "storage/item_fields.h"
+#include "storage/safe_file.h"
+#include "support/crash_file.h"
+#include "support/failing_file.h"
+#include "support/failing_file_ops.h"
+#include "support/record_bytes.h"
+#include "support/recording_progress.h"
+#include "support/scripted_prompts.h"
+#include "support/temp_dir.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::LibraryBytes;
+using testing::ReadBytes;
+using testing::RecordBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+using Rows = std::vector<std::vector<std::string>>;
+
+Rows RowsOf(const CsvFile& f) {
+  Rows rows;
+  for (size_t r = 0; r < f.records().size(); ++r) {
+    rows.emplace_back();
+    for (size_t k = 0; k < f.records()[r].count; ++k) rows.back().emplace_back(f.Field(r, k));
+  }
+  return rows;
+}
+
+std::string Utf16(std::u16string_view s, bool big_endian) {
+  std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char16_t c : s) {
+    const char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+    out += big_endian ? hi : lo;
+    out += big_endian ? lo : hi;
+  }
+  return out;
+}
+
+TEST(CsvFileParse, SplitsRecordsAndFields) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Rows rows;
+    std::vector<int32_t> lines = {};
+  } cases[] = {
+      {"three quoted fields", R"("1","Abbey Road","Beatles")", {{"1", "Abbey Road", "Beatles"}}},
+      {"an empty middle field", "a,,c", {{"a", "", "c"}}},
+      {"a comma at the end is an empty last field", "a,b,", {{"a", "b", ""}}},
+      {"an empty first field", ",b", {{"", "b"}}},
+      {"a comma inside quotes", R"("Smith, John",x)", {{"Smith, John", "x"}}},
+      {"unquoted blanks stay, quoted ones go", R"( a ,"  b  ")", {{" a ", "b"}}},
+      {"a doubled quote is one quote", R"("say ""hi""",x)", {{"say \"hi\"", "x"}}},
+      {"a quote inside an unquoted field is ordinary", "12\" single,x", {{"12\" single", "x"}}},
+      {"blanks after a closing quote are ignored", R"("a"  ,"b" )", {{"a", "b"}}},
+      {"the program's own quote-comma-quote", R"(" 8","a','b","")", {{"8", "a','b", ""}}},
+      {"CR LF line ends", "a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}, {1, 2}},
+      {"LF line ends, the last line without one", "a,b\nc,d", {{"a", "b"}, {"c", "d"}}, {1, 2}},
+      {"lone CR line ends", "a,b\rc,d\r", {{"a", "b"}, {"c", "d"}}, {1, 2}},
+      {"a quoted CR LF break, a record over two lines", "\"n1\r\nn2\",x\r\ny,z",
+       {{"n1\r\nn2", "x"}, {"y", "z"}}, {1, 3}},
+      {"a quoted LF or CR break becomes CR LF", "\"a\nb\rc\",x", {{"a\r\nb\r\nc", "x"}}},
+      {"blank lines are skipped wherever they are", "\r\na,b\r\n\r\n   \r\nc,d\r\n\r\n",
+       {{"a", "b"}, {"c", "d"}}, {2, 5}},
+      {"a one-line file", "a,b", {{"a", "b"}}},
+      {"ragged records are kept for the check", "a,b\nc,d,e\nf", {{"a", "b"}, {"c", "d", "e"}, {"f"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CsvFile f;
+    ASSERT_TRUE(f.Parse(c.bytes));
+    EXPECT_EQ(RowsOf(f), c.rows);
+    for (size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(f.records()[i].line, c.lines[i]);
+  }
+}
+
+TEST(CsvFileParse, FindsTheEncoding) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    CsvEncoding detected;
+    bool fixed;
+    std::string first_field;
+  } cases[] = {
+      {"plain ASCII", "abc,d", CsvEncoding::Windows1252, false, "abc"},
+      {"a UTF-8 mark is left out", "\xEF\xBB\xBF" "abc,d", CsvEncoding::Utf8, true, "abc"},
+      {"valid UTF-8 with high bytes", "caf\xC3\xA9,d", CsvEncoding::Utf8, false, "caf\xC3\xA9"},
+      {"bytes that are not UTF-8", "caf\xE9,d", CsvEncoding::Windows1252, false, "caf\xE9"},
+      {"an overlong form is not UTF-8", "\xC0\xAF,d", CsvEncoding::Windows1252, false, "\xC0\xAF"},
+      {"UTF-16 little-endian", Utf16(u"caf\u00E9,\u20AC\r\n", false), CsvEncoding::Utf8, true, "caf\xC3\xA9"},
+      {"UTF-16 big-endian", Utf16(u"\"a,b\",c", true), CsvEncoding::Utf8, true, "a,b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CsvFile f;
+    ASSERT_TRUE(f.Parse(c.bytes));
+    EXPECT_EQ(f.detected(), c.detected);
+    EXPECT_EQ(f.encoding_fixed(), c.fixed);
+    EXPECT_EQ(f.Field(0, 0), c.first_field);
+  }
+}
+
+TEST(CsvFileParse, RefusesWhatIsNotCommaDelimitedText) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string message;
+  } cases[] = {
+      {"no comma in line 1", "abc\r\nd,e", kCsvNotTrueText},
+      {"every comma of line 1 inside quotes", "\"a,b\"\r\nc,d", kCsvNotTrueText},
+      {"NUL bytes", std::string("a,b\0c", 5), kCsvNotTrueText},
+      {"UTF-16 without a mark", std::string("a\0,\0b\0", 6), kCsvNotTrueText},
+      {"a NUL character in UTF-16", Utf16(std::u16string(u"a,b\0c", 5), false), kCsvNotTrueText},
+      {"a record over 64 KiB", "a," + std::string(70000, 'x'), kCsvNotTrueText},
+      {"a quoted field over 64 KiB", "a,\"" + std::string(70000, 'x') + "\"", kCsvNotTrueText},
+      {"nothing but blank lines", "  \r\n\r\n", kCsvNotTrueText},
+      {"a quote never closed", "a,b\r\n\"c,d\r\ne,f\r\n",
+       "Line 2 opens a quoted field that is never closed.  Import aborted."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CsvFile f;
+    EXPECT_EQ(f.Parse(c.bytes).message(), c.message);
+  }
+}
+
+TEST(CsvFileParse, TheRaggedCheckNamesTheLineAndBothCounts) {
+  CsvFile f;
+  ASSERT_TRUE(f.Parse("a,b,c\n\"x\ny\",b,c\nd,e\nf,g,h,i\n"));
+  EXPECT_EQ(f.ragged_records(), 2);
+  EXPECT_EQ(CsvRaggedRefusal(f),
+            "Inconsistency in ASCII file: line 4 holds 2 fields where line 1 holds 3.  1 more record differs "
+            "from line 1 as well.  Import aborted; the library is as it was.");
+  ASSERT_TRUE(f.Parse("a,b\nc"));
+  EXPECT_EQ(CsvRaggedText(f), "Inconsistency in ASCII file: line 2 holds 1 field where line 1 holds 2.");
+}
+
+TEST(AnsiText, UnmappableCharactersBecomeQuestionMarksAndAreCounted) {
+  struct Case {
+    const char* what;
+    std::string in;
+    CsvEncoding encoding;
+    std::string out;
+    int32_t unmappable;
+  } cases[] = {
+      {"Latin-1 letters", "caf\xC3\xA9 \xC3\xBF", CsvEncoding::Utf8, "caf\xE9 \xFF", 0},
+      {"the 0x80 block", "\xE2\x82\xAC \xC5\x93 \xE2\x80\x9C", CsvEncoding::Utf8, "\x80 \x9C \x93", 0},
+      {"undefined bytes travel as C1 controls", "\xC2\x81\xC2\x9D", CsvEncoding::Utf8, "\x81\x9D", 0},
+      {"a CJK character and an emoji", "a\xE4\xB8\xAD" "b\xF0\x9F\x98\x80", CsvEncoding::Utf8, "a?b?", 2},
+      {"a C1 control the code page has a letter for", "\xC2\x80", CsvEncoding::Utf8, "?", 1},
+      {"malformed bytes one by one", "\xE9\xC0\xAF", CsvEncoding::Utf8, "???", 3},
+      {"Windows-1252 is taken as it stands", "caf\xE9\x80", CsvEncoding::Windows1252, "caf\xE9\x80", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int32_t n = 0;
+    EXPECT_EQ(AnsiText(c.in, c.encoding, &n), c.out);
+    EXPECT_EQ(n, c.unmappable);
+  }
+}
+
+TEST(CsvTargets, TheListAndTheCommandLineNames) {
+  Settings settings;
+  std::vector<std::string> captions;
+  for (const CsvTargetItem& i : CsvTargetItems(settings)) captions.push_back(i.caption);
+  EXPECT_EQ(captions, (std::vector<std::string>{"TITLE", "ARTIST(S)", "MEDIA TYPE", "QUANTITY IN SET", "CATEGORY",
+                                                "CATALOG NUMBER", "LOCATION", "INDUSTRY RATING",
+                                                "PERSONAL RATING", "DATED", "VALUE", "NOTES"}));
+  settings.TitleCaption.set("  Album ");
+  EXPECT_EQ(CsvTargetItems(settings)[0].caption, "ALBUM");
+  EXPECT_EQ(CsvTargetNamed(settings, "album"), CsvTarget::Title);
+  EXPECT_EQ(CsvTargetNamed(settings, "title"), std::nullopt);
+  EXPECT_EQ(CsvMatchEntry(3, "CATEGORY"), " 3 > CATEGORY");
+  EXPECT_EQ(CsvFieldEntry(12, "Comedy"), " 12 > Comedy");
+}
+
+TEST(ParseCsvMatches, TakesNumberFieldPairs) {
+  Settings settings;
+  struct Case {
+    const char* text;
+    std::vector<std::pair<int32_t, CsvTarget>> matches;
+    const char* error;
+  } cases[] = {
+      {"1=TITLE, 2=artist(s) ,5=NOTES,3=notes", {{1, CsvTarget::Title}, {2, CsvTarget::Artist},
+                                                {5, CsvTarget::Notes}, {3, CsvTarget::Notes}}, ""},
+      {"4=Personal Rating", {{4, CsvTarget::PersonalRating}}, ""},
+      {"", {}, "Need Matches"},
+      {"1TITLE", {}, "The match \"1TITLE\" is not of the form NUMBER=FIELD."},
+      {"x=TITLE", {}, "The match \"x=TITLE\" is not of the form NUMBER=FIELD."},
+      {"1=NAME", {}, "\"NAME\" is not a field an import can fill; the fields are TITLE, ARTIST(S), MEDIA TYPE, "
+                     "QUANTITY IN SET, CATEGORY, CATALOG NUMBER, LOCATION, INDUSTRY RATING, PERSONAL RATING, "
+                     "DATED, VALUE, NOTES."},
+      {"6=TITLE", {}, "Data field 6 is not in the file: its lines hold 5 fields."},
+      {"0=TITLE", {}, "Data field 0 is not in the file: its lines hold 5 fields."},
+      {"1=TITLE,1=NOTES", {}, "Data field 1 is matched twice."},
+      {"1=VALUE,2=VALUE", {}, "VALUE is matched twice; only NOTES may take more than one data field."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Result<std::vector<CsvMatch>> r = ParseCsvMatches(c.text, settings, 5);
+    EXPECT_EQ(r.status.message(), c.error);
+    std::vector<std::pair<int32_t, CsvTarget>> got;
+    for (const CsvMatch& m : r.outcome) got.emplace_back(m.data_field, m.target);
+    if (r.status) EXPECT_EQ(got, c.matches);
+  }
+}
+
+// Record 0 of a one-line file, converted with the matches.
+ItemRecord Converted(const std::string& line, std::vector<CsvMatch> matches, CsvImportCount* count = nullptr,
+                     CsvEncoding encoding = CsvEncoding::Windows1252) {
+  CsvFile f;
+  EXPECT_TRUE(f.Parse(line));
+  CsvImportCount local;
+  ItemRecord out;
+  ConvertCsvRecord(f, 0, matches, encoding, ItemRecord::Blank(), out, count ? *count : local);
+  return out;
+}
+
+TEST(ConvertCsvRecord, RoutesEachMatchToItsOwnField) {
+  using T = CsvTarget;
+  const ItemRecord all = Converted(
+      R"(" 8","T","A","PG","CD","C-1"," 3.5"," 2","1995","Shelf","Jazz","N")",
+      {{1, T::PersonalRating}, {2, T::Title}, {3, T::Artist}, {4, T::IndustryRating}, {5, T::MediaType},
+       {6, T::CatalogNumber}, {7, T::Value}, {8, T::Quantity}, {9, T::Dated}, {10, T::Location},
+       {11, T::Category}, {12, T::Notes}});
+  EXPECT_EQ(all.Personal_Rating, 8);
+  EXPECT_EQ(all.Title.trimmed(), "T");
+  EXPECT_EQ(all.Artist.trimmed(), "A");
+  EXPECT_EQ(all.Rated.trimmed(), "PG");
+  EXPECT_EQ(all.Media_Type.trimmed(), "CD");
+  EXPECT_EQ(all.Catalog_Number.trimmed(), "C-1");
+  EXPECT_EQ(all.Value, 3.5);
+  EXPECT_EQ(all.Qty_in_Set, 2);
+  EXPECT_EQ(all.Dated.trimmed(), "1995");
+  EXPECT_EQ(all.Location.trimmed(), "Shelf");
+  EXPECT_EQ(all.Category.trimmed(), "Jazz");
+  EXPECT_EQ(all.Notes.trimmed_right(), "N\r\n");
+  EXPECT_TRUE(all.On_Loan_To.blank());
+
+  // Unmatched fields keep the blank record's values.
+  const ItemRecord one = Converted("x,y", {{2, T::Title}});
+  EXPECT_EQ(one, [] {
+    ItemRecord r = ItemRecord::Blank();
+    r.Title.set("y");
+    return r;
+  }());
+
+  // A title caption that ends like another item's name fills only its own field.
+  Settings settings;
+  settings.TitleCaption.set("Type");
+  ASSERT_EQ(CsvTargetNamed(settings, "MEDIA TYPE"), T::MediaType);
+  const ItemRecord typed = Converted("CD,x", {{1, T::MediaType}});
+  EXPECT_EQ(typed.Media_Type.trimmed(), "CD");
+  EXPECT_TRUE(typed.Title.blank());
+  settings.TitleCaption.set("Rating");
+  const ItemRecord rated = Converted("7,x", {{1, T::PersonalRating}});
+  EXPECT_EQ(rated.Personal_Rating, 7);
+  EXPECT_TRUE(rated.Title.blank());
+}
+
+TEST(ConvertCsvRecord, NotesLineBreaksAndWidths) {
+  using T = CsvTarget;
+  {
+    SCOPED_TRACE("two data fields to NOTES in match order, each with CR LF");
+    const ItemRecord r = Converted("first,second", {{2, T::Notes}, {1, T::Notes}});
+    EXPECT_EQ(r.Notes.trimmed_right(), "second\r\nfirst\r\n");
+  }
+  {
+    SCOPED_TRACE("a quoted break stays in NOTES and is a blank elsewhere");
+    const ItemRecord r = Converted("\"l1\nl2\",\"t1\r\nt2\"", {{1, T::Notes}, {2, T::Title}});
+    EXPECT_EQ(r.Notes.trimmed_right(), "l1\r\nl2\r\n");
+    EXPECT_EQ(r.Title.trimmed_right(), "t1 t2");
+  }
+  {
+    SCOPED_TRACE("texts cut to their field's width");
+    const ItemRecord r = Converted(std::string(60, 't') + "," + std::string(1200, 'n') + "," + "ABCDEFG",
+                                   {{1, T::Title}, {2, T::Notes}, {3, T::IndustryRating}});
+    EXPECT_EQ(r.Title.stored(), std::string(50, 't'));
+    EXPECT_EQ(r.Notes.stored(), std::string(1000, 'n'));
+    EXPECT_EQ(r.Rated.stored(), "ABCDE");
+  }
+  {
+    SCOPED_TRACE("a short ragged record leaves the missing field empty");
+    CsvFile f;
+    ASSERT_TRUE(f.Parse("a,b\nc"));
+    CsvImportCount count;
+    ItemRecord out;
+    const CsvMatch m[] = {{1, T::Title}, {2, T::Artist}};
+    ConvertCsvRecord(f, 1, m, CsvEncoding::Windows1252, ItemRecord::Blank(), out, count);
+    EXPECT_EQ(out.Title.trimmed(), "c");
+    EXPECT_TRUE(out.Artist.blank());
+  }
+  {
+    SCOPED_TRACE("decoded as UTF-8, the unmappable counted");
+    CsvImportCount count;
+    const ItemRecord r = Converted("caf\xC3\xA9 \xE4\xB8\xAD,x", {{1, T::Title}}, &count, CsvEncoding::Utf8);
+    EXPECT_EQ(r.Title.trimmed(), "caf\xE9 ?");
+    EXPECT_EQ(count.unmappable, 1);
+  }
+}
+
+TEST(ConvertCsvRecord, NumbersTakeTheLeadingNumberRoundedAndLimited) {
+  struct Case {
+    const char* field;
+    int16_t whole;
+    double value;
+    int limited;
+  } cases[] = {
+      {" 7", 7, 7, 0},          {"7.5", 8, 7.5, 0},       {"6.5", 6, 6.5, 0},     {"-2.5", -2, -2.5, 0},
+      {"12.5 dollars", 12, 12.5, 0}, {"$5", 0, 0, 0},     {"", 0, 0, 0},          {"1e3", 1000, 1000, 0},
+      {"32767.4", 32767, 32767.4, 0}, {"99999", 32767, 99999, 1}, {"-40000", -32768, -40000, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    CsvImportCount count;
+    const std::string line = std::string("\"") + c.field + "\",\"" + c.field + "\",\"" + c.field + "\"";
+    const ItemRecord r =
+        Converted(line, {{1, CsvTarget::PersonalRating}, {2, CsvTarget::Quantity}, {3, CsvTarget::Value}}, &count);
+    EXPECT_EQ(r.Personal_Rating, c.whole);
+    EXPECT_EQ(r.Qty_in_Set, c.whole);
+    EXPECT_EQ(r.Value, c.value);
+    EXPECT_EQ(count.limited, 2 * c.limited);
+  }
+}
+
+// A library being edited: `n` records titled "old 1", "old 2", ...
+struct CsvFixture {
+  explicit CsvFixture(int n, FileOpener opener = PosixFileOpener()) : library(std::move(opener)) {
+    std::vector<std::string> records;
+    for (int i = 1; i <= n; ++i) {
+      RecordBytes r = RecordBytes::Blank().title("old " + std::to_string(i));
+      if (i == 1) r.record_count(n).edit_lock(true);
+      records.push_back(r);
+    }
+    before = LibraryBytes(records);
+    WriteBytes(path, before);
+    library.EditMode = true;
+    EXPECT_TRUE(library.OpenLibraryFile(path));
+  }
+  Result<CsvImportCount> Import(const std::string& bytes, std::vector<CsvMatch> matches, bool header = false,
+                                bool ragged = false, FileOps& ops = SystemFileOps()) {
+    EXPECT_TRUE(file.Parse(bytes));
+    m = std::move(matches);
+    CsvImportRequest q{library, file, m, file.detected(), header, ragged, progress, nullptr, ops};
+    return ImportCsvRecords(q);
+  }
+  std::vector<std::string> Titles() {
+    std::vector<std::string> out;
+    ItemRecord r;
+    for (int32_t i = 1; i <= library.record_count(); ++i) {
+      EXPECT_EQ(library.ReadRecord(i, r), ReadResult::Ok);
+      out.emplace_back(r.Title.trimmed());
+    }
+    return out;
+  }
+  std::set<std::string> Files() const {
+    std::set<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir.path())) out.insert(e.path().filename().string());
+    return out;
+  }
+  void ExpectUnchanged() {
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(Files(), std::set<std::string>{"LIB.ZOR"});
+  }
+
+  TempDir dir;
+  std::string path = dir.file("LIB.ZOR");
+  std::string before;
+  Library library;
+  CsvFile file;
+  std::vector<CsvMatch> m;
+  testing::RecordingProgress progress;
+};
+
+std::string Lines(int n, int fields = 2) {
+  std::string out;
+  for (int i = 1; i <= n; ++i) {
+    out += "t" + std::to_string(i);
+    for (int k = 1; k < fields; ++k) out += ",x";
+    out += "\r\n";
+  }
+  return out;
+}
+
+TEST(ImportCsvRecords, ReplacesTheLibraryWithTheFilesRecords) {
+  {
+    SCOPED_TRACE("5 lines into a library of 20 records leave 5 records");
+    CsvFixture f(20);
+    Result<CsvImportCount> r = f.Import(Lines(5), {{1, CsvTarget::Title}});
+    ASSERT_TRUE(r.status) << r.status.message();
+    EXPECT_EQ(r.outcome.imported, 5);
+    EXPECT_EQ(f.Titles(), (std::vector<std::string>{"t1", "t2", "t3", "t4", "t5"}));
+    EXPECT_EQ(ReadBytes(f.path).size(), 4 * 1500u + ItemRecord::kSize);
+    EXPECT_EQ(f.library.CurrentRecord, 1);
+    EXPECT_EQ(f.progress.captions.back(), "Importing record #  5");
+    EXPECT_EQ(f.Files(), std::set<std::string>{"LIB.ZOR"});
+  }
+  {
+    SCOPED_TRACE("a blank line in the middle is skipped, not the end");
+    CsvFixture f(2);
+    Result<CsvImportCount> r = f.Import("a,x\r\nb,x\r\n\r\nc,x\r\n", {{1, CsvTarget::Title}});
+    ASSERT_TRUE(r.status);
+    EXPECT_EQ(f.Titles(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(CsvImportReport(r.outcome), "IMPORT Complete\r\n\r\n3 records were imported.");
+  }
+  {
+    SCOPED_TRACE("a first line of field names is left out");
+    CsvFixture f(2);
+    Result<CsvImportCount> r = f.Import("Title,Artist\nBlue Moon,X\n", {{1, CsvTarget::Title}}, true);
+    ASSERT_TRUE(r.status);
+    EXPECT_EQ(f.Titles(), (std::vector<std::string>{"Blue Moon"}));
+  }
+  {
+    SCOPED_TRACE("without the option it is record 1");
+    CsvFixture f(2);
+    ASSERT_TRUE(f.Import("Title,Artist\nBlue Moon,X\n", {{1, CsvTarget::Title}}).status);
+    EXPECT_EQ(f.Titles(), (std::vector<std::string>{"Title", "Blue Moon"}));
+  }
+  {
+    SCOPED_TRACE("values limited are counted in the report");
+    CsvFixture f(1);
+    Result<CsvImportCount> r = f.Import("1,99999\n2,-99999\n3,4\n", {{2, CsvTarget::Quantity}});
+    ASSERT_TRUE(r.status);
+    EXPECT_EQ(CsvImportReport(r.outcome),
+              "IMPORT Complete\r\n\r\n3 records were imported.  2 ratings or quantities lay outside -32768 to "
+              "32767 and were limited to that range.");
+  }
+}
+
+TEST(ImportCsvRecords, ARaggedLine500IsRefusedNamingItAndNothingIsWritten) {
+  std::string bytes = Lines(499, 3) + "t500,x\r\n" + Lines(20, 3);
+  {
+    CsvFixture f(3);
+    Result<CsvImportCount> r = f.Import(bytes, {{1, CsvTarget::Title}});
+    EXPECT_EQ(r.status.message(),
+              "Inconsistency in ASCII file: line 500 holds 2 fields where line 1 holds 3.  Import aborted; the "
+              "library is as it was.");
+    EXPECT_TRUE(f.progress.captions.empty());
+    f.ExpectUnchanged();
+  }
+  {
+    SCOPED_TRACE("going on when asked to: missing fields empty, extra ones left out");
+    CsvFixture f(3);
+    Result<CsvImportCount> r =
+        f.Import("a,b\nc\nd,e,f\n", {{1, CsvTarget::Title}, {2, CsvTarget::Artist}}, false, true);
+    ASSERT_TRUE(r.status);
+    EXPECT_EQ(f.Titles(), (std::vector<std::string>{"a", "c", "d"}));
+    ItemRecord rec;
+    ASSERT_EQ(f.library.ReadRecord(2, rec), ReadResult::Ok);
+    EXPECT_TRUE(rec.Artist.blank());
+  }
+}
+
+TEST(ImportCsvRecords, RefusalsAndDeclinesLeaveTheLibraryByteIdentical) {
+  {
+    SCOPED_TRACE("no matches");
+    CsvFixture f(3);
+    EXPECT_EQ(f.Import("a,b", {}).status.message(), kCsvNeedMatchesText);
+    f.ExpectUnchanged();
+  }
+  {
+    SCOPED_TRACE("a header line and nothing else");
+    CsvFixture f(3);
+    EXPECT_EQ(f.Import("a,b", {{1, CsvTarget::Title}}, true).status.message(), kImportNothingText);
+    f.ExpectUnchanged();
+  }
+  {
+    SCOPED_TRACE("another station has the library open");
+    CsvFixture f(3);
+    Library other;
+    ASSERT_TRUE(other.OpenLibraryFile(f.path));
+    EXPECT_EQ(f.Import("a,b", {{1, CsvTarget::Title}}).status.message(), kImportNeedsLibraryAlone);
+    f.ExpectUnchanged();
+  }
+  {
+    SCOPED_TRACE("the \"?\" characters declined, then accepted");
+    CsvFixture f(3);
+    ASSERT_TRUE(f.file.Parse("\xE4\xB8\xAD\xE4\xB8\xAD,caf\xC3\xA9\nb,\xE4\xB8\xAD\n"));
+    const CsvMatch m[] = {{1, CsvTarget::Title}, {2, CsvTarget::Notes}};
+    int32_t asked = -1;
+    CsvImportRequest q{f.library, f.file, m, CsvEncoding::Utf8, false, false, f.progress,
+                       [&asked](int32_t n) { return asked = n, false; }};
+    Result<CsvImportCount> r = ImportCsvRecords(q);
+    EXPECT_EQ(asked, 3);
+    EXPECT_TRUE(r.status.told());
+    f.ExpectUnchanged();
+    q.accept_unmappable = [](int32_t) { return true; };
+    r = ImportCsvRecords(q);
+    ASSERT_TRUE(r.status);
+    EXPECT_EQ(r.outcome.unmappable, 3);
+    EXPECT_EQ(f.Titles(), (std::vector<std::string>{"??", "b"}));
+    EXPECT_NE(CsvImportReport(r.outcome).find("3 characters have no Windows-1252 form and were stored as \"?\"."),
+              std::string::npos);
+  }
+}
+
+TEST(ImportCsvRecords, AFailureOrAKillBeforeTheCommitLeavesTheLibraryAsItWas) {
+  const std::string bytes = Lines(4);
+  struct Case {
+    const char* name;
+    int writes_left;
+    bool fail_rename;
+  } cases[] = {{"disk full at the first record", 0, false},
+               {"disk full half-way", 2, false},
+               {"disk full at the commit's header", 4, false},
+               {"rename refused at the commit", 1 << 30, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto budget = std::make_shared<testing::WriteBudget>();
+    CsvFixture f(3, testing::FailingOpener(budget));
+    budget->writes_left = c.writes_left;
+    testing::FailingFileOps ops;
+    ops.fail_rename = c.fail_rename;
+    Result<CsvImportCount> r = f.Import(bytes, {{1, CsvTarget::Title}}, false, false, ops);
+    EXPECT_FALSE(r.status);
+    EXPECT_NE(r.status.message().find(f.path), std::string::npos) << r.status.message();
+    f.ExpectUnchanged();
+  }
+  for (int fatal = 1; fatal <= 5; ++fatal) {
+    SCOPED_TRACE("killed before write " + std::to_string(fatal));
+    TempDir dir;
+    const std::string path = dir.file("LIB.ZOR");
+    const std::string before = LibraryBytes({RecordBytes::Blank().title("old").record_count(2).edit_lock(true),
+                                             RecordBytes::Blank().title("old 2")});
+    WriteBytes(path, before);
+    ASSERT_TRUE(testing::RunUntilKilled([&] {
+      Library lib(testing::KillingOpener(fatal));
+      lib.EditMode = true;
+      if (!lib.OpenLibraryFile(path)) return;
+      CsvFile file;
+      if (!file.Parse(bytes)) return;
+      testing::RecordingProgress progress;
+      const CsvMatch m[] = {{1, CsvTarget::Title}};
+      (void)ImportCsvRecords({lib, file, m, CsvEncoding::Windows1252, false, false, progress});
+    }));
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(RemoveStaleTemporaries(dir.path(), ProcessAlive), 1);
+  }
+}
+
+// The program's own export read back with the twelve fields matched to the
+// fields they came from.
+TEST(ImportCsvRecords, TheExportOfALibraryImportsBackField_for_field) {
+  TempDir src_dir;
+  const std::string src = src_dir.file("SRC.ZOR");
+  const std::vector<std::string> records = {
+      RecordBytes::Blank().record_count(3).title("Blue Moon").artist("  Lead blanks").rated("PG").personal_rating(8)
+          .media_type("CD").catalog_number("C-1").value(12.5).qty_in_set(2).dated("1995").location("Shelf")
+          .category("Jazz").notes("line 1\r\nline 2"),
+      RecordBytes::Blank().title("Say \"hi\", then").personal_rating(-3).value(0.25).qty_in_set(0)
+          .notes("caf\xE9 \x80"),
+      RecordBytes::Blank().title("Empty").value(-1e6).on_loan_to("Someone"),
+  };
+  WriteBytes(src, LibraryBytes(records));
+  Library source;
+  ASSERT_TRUE(source.OpenLibraryFile(src));
+  testing::RecordingProgress progress;
+  const fs::path csv = src_dir.path() / kCommaFileName;
+  ASSERT_TRUE(WriteCommaDelimitedFile(source, csv, progress).status);
+
+  CsvFixture f(1);
+  using T = CsvTarget;
+  const Result<CsvImportCount> r = f.Import(
+      ReadBytes(csv.string()), {{1, T::PersonalRating}, {2, T::Title}, {3, T::Artist}, {4, T::IndustryRating},
+                                {5, T::MediaType}, {6, T::CatalogNumber}, {7, T::Value}, {8, T::Quantity},
+                                {9, T::Dated}, {10, T::Location}, {11, T::Category}, {12, T::Notes}});
+  ASSERT_TRUE(r.status) << r.status.message();
+  ASSERT_EQ(f.library.record_count(), 3);
+  for (int32_t i = 1; i <= 3; ++i) {
+    SCOPED_TRACE("record " + std::to_string(i));
+    ItemRecord want, got;
+    ASSERT_EQ(source.ReadRecord(i, want), ReadResult::Ok);
+    ASSERT_EQ(f.library.ReadRecord(i, got), ReadResult::Ok);
+    EXPECT_EQ(got.Personal_Rating, want.Personal_Rating);
+    EXPECT_EQ(got.Value, want.Value);
+    EXPECT_EQ(got.Qty_in_Set, want.Qty_in_Set);
+    for (ItemField field : {ItemField::Artist, ItemField::Rated, ItemField::Media_Type, ItemField::Catalog_Number,
+                            ItemField::Dated, ItemField::Location, ItemField::Category})
+      // Quoted fields lose their blanks at both ends (the leading blanks the export keeps).
+      EXPECT_EQ(Trim(Text(got, field)), Trim(Text(want, field))) << FieldInfo(field).name;
+    EXPECT_TRUE(got.On_Loan_To.blank());
+  }
+  ItemRecord got;
+  ASSERT_EQ(f.library.ReadRecord(1, got), ReadResult::Ok);
+  EXPECT_EQ(got.Title.trimmed(), "Blue Moon");
+  EXPECT_EQ(got.Notes.trimmed_right(), "line 1  line 2\r\n");  // line breaks come back as blanks
+  ASSERT_EQ(f.library.ReadRecord(2, got), ReadResult::Ok);
+  EXPECT_EQ(got.Title.trimmed(), "Say 'hi', then");  // the export's apostrophe
+  EXPECT_EQ(got.Notes.trimmed_right(), "caf\xE9 \x80\r\n");
+}
+
+TEST(OpenCsvForImport, TheMenuCommandsChecksInOrder) {
+  TempDir dir;
+  WriteBytes(dir.file("good.csv"), "a,b\r\nc,d\r\n");
+  WriteBytes(dir.file("GOOD.TXT"), "a,b\r\n");
+  WriteBytes(dir.file("one.csv"), "a");
+  WriteBytes(dir.file("plain.txt"), "no commas here\r\n");
+  WriteBytes(dir.file("ragged.csv"), "a,b\r\nc,d,e\r\n");
+  WriteBytes(dir.file("data.dat"), "a,b\r\n");
+  struct Case {
+    const char* file;
+    int records;
+    std::vector<std::pair<std::string, Answer>> script;
+    CsvOpenOutcome outcome;
+  } cases[] = {
+      {"data.dat", 1, {{kCsvNotCsvNameText, Answer::Ok}}, CsvOpenOutcome::Refused},
+      {"missing.csv", 1, {{kImportFileMissingText, Answer::Ok}}, CsvOpenOutcome::Refused},
+      {"one.csv", 1, {{kImportFileMissingText, Answer::Ok}}, CsvOpenOutcome::Refused},
+      {"plain.txt", 1, {{kCsvNotTrueText, Answer::Ok}}, CsvOpenOutcome::Refused},
+      {"ragged.csv", 1, {{"Inconsistency in ASCII file: line 2 holds 3 fields where line 1 holds 2.  Import anyway, "
+                          "leaving out the extra fields and leaving the missing fields empty?",
+                          Answer::No}},
+       CsvOpenOutcome::Declined},
+      {"ragged.csv", 2, {{"Inconsistency in ASCII file: line 2 holds 3 fields where line 1 holds 2.  Import anyway, "
+                          "leaving out the extra fields and leaving the missing fields empty?",
+                          Answer::Yes},
+                         {kImportOverwriteText, Answer::Yes}},
+       CsvOpenOutcome::Ready},
+      {"good.csv", 2, {{kImportOverwriteText, Answer::No}}, CsvOpenOutcome::Declined},
+      {"good.csv", 1, {}, CsvOpenOutcome::Ready},
+      {"GOOD.TXT", 2, {{kImportOverwriteText, Answer::Yes}}, CsvOpenOutcome::Ready},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    CsvFixture f(c.records);
+    testing::ScriptedPrompts prompts{[](const std::string& m) { ADD_FAILURE() << m; }};
+    for (const auto& [text, answer] : c.script) prompts.expect_message(text, answer);
+    CsvFile file;
+    EXPECT_EQ(OpenCsvForImport(dir.path() / c.file, f.library, prompts, file), c.outcome);
+    prompts.verify();
+    if (!prompts.messages().empty() && c.outcome == CsvOpenOutcome::Refused)
+      EXPECT_EQ(prompts.messages()[0].icon, Icon::Stop);
+    f.ExpectUnchanged();
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "missing.csv"));
+}
+
+}  // namespace
+}  // namespace vantrel
