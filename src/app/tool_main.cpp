@@ -5,12 +5,15 @@
 #include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/ansi_text.h"
 #include "exchange/access_export.h"
 #include "exchange/csv_export.h"
+#include "exchange/csv_import.h"
+#include "exchange/import_common.h"
 #include "exchange/mdb/header_page.h"
 #include "exchange/library_commands.h"
 #include "exchange/program_import.h"
@@ -44,6 +47,16 @@ constexpr const char* kUsage =
     "                     the records in the order of FIELD (Title, Artist, Category,\n"
     "                     Personal_Rating, Media_Type, Catalog_Number), equal ones in the\n"
     "                     order of the --then FIELD (Title, Artist, Media_Type)\n"
+    "  import csv FILE LIBRARY --match \"1=TITLE,2=ARTIST(S),5=NOTES,...\" [--header]\n"
+    "         [--encoding utf-8|windows-1252] [--ragged]\n"
+    "                     replace the library's records with the lines of a comma-delimited\n"
+    "                     file (.TXT or .CSV); each match routes a data field (1 = the first)\n"
+    "                     to TITLE, ARTIST(S), MEDIA TYPE, QUANTITY IN SET, CATEGORY,\n"
+    "                     CATALOG NUMBER, LOCATION, INDUSTRY RATING, PERSONAL RATING, DATED,\n"
+    "                     VALUE or NOTES (NOTES may take several); --header leaves out a first\n"
+    "                     line of field names; the encoding is found from the file unless\n"
+    "                     given; lines whose field count differs from line 1's are refused\n"
+    "                     unless --ragged (extra fields left out, missing ones empty)\n"
     "  import music|video FILE LIBRARY\n"
     "                     replace the library's records with those of an older program's\n"
     "                     music file (SONGBASE.DAT or MYMUSIC.DAT) or video file\n"
@@ -287,10 +300,81 @@ int ImportProgramCommand(const std::vector<std::string>& args) {
   return std::cout.flush() ? 0 : Fail("cannot write the output");
 }
 
+// import csv FILE LIBRARY --match ...: the File menu's ASCII import with the
+// matches given at once; the whole file is checked before anything is written.
+int ImportCsvCommand(const std::vector<std::string>& args) {
+  auto misuse = [](const std::string& message) {
+    Fail(message + " (try: vantrel-tool --help)");
+    return 2;
+  };
+  std::vector<std::string> files;
+  std::optional<std::string> match_text;
+  std::optional<CsvEncoding> encoding;
+  bool header = false, ragged = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--header") {
+      header = true;
+    } else if (a == "--ragged") {
+      ragged = true;
+    } else if (a == "--match" || a == "--encoding") {
+      if (i + 1 == args.size()) return misuse("'" + a + "' needs a value");
+      const std::string& v = args[++i];
+      if (a == "--match") {
+        match_text = v;
+      } else if (EqualsNoCase(v, "utf-8") || EqualsNoCase(v, "utf8")) {
+        encoding = CsvEncoding::Utf8;
+      } else if (EqualsNoCase(v, "windows-1252") || EqualsNoCase(v, "cp1252")) {
+        encoding = CsvEncoding::Windows1252;
+      } else {
+        return misuse("'--encoding' takes utf-8 or windows-1252, not '" + v + "'");
+      }
+    } else if (a.rfind("--", 0) != 0 && files.size() < 2) {
+      files.push_back(a);
+    } else {
+      return misuse("'import csv' does not take '" + a + "'");
+    }
+  }
+  if (files.size() != 2 || !match_text)
+    return misuse("'import csv' takes the comma-delimited file, the library file and --match");
+  const std::string& source = files[0];
+  const std::string& path = files[1];
+  if (!HasExtensionNoCase(source, {".TXT", ".CSV"})) return Fail(source + ": " + kCsvNotCsvNameText);
+  if (!ImportFileExists(source))
+    return Fail(source + ": " + kImportFileMissingText + "  (It is missing, or shorter than 2 bytes.)");
+  CsvFile file;
+  if (Status s = file.Read(source); !s) return Fail(source + ": " + s.message());
+  if (encoding && file.encoding_fixed() && *encoding != file.detected())
+    return Fail(source + " starts with a Unicode byte-order mark, so it is read as Unicode, not Windows-1252; "
+                "nothing was imported");
+  const Settings defaults;
+  std::optional<std::string> ansi_matches = Utf8ToAnsi(*match_text);
+  if (!ansi_matches) return misuse("'--match' names a field that does not exist");
+  Result<std::vector<CsvMatch>> matches = ParseCsvMatches(*ansi_matches, defaults, file.field_count());
+  if (!matches.status) return Fail(AnsiToUtf8(matches.status.message()) + "  Nothing was imported");
+  if (file.ragged_records() > 0 && !ragged) return Fail(CsvRaggedRefusal(file));
+
+  Library library;
+  if (std::string refused = OpenForMaintenance(library, path, "imported", "import into"); !refused.empty())
+    return Fail(refused);
+  SilentProgress progress;
+  CsvImportRequest q{library, file, matches.outcome, encoding.value_or(file.detected()), header, ragged, progress};
+  Result<CsvImportCount> r = ImportCsvRecords(q);
+  if (!r.status) return Fail(r.status.message() + (r.status.message().find("as it was") == std::string::npos
+                                                         ? "  Nothing was imported; the library is as it was"
+                                                         : ""));
+  std::string report = CsvImportReport(r.outcome);
+  report = report.substr(report.find("\r\n\r\n") + 4);  // the sentences after "IMPORT Complete"
+  std::cout << path << ": " << report << "  (from " << source << ")\n";
+  return std::cout.flush() ? 0 : Fail("cannot write the output");
+}
+
 // import KIND ...: KIND picks the file format.
 int ImportCommand(const std::vector<std::string>& args) {
+  if (!args.empty() && args[0] == "csv") return ImportCsvCommand(args);
   if (!args.empty() && (args[0] == "music" || args[0] == "video")) return ImportProgramCommand(args);
-  Fail("'import' takes the kind of file (music or video), the file and the library file (try: vantrel-tool --help)");
+  Fail("'import' takes the kind of file (csv, music or video), the file and the library file (try: vantrel-tool "
+       "--help)");
   return 2;
 }
 

@@ -30,6 +30,8 @@ using testing::RecordBytes;
 using testing::TempDir;
 using testing::WriteBytes;
 
+constexpr const char* kCsvNotTrue = "File is NOT a true ASCII comma delimited file.";
+
 struct ToolRun {
   std::string out;
   std::string err;
@@ -547,6 +549,92 @@ TEST(Tool, ImportRefusesWhatItCannotDoAndChangesNothing) {
   EXPECT_EQ(ReadBytes(lib), SortLibraryBytes(false));
   EXPECT_FALSE(std::filesystem::exists(missing));
   EXPECT_FALSE(std::filesystem::exists(no_source));
+}
+
+TEST(Tool, ImportCsvRoutesTheMatchedFieldsAndSaysHowMany) {
+  TempDir dir;
+  const std::string lib = dir.file("LIB.ZOR"), csv = dir.file("list.csv");
+  WriteBytes(lib, SortLibraryBytes(false));
+  WriteBytes(csv, "\xEF\xBB\xBFName,Who,Rating,Note\n"
+                  "Caf\xC3\xA9 Blue,\"Smith, John\",99999,\"two\nlines\"\n"
+                  "\n"
+                  "Revolver,Beatles,8,\n");
+  ToolRun run = RunTool(dir, {"import", "csv", csv, lib, "--match", "1=title, 2=ARTIST(S),3=PERSONAL RATING,4=NOTES",
+                              "--header"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, lib + ": 2 records were imported.  1 rating or quantity lay outside -32768 to 32767 and was "
+                           "limited to that range.  (from " + csv + ")\n");
+  const std::string after = ReadBytes(lib);
+  EXPECT_EQ(StoredTitles(after), (std::vector<std::string>{"Caf\xE9 Blue", "Revolver"}));
+  EXPECT_EQ(after.substr(54, 11), "Smith, John");
+  EXPECT_EQ(after.substr(159, 2), "\xFF\x7F");  // 32767
+  EXPECT_EQ(after.substr(161, 15), "two\r\nlines\r\n   ");
+  EXPECT_EQ(after.substr(0, 4), std::string("\x02\0\0\0", 4));
+  EXPECT_EQ(after.substr(1311, 2), std::string(2, '\0'));
+
+  // Read as Windows-1252 when told, and every line kept without --header.
+  run = RunTool(dir, {"import", "csv", dir.file("list.csv"), lib, "--match", "1=TITLE"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(StoredTitles(ReadBytes(lib)), (std::vector<std::string>{"Name", "Caf\xE9 Blue", "Revolver"}));
+  WriteBytes(dir.file("plain.csv"), "Caf\xC3\xA9,x\r\n");
+  run = RunTool(dir, {"import", "csv", dir.file("plain.csv"), lib, "--match", "1=TITLE", "--encoding", "windows-1252"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(StoredTitles(ReadBytes(lib)), (std::vector<std::string>{"Caf\xC3\xA9"}));
+}
+
+TEST(Tool, ImportCsvRefusesWhatItCannotDoAndChangesNothing) {
+  TempDir dir;
+  const std::string locked = dir.file("LOCKED.ZOR"), lib = dir.file("LIB.ZOR");
+  WriteBytes(locked, SortLibraryBytes(true));
+  WriteBytes(lib, SortLibraryBytes(false));
+  const std::string csv = dir.file("good.CSV"), ragged = dir.file("ragged.csv"), plain = dir.file("plain.txt");
+  WriteBytes(csv, "a,b\r\nc,d\r\n");
+  std::string lines;
+  for (int i = 1; i <= 600; ++i) lines += i == 500 ? "x\r\n" : "a,b,c\r\n";
+  WriteBytes(ragged, lines);
+  WriteBytes(plain, "no commas\r\n");
+  WriteBytes(dir.file("data.dat"), "a,b\r\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int exit_code;
+    std::string message_part;
+  } cases[] = {
+      {"a station is editing", {"import", "csv", csv, locked, "--match", "1=TITLE"}, 1, "its edit lock is set"},
+      {"a ragged line 500", {"import", "csv", ragged, lib, "--match", "1=TITLE"}, 1,
+       "line 500 holds 1 field where line 1 holds 3"},
+      {"not comma-delimited", {"import", "csv", plain, lib, "--match", "1=TITLE"}, 1, kCsvNotTrue},
+      {"another extension", {"import", "csv", dir.file("data.dat"), lib, "--match", "1=TITLE"}, 1, "(.TXT or .CSV)"},
+      {"no such file", {"import", "csv", dir.file("none.csv"), lib, "--match", "1=TITLE"}, 1,
+       "Chosen file does not exist."},
+      {"a field past the line", {"import", "csv", csv, lib, "--match", "3=TITLE"}, 1, "Data field 3 is not in the file"},
+      {"an unknown field", {"import", "csv", csv, lib, "--match", "1=COLOUR"}, 1, "\"COLOUR\" is not a field"},
+      {"no matches", {"import", "csv", csv, lib, "--match", ""}, 1, "Need Matches"},
+      {"a header and nothing else", {"import", "csv", plain, lib, "--match", "1=TITLE", "--header"}, 1, kCsvNotTrue},
+      {"no --match", {"import", "csv", csv, lib}, 2, "--match"},
+      {"an unknown encoding", {"import", "csv", csv, lib, "--match", "1=TITLE", "--encoding", "latin9"}, 2,
+       "utf-8 or windows-1252"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolRun run = RunTool(dir, c.args);
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find(c.message_part), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(ReadBytes(locked), SortLibraryBytes(true));
+  EXPECT_EQ(ReadBytes(lib), SortLibraryBytes(false));
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"LIB.ZOR", "LOCKED.ZOR", "data.dat", "good.CSV", "plain.txt",
+                                             "ragged.csv", "tool.err", "tool.out"}));
+
+  // With --ragged the short line comes in with its missing fields empty.
+  ToolRun run = RunTool(dir, {"import", "csv", ragged, lib, "--match", "1=TITLE,2=ARTIST(S)", "--ragged"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(StoredTitles(ReadBytes(lib)).size(), 600u);
 }
 
 }  // namespace
