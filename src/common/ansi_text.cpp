@@ -1,7 +1,11 @@
 #include "common/ansi_text.h"
 
 #include <iconv.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -132,9 +136,50 @@ char AnsiUpperChar(char c) {
   }
 }
 
+namespace {
+const std::array<char, 256>& UpperTable() {
+  static const std::array<char, 256> table = [] {
+    std::array<char, 256> t{};
+    for (int i = 0; i < 256; ++i) t[static_cast<size_t>(i)] = AnsiUpperChar(static_cast<char>(i));
+    return t;
+  }();
+  return table;
+}
+}  // namespace
+
+char* AnsiUpperCopy(char* dst, const char* src, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, the same rule as AnsiUpperChar: a-z and the
+  // accented letters 0xE0-0xFE but 0xF7 lose 0x20, the s/oe/z carons 0x10,
+  // and 0xFF becomes 0x9F. Signed byte compares: 0x80-0xFF are negative.
+  const __m128i a1 = _mm_set1_epi8('a' - 1), z1 = _mm_set1_epi8('z' + 1);
+  const __m128i e0 = _mm_set1_epi8(static_cast<char>(0xE0 - 1)), ff = _mm_set1_epi8(static_cast<char>(0xFF));
+  const __m128i f7 = _mm_set1_epi8(static_cast<char>(0xF7));
+  const __m128i c9a = _mm_set1_epi8(static_cast<char>(0x9A)), c9c = _mm_set1_epi8(static_cast<char>(0x9C)),
+                c9e = _mm_set1_epi8(static_cast<char>(0x9E));
+  const __m128i x20 = _mm_set1_epi8(0x20), x10 = _mm_set1_epi8(0x10), x60 = _mm_set1_epi8(0x60);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(x, a1), _mm_cmplt_epi8(x, z1));
+    const __m128i accented =
+        _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(x, f7), _mm_cmpeq_epi8(x, ff)),
+                         _mm_and_si128(_mm_cmpgt_epi8(x, e0), _mm_cmplt_epi8(x, _mm_setzero_si128())));
+    const __m128i caron = _mm_or_si128(_mm_cmpeq_epi8(x, c9a), _mm_or_si128(_mm_cmpeq_epi8(x, c9c), _mm_cmpeq_epi8(x, c9e)));
+    __m128i sub = _mm_and_si128(_mm_or_si128(lower, accented), x20);
+    sub = _mm_or_si128(sub, _mm_and_si128(caron, x10));
+    sub = _mm_or_si128(sub, _mm_and_si128(_mm_cmpeq_epi8(x, ff), x60));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_sub_epi8(x, sub));
+  }
+#endif
+  const auto& up = UpperTable();
+  for (; i < n; ++i) dst[i] = up[static_cast<unsigned char>(src[i])];
+  return dst + n;
+}
+
 std::string AnsiUpper(std::string_view ansi) {
   std::string out(ansi);
-  for (char& c : out) c = AnsiUpperChar(c);
+  AnsiUpperCopy(out.data(), out.data(), out.size());
   return out;
 }
 
@@ -149,19 +194,31 @@ int AnsiCompareNoCase(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-std::string_view TrimRight(std::string_view s) {
-  // Eight bytes at a time: the notes field is 1000 characters wide and mostly blank.
+size_t BlankTrimmedLength(const char* p, size_t n) {
+  size_t e = n;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: the notes field is 1000 characters wide and often blank.
+  const __m128i blanks = _mm_set1_epi8(' ');
+  while (e >= 16) {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + e - 16));
+    const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(w, blanks))) & 0xFFFFu;
+    if (other != 0) return e - 16 + static_cast<size_t>(31 - __builtin_clz(other)) + 1;
+    e -= 16;
+  }
+#else
   constexpr uint64_t kBlanks = 0x2020202020202020ull;
-  size_t e = s.size();
   while (e >= 8) {
     uint64_t w;
-    std::memcpy(&w, s.data() + e - 8, 8);
+    std::memcpy(&w, p + e - 8, 8);
     if (w != kBlanks) break;
     e -= 8;
   }
-  while (e > 0 && s[e - 1] == ' ') --e;
-  return s.substr(0, e);
+#endif
+  while (e > 0 && p[e - 1] == ' ') --e;
+  return e;
 }
+
+std::string_view TrimRight(std::string_view s) { return s.substr(0, BlankTrimmedLength(s.data(), s.size())); }
 std::string_view TrimLeft(std::string_view s) {
   size_t b = 0;
   while (b < s.size() && s[b] == ' ') ++b;

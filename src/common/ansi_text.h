@@ -1,6 +1,7 @@
 #pragma once
 // Text in files is Windows-1252 (the old Windows ANSI code page); the rest of the
 // program speaks UTF-8. Conversion goes through the system's iconv codec.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,12 +21,17 @@ std::optional<std::string> Utf8ToAnsi(std::string_view utf8, std::string* bad = 
 // the š/œ/ž/ÿ of the 0x80 block; ß and the rest stay.
 char AnsiUpperChar(char c);
 std::string AnsiUpper(std::string_view ansi);
+// AnsiUpper of n bytes from src to dst (which may be src), many bytes per
+// step; returns dst + n.
+char* AnsiUpperCopy(char* dst, const char* src, size_t n);
 
 // Case-insensitive order of Windows-1252 texts (upper-cased bytes, unsigned).
 int AnsiCompareNoCase(std::string_view a, std::string_view b);
 
 // Trimming of blanks (spaces only, as the stored fields are padded with them).
 std::string_view TrimRight(std::string_view s);
+// The length of p[0..n) without its trailing blanks.
+size_t BlankTrimmedLength(const char* p, size_t n);
 std::string_view TrimLeft(std::string_view s);
 std::string_view Trim(std::string_view s);
 

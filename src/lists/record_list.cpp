@@ -230,15 +230,18 @@ Status RecordList::BuildNew(Library& library, const Settings& settings, const Se
   ItemRecord record;
   LibraryScan scan(library);
   Status status;
+  entries_.reserve(static_cast<size_t>(std::clamp(n, 0, limit)));
   for (int32_t r = 1; r <= n; ++r) {
     progress.step(r, n);
-    ReadResult got = scan.Read(r, n, record);
+    const uint8_t* bytes = nullptr;
+    ReadResult got = scan.Raw(r, n, bytes);
     if (got == ReadResult::Error) {
       status = ReadError(library);
       break;
     }
     if (got == ReadResult::EndOfFile) break;  // a count beyond the file's end
-    if (!matcher.matches(record)) continue;
+    if (!matcher.matches_stored(bytes)) continue;
+    ItemRecord::DecodeInto(bytes, record);
     entries_.push_back({FormatListLine(record, settings, current_header_), r});
     if (static_cast<int32_t>(entries_.size()) >= limit) {
       prompts.inform("You've reached the list limit of " + NumberText(static_cast<int64_t>(limit)) +
@@ -258,15 +261,15 @@ Status RecordList::NarrowBySearch(Library& library, const SearchCriteria& criter
   const int64_t k = static_cast<int64_t>(entries_.size());
   CriteriaMatcher matcher(criteria);
   std::vector<bool> keep(entries_.size(), false);
-  ItemRecord record;
   LibraryScan scan(library);
   auto record_at = [this](int64_t p) { return entries_[static_cast<size_t>(p)].record; };
   for (int64_t p = k - 1; p >= 0; --p) {
     progress.step(k - 1 - p, k - 1);
     const int32_t through = ScanRunEnd(record_at, k, p, -1, scan.slots_per_buffer());
     // A read error leaves the list as it was rather than half searched.
-    if (scan.Read(entries_[p].record, through, record) == ReadResult::Error) return ReadError(library);
-    keep[p] = matcher.matches(record);
+    const uint8_t* bytes = nullptr;
+    if (scan.Raw(entries_[p].record, through, bytes) == ReadResult::Error) return ReadError(library);
+    keep[p] = matcher.matches_stored(bytes);
   }
   KeepMarked(entries_, keep);
   return Status::Ok();

@@ -1,35 +1,18 @@
 #include "mainwin/search_criteria.h"
 
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <iterator>
 
 #include "common/ansi_text.h"
 #include "common/number_text.h"
+#include "storage/byte_order.h"
 #include "storage/item_fields.h"
 #include "storage/library_scan.h"
 
 namespace vantrel {
 namespace {
-
-// Upper case by table: the list builder runs this over every byte of up to
-// 32,000 records.
-const std::array<char, 256>& UpperTable() {
-  static const std::array<char, 256> table = [] {
-    std::array<char, 256> t{};
-    for (int i = 0; i < 256; ++i) t[i] = AnsiUpperChar(static_cast<char>(i));
-    return t;
-  }();
-  return table;
-}
-
-void AppendUpper(std::string& out, std::string_view text) {
-  const auto& up = UpperTable();
-  size_t at = out.size();
-  out.resize(at + text.size());
-  char* dst = out.data() + at;
-  for (char c : text) *dst++ = up[static_cast<unsigned char>(c)];
-}
 
 struct SearchByField {
   ItemField field;
@@ -67,30 +50,70 @@ constexpr ItemField kAllFieldsJoin[] = {
     ItemField::Rated,          ItemField::Location, ItemField::Times_Borrowed, ItemField::Category,
 };
 
-// A number field's text (upper case for a Double's exponent); a text field
-// without its trailing blanks.
-void AppendField(std::string& out, const ItemRecord& r, ItemField field, bool trim_left) {
-  switch (KindOf(field)) {
-    case FieldKind::Text: {
-      std::string_view text = TrimRight(Text(r, field));
-      AppendUpper(out, trim_left ? TrimLeft(text) : text);
-      break;
-    }
-    case FieldKind::Integer:
-    case FieldKind::Long: out += NumberText(IntegerValue(r, field)); break;
-    case FieldKind::Double: AppendUpper(out, NumberText(NumberValue(r, field))); break;
+// The record's fields, from its stored bytes or from a decoded record; the
+// field text is built the same way from either.
+struct StoredFields {
+  const uint8_t* bytes;
+  std::string_view text(ItemField f) const {
+    const ItemFieldInfo& i = FieldInfo(f);
+    return {reinterpret_cast<const char*>(bytes) + i.offset, i.width};
   }
+  int64_t integer(ItemField f) const {
+    const uint8_t* p = bytes + FieldInfo(f).offset;
+    return KindOf(f) == FieldKind::Long ? GetLe32(p) : GetLe16(p);
+  }
+  double number(ItemField) const { return GetLeDouble(bytes + item_offset::Value); }
+};
+
+struct DecodedFields {
+  const ItemRecord& r;
+  std::string_view text(ItemField f) const { return Text(r, f); }
+  int64_t integer(ItemField f) const { return IntegerValue(r, f); }
+  double number(ItemField f) const { return NumberValue(r, f); }
+};
+
+// The field text is built into a fixed buffer with room for ALL FIELDS at
+// their widest (every text field whole, both numbers at their longest) and for
+// the 16-byte steps of the upper-casing.
+constexpr size_t kAllFieldsMax = 50 + 100 + 10 + 6 + 1000 + 20 + 30 + 15 + 5 + 20 + 11 + 30;
+constexpr size_t kFieldTextRoom = kAllFieldsMax + 64;
+
+// Writes " 12" or "-12" at `out`; returns the end.
+char* PutNumber(char* out, int64_t v) {
+  if (v >= 0) *out++ = ' ';
+  return std::to_chars(out, out + 24, v).ptr;
 }
 
-// Builds F into `out` (cleared first) and returns it as a view of `out`.
-std::string_view BuildFieldText(const ItemRecord& r, int s, std::string& out) {
-  out.clear();
-  if (s == search_by::AllFields) {
-    for (ItemField field : kAllFieldsJoin) AppendField(out, r, field, false);
-  } else if (const SearchByField* f = SingleField(s)) {
-    AppendField(out, r, f->field, true);
+template <typename Fields>
+char* PutField(char* out, const Fields& r, ItemField field, bool trim_left) {
+  switch (KindOf(field)) {
+    case FieldKind::Text: {
+      std::string_view text = r.text(field);
+      text = text.substr(0, BlankTrimmedLength(text.data(), text.size()));
+      if (trim_left) text = TrimLeft(text);
+      return AnsiUpperCopy(out, text.data(), text.size());
+    }
+    case FieldKind::Integer:
+    case FieldKind::Long: return PutNumber(out, r.integer(field));
+    case FieldKind::Double: {
+      // A Double's text may hold an exponent, which compares in upper case.
+      const std::string t = NumberText(r.number(field));
+      return AnsiUpperCopy(out, t.data(), t.size());
+    }
   }
-  return Trim(out);
+  return out;
+}
+
+// Builds F into `buf` (kFieldTextRoom bytes) and returns it as a view of it.
+template <typename Fields>
+std::string_view BuildFieldText(const Fields& r, int s, char* buf) {
+  char* end = buf;
+  if (s == search_by::AllFields) {
+    for (ItemField field : kAllFieldsJoin) end = PutField(end, r, field, false);
+  } else if (const SearchByField* f = SingleField(s)) {
+    end = PutField(end, r, f->field, true);
+  }
+  return Trim(std::string_view(buf, static_cast<size_t>(end - buf)));
 }
 
 bool IsNumericLock(int t) { return t >= lock_type::GreaterThan && t <= lock_type::EqualTo; }
@@ -129,8 +152,8 @@ std::vector<std::string> LockTypeEntries() {
 }
 
 std::string CriteriaFieldText(const ItemRecord& record, int s) {
-  std::string buf;
-  return std::string(BuildFieldText(record, s, buf));
+  std::array<char, kFieldTextRoom> buf;
+  return std::string(BuildFieldText(DecodedFields{record}, s, buf.data()));
 }
 
 std::string LockOnKey(std::string_view lock_on) { return AnsiUpper(TrimRight(lock_on)); }
@@ -146,26 +169,28 @@ CriteriaMatcher::CriteriaMatcher(const SearchCriteria& criteria)
       t_(criteria.lock_type),
       key_(LockOnKey(criteria.lock_on)),
       key_value_(NumericValue(key_)),
-      anyone_(s_ == search_by::ItemsOnLoan && key_ == kAnyoneKey) {
-  buf_.reserve(1400);
-}
+      anyone_(s_ == search_by::ItemsOnLoan && key_ == kAnyoneKey),
+      buf_(new char[kFieldTextRoom]) {}
 
-std::string_view CriteriaMatcher::FieldText(const ItemRecord& record) {
-  return BuildFieldText(record, s_, buf_);
-}
+CriteriaMatcher::~CriteriaMatcher() = default;
 
-bool CriteriaMatcher::matches(const ItemRecord& record) {
+template <typename Fields>
+bool CriteriaMatcher::Matches(const Fields& r) {
   if (s_ == search_by::NoCriteria) return true;
-  if (anyone_) return record.OnLoan();
+  if (anyone_) return BlankTrimmedLength(r.text(ItemField::On_Loan_To).data(), FieldWidth(ItemField::On_Loan_To)) != 0;
   if (IsNumericLock(t_)) {
     // Whole-number fields compare as themselves: their text reads back exactly.
     if (const SearchByField* f = SingleField(s_); f && (KindOf(f->field) == FieldKind::Integer ||
                                                         KindOf(f->field) == FieldKind::Long))
-      return CompareNumbers(static_cast<double>(IntegerValue(record, f->field)), key_value_, t_);
-    return CompareNumbers(NumericValue(FieldText(record)), key_value_, t_);
+      return CompareNumbers(static_cast<double>(r.integer(f->field)), key_value_, t_);
+    return CompareNumbers(NumericValue(BuildFieldText(r, s_, buf_.get())), key_value_, t_);
   }
-  return MatchText(FieldText(record), key_, t_);
+  return MatchText(BuildFieldText(r, s_, buf_.get()), key_, t_);
 }
+
+bool CriteriaMatcher::matches(const ItemRecord& record) { return Matches(DecodedFields{record}); }
+
+bool CriteriaMatcher::matches_stored(const uint8_t* bytes) { return Matches(StoredFields{bytes}); }
 
 bool RecordMatches(const ItemRecord& record, const SearchCriteria& criteria) {
   if (criteria.search_by == search_by::NoCriteria) return true;
@@ -177,11 +202,11 @@ Result<int32_t> FindNextMatch(Library& library, int32_t from, int direction, con
   CriteriaMatcher matcher(criteria);
   const int32_t last = library.record_count();
   const int32_t step = direction < 0 ? -1 : 1;
-  ItemRecord record;
   LibraryScan scan(library);
   const int32_t through = step > 0 ? last : 1;
   for (int64_t r = static_cast<int64_t>(from) + step; r >= 1 && r <= last; r += step) {
-    ReadResult got = scan.Read(static_cast<int32_t>(r), through, record);
+    const uint8_t* bytes = nullptr;
+    ReadResult got = scan.Raw(static_cast<int32_t>(r), through, bytes);
     if (got == ReadResult::Error) return {0, library.ReadFailure()};
     if (got == ReadResult::EndOfFile) {
       // Past the end of a short file there is nothing more ahead; going back,
@@ -189,7 +214,7 @@ Result<int32_t> FindNextMatch(Library& library, int32_t from, int direction, con
       if (step > 0) return {0, Status::Ok()};
       continue;
     }
-    if (matcher.matches(record)) return {static_cast<int32_t>(r), Status::Ok()};
+    if (matcher.matches_stored(bytes)) return {static_cast<int32_t>(r), Status::Ok()};
   }
   return {0, Status::Ok()};
 }

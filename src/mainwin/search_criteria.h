@@ -3,6 +3,7 @@
 // the main window's PREV/NEXT LOCK, the list builder and the search within a list.
 // Texts here are Windows-1252 bytes.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,19 +71,25 @@ bool MatchesCriteria(std::string_view F, std::string_view K, int t, int s);
 class CriteriaMatcher {
  public:
   explicit CriteriaMatcher(const SearchCriteria& criteria);
+  ~CriteriaMatcher();
+  CriteriaMatcher(const CriteriaMatcher&) = delete;
+  CriteriaMatcher& operator=(const CriteriaMatcher&) = delete;
   bool matches(const ItemRecord& record);
+  // The same test on a record's 1357 stored bytes, without decoding it.
+  bool matches_stored(const uint8_t* bytes);
   // Search By 0 matches every record without looking at it.
   bool matches_all() const { return s_ == search_by::NoCriteria; }
 
  private:
-  std::string_view FieldText(const ItemRecord& record);
+  template <typename Fields>
+  bool Matches(const Fields& record);
 
   int s_;
   int t_;
   std::string key_;
   double key_value_;
   bool anyone_;
-  std::string buf_;
+  std::unique_ptr<char[]> buf_;  // the field text, built afresh for each record
 };
 
 // One-off form of the test (search_by 0 matches every record).
