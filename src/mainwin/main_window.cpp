@@ -80,6 +80,7 @@ MainWindow::MainWindow(Services& services, QWidget* parent)
   connectFileCommands();
   connectExportCommands();
   connectProgramImportCommands();
+  connectImportCommands();
   connect(action("ecopybar"), &QAction::triggered, this, [this] { commands_.CopyRecord(); });
   connect(action("epasteoverbar"), &QAction::triggered, this, [this] { commands_.PasteOverRecord(); });
   connect(action("epastebar"), &QAction::triggered, this, [this] { commands_.PasteToNewRecord(); });

@@ -93,6 +93,7 @@ class MainWindow : public QMainWindow, public MainView {
   void connectFileCommands();
   void connectExportCommands();  // EXPORT to ASCII and Access, in main_window_export.cpp
   void connectProgramImportCommands();  // IMPORT from the older programs' files, main_window_program_import.cpp
+  void connectImportCommands();  // IMPORT from ASCII (comma delimited), main_window_import.cpp
   void onSearchByActivated(int s);
   void onLoanOut();
   void onReceiveBack();

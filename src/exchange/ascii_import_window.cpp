@@ -1,0 +1,260 @@
+#include "exchange/ascii_import_window.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "common/ansi_text.h"
+#include "platform/accessible_names.h"
+#include "platform/busy_window.h"
+#include "platform/tooltip_switch.h"
+#include "platform/ui_text.h"
+
+namespace vantrel {
+namespace {
+
+constexpr const char* kDirections =
+    "Click a DATA field, then click the corresponding ZOR field, then click MATCH.  Repeat until you've matched "
+    "all the data fields you want to import.  When finished, click IMPORT.";
+constexpr const char* kNotesNote = "*The NOTES field can be matched with more than one DATA field";
+constexpr int kFieldRole = Qt::UserRole;
+constexpr int kTargetRole = Qt::UserRole + 1;
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(name);
+  b->setAutoDefault(false);
+  return b;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption) {
+  auto* l = new QLabel(caption, parent);
+  l->setObjectName(name);
+  return l;
+}
+
+// The white lists the user picks from.
+QListWidget* MakeList(QWidget* parent, const char* name, bool white) {
+  auto* list = new QListWidget(parent);
+  list->setObjectName(name);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  if (white) list->setStyleSheet("QListWidget { background: white; color: black; }");
+  return list;
+}
+
+}  // namespace
+
+AsciiImportResult ImportCommaDelimitedCommand(Services& services, QWidget* main,
+                                              const std::function<void()>& forget_list,
+                                              const std::function<void()>& replaced) {
+  FileDialogRequest request;
+  request.title = kCsvDialogTitle;
+  request.filter = kCsvDialogFilter;
+  request.must_exist = true;
+  const std::string chosen = services.prompts.file_dialog(request);
+  if (chosen.empty()) return AsciiImportResult::NotStarted;
+  // The path chosen here is the one the window imports: nothing reads the
+  // dialog again later.
+  const std::filesystem::path path(chosen);
+  CsvFile file;
+  if (OpenCsvForImport(path, services.library, services.prompts, file) != CsvOpenOutcome::Ready)
+    return AsciiImportResult::NotStarted;
+  if (forget_list) forget_list();
+  AsciiForm form(services, path, file, main);
+  form.exec();
+  if (!form.imported()) return AsciiImportResult::Cancelled;
+  if (replaced) replaced();
+  services.prompts.inform(form.report(), Icon::Information);
+  return AsciiImportResult::Imported;
+}
+
+AsciiForm::AsciiForm(Services& services, std::filesystem::path path, const CsvFile& file, QWidget* parent)
+    : QDialog(parent), services_(services), path_(std::move(path)), file_(file) {
+  setObjectName("AsciiForm");
+  setWindowTitle("ZOR - ASCII IMPORT");
+  setModal(true);
+  buildControls();
+  NameControls(this);
+}
+
+void AsciiForm::buildControls() {
+  HeadingPanel = MakeLabel(this, "HeadingPanel", "ASCII Import- Field Match");
+  HeadingPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  HeadingPanel->setAlignment(Qt::AlignCenter);
+  QFont heading = HeadingPanel->font();
+  heading.setBold(true);
+  HeadingPanel->setFont(heading);
+  FileLabel = MakeLabel(this, "FileLabel", QString::fromStdString(path_.string()));
+
+  FieldListLabel = MakeLabel(this, "FieldListLabel", " DATA fields in ASCII (record #1)");
+  FieldList = MakeList(this, "FieldList", true);
+  ZorListLabel = MakeLabel(this, "ZorListLabel", "ZOR Fields");
+  ZORLIST = MakeList(this, "ZORLIST", true);
+  MatchListLabel = MakeLabel(this, "MatchListLabel", "MATCHES (field route)");
+  MatchList = MakeList(this, "MatchList", false);
+  MatchList->setSelectionMode(QAbstractItemView::NoSelection);
+  FieldListLabel->setBuddy(FieldList);
+  ZorListLabel->setBuddy(ZORLIST);
+  MatchListLabel->setBuddy(MatchList);
+
+  MatchButton = MakeButton(this, "MatchButton", "MATCH");
+  ImportButton = MakeButton(this, "ImportButton", "IMPORT");
+  QuitButton = MakeButton(this, "QuitButton", "CANCEL");
+  Command1 = MakeButton(this, "Command1", "^ Can't Desipher? ^");
+  MatchButton->setToolTip("Match the selected DATA field with the selected ZOR field");
+  ImportButton->setToolTip("Import every line of the file with the matches made");
+  QuitButton->setToolTip("Close without importing");
+  Command1->setToolTip("Help when the DATA fields make no sense");
+
+  DirectionsFrame = new QGroupBox("Directions", this);
+  DirectionsFrame->setObjectName("DirectionsFrame");
+  auto* directions = MakeLabel(DirectionsFrame, "DirectionsLabel", kDirections);
+  directions->setWordWrap(true);
+  (new QVBoxLayout(DirectionsFrame))->addWidget(directions);
+  NotesLabel = MakeLabel(this, "NotesLabel", kNotesNote);
+  NotesLabel->setWordWrap(true);
+
+  // How the file's bytes are read: found from the file, and a choice unless a
+  // byte-order mark settles it.
+  EncodingLabel = MakeLabel(this, "EncodingLabel", "File &encoding:");
+  EncodingBox = new QComboBox(this);
+  EncodingBox->setObjectName("EncodingBox");
+  EncodingBox->addItem("Windows-1252 (ANSI)", static_cast<int>(CsvEncoding::Windows1252));
+  EncodingBox->addItem(file_.from_utf16() ? "UTF-16 (Unicode)" : "UTF-8 (Unicode)",
+                       static_cast<int>(CsvEncoding::Utf8));
+  EncodingBox->setCurrentIndex(file_.detected() == CsvEncoding::Utf8 ? 1 : 0);
+  EncodingBox->setEnabled(!file_.encoding_fixed());
+  EncodingBox->setToolTip("How the characters of the file are read");
+  EncodingLabel->setBuddy(EncodingBox);
+  HeaderCheck = new QCheckBox("First line holds field names", this);
+  HeaderCheck->setObjectName("HeaderCheck");
+  HeaderCheck->setToolTip("When CHECKED, line 1 only names the fields and is not imported");
+
+  targets_ = CsvTargetItems(services_.settings);
+  for (const CsvTargetItem& t : targets_) {
+    auto* item = new QListWidgetItem(UiText(t.caption), ZORLIST);
+    item->setData(kTargetRole, static_cast<int>(t.target));
+  }
+  // One item per field of line 1.
+  for (uint32_t k = 0; k < (file_.records().empty() ? 0 : file_.records()[0].count); ++k) {
+    auto* item = new QListWidgetItem(FieldList);
+    item->setData(kFieldRole, static_cast<int>(k + 1));
+  }
+  fillFieldList();
+
+  auto* lists = new QGridLayout;
+  lists->addWidget(FieldListLabel, 0, 0);
+  lists->addWidget(FieldList, 1, 0);
+  lists->addWidget(ZorListLabel, 0, 1);
+  lists->addWidget(ZORLIST, 1, 1);
+  lists->addWidget(MatchListLabel, 0, 2);
+  lists->addWidget(MatchList, 1, 2);
+  lists->setColumnStretch(0, 2);
+  lists->setColumnStretch(2, 1);
+  auto* options = new QHBoxLayout;
+  options->addWidget(EncodingLabel);
+  options->addWidget(EncodingBox);
+  options->addSpacing(16);
+  options->addWidget(HeaderCheck);
+  options->addStretch(1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(MatchButton);
+  buttons->addWidget(ImportButton);
+  buttons->addWidget(Command1);
+  buttons->addStretch(1);
+  buttons->addWidget(QuitButton);
+  auto* top = new QVBoxLayout(this);
+  top->addWidget(HeadingPanel);
+  top->addWidget(FileLabel);
+  top->addLayout(lists, 1);
+  top->addWidget(NotesLabel);
+  top->addLayout(options);
+  top->addWidget(DirectionsFrame);
+  top->addLayout(buttons);
+  resize(760, 480);
+
+  connect(MatchButton, &QPushButton::clicked, this, [this] { MatchFields(); });
+  connect(ImportButton, &QPushButton::clicked, this, [this] { ImportMatchedFile(); });
+  connect(QuitButton, &QPushButton::clicked, this, &QDialog::reject);
+  connect(Command1, &QPushButton::clicked, this,
+          [this] { services_.prompts.inform(kCsvHelpText, Icon::Information); });
+  connect(EncodingBox, &QComboBox::currentIndexChanged, this, [this] { fillFieldList(); });
+}
+
+CsvEncoding AsciiForm::encoding() const { return static_cast<CsvEncoding>(EncodingBox->currentData().toInt()); }
+
+void AsciiForm::fillFieldList() {
+  // The texts as they would be stored, so a "?" shows before the import.
+  for (int i = 0; i < FieldList->count(); ++i) {
+    QListWidgetItem* item = FieldList->item(i);
+    const int k = item->data(kFieldRole).toInt();
+    item->setText(UiText(CsvFieldEntry(k, AnsiText(file_.Field(0, static_cast<size_t>(k - 1)), encoding()))));
+  }
+}
+
+void AsciiForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (event->spontaneous() || centred_) return;
+  centred_ = true;
+  services_.tooltips.setEnabled(services_.settings.PopupHelp);
+  CenterOnScreen(this);
+}
+
+void AsciiForm::MatchFields() {
+  const QList<QListWidgetItem*> field = FieldList->selectedItems();
+  const QList<QListWidgetItem*> target = ZORLIST->selectedItems();
+  if (field.size() != 1 || target.size() != 1) {
+    services_.prompts.inform(kCsvSelectBothText, Icon::Stop);
+    return;
+  }
+  const int k = field[0]->data(kFieldRole).toInt();
+  const auto t = static_cast<CsvTarget>(target[0]->data(kTargetRole).toInt());
+  auto* entry = new QListWidgetItem(
+      UiText(CsvMatchEntry(k, targets_[static_cast<size_t>(t)].caption)), MatchList);
+  entry->setData(kFieldRole, k);
+  entry->setData(kTargetRole, static_cast<int>(t));
+  // NOTES may take any number of data fields; every other record field one.
+  if (t == CsvTarget::Notes)
+    ZORLIST->clearSelection();
+  else
+    delete target[0];
+  delete field[0];
+}
+
+void AsciiForm::ImportMatchedFile() {
+  if (MatchList->count() == 0) {
+    services_.prompts.inform(kCsvNeedMatchesText, Icon::Information);
+    return;
+  }
+  std::vector<CsvMatch> matches;
+  for (int i = 0; i < MatchList->count(); ++i) {
+    const QListWidgetItem* e = MatchList->item(i);
+    matches.push_back({e->data(kFieldRole).toInt(), static_cast<CsvTarget>(e->data(kTargetRole).toInt())});
+  }
+  Prompts& prompts = services_.prompts;
+  Result<CsvImportCount> result;
+  {
+    // This window is disabled and the busy window up until the new library is in place.
+    BusyScope busy(this);
+    CsvImportRequest q{services_.library,
+                       file_,
+                       matches,
+                       encoding(),
+                       HeaderCheck->isChecked(),
+                       true,  // a ragged file was accepted before the window opened
+                       services_.progress,
+                       [&prompts](int32_t n) { return prompts.confirm_destructive(CsvUnmappableQuestion(n)); }};
+    result = ImportCsvRecords(q);
+  }
+  if (!result.status) {
+    // Nothing was written: the user may change the choices and try again.
+    if (!result.status.told()) prompts.inform(result.status.message(), Icon::Stop);
+    return;
+  }
+  imported_ = true;
+  report_ = CsvImportReport(result.outcome);
+  accept();
+}
+
+}  // namespace vantrel

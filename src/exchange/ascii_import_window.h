@@ -1,0 +1,82 @@
+#pragma once
+// IMPORT from ASCII (comma delimited): the menu command and the field-match
+// window (AsciiForm). The user routes the data fields of the file's first line
+// to record fields, one MATCH at a time, then IMPORT reads the whole file into
+// the library (exchange/csv_import). Modal over the main window.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "exchange/csv_import.h"
+#include "platform/services.h"
+
+namespace vantrel {
+
+enum class AsciiImportResult { NotStarted, Cancelled, Imported };
+
+// The File menu's "ASCII (comma delimited)" item: the file dialog, the checks
+// of the chosen file and the overwrite warning, then the match window. The
+// record list is forgotten once the window opens (`forget_list`); after an
+// import `replaced` shows the new record 1 before "IMPORT Complete" is told.
+AsciiImportResult ImportCommaDelimitedCommand(Services& services, QWidget* main,
+                                              const std::function<void()>& forget_list,
+                                              const std::function<void()>& replaced);
+
+class AsciiForm : public QDialog {
+  Q_OBJECT
+ public:
+  // `file` is the one read from `path` by the menu command's checks.
+  AsciiForm(Services& services, std::filesystem::path path, const CsvFile& file, QWidget* parent = nullptr);
+
+  bool imported() const { return imported_; }
+  // The completion message of the import, once imported.
+  const std::string& report() const { return report_; }
+  CsvEncoding encoding() const;
+
+  QLabel* HeadingPanel = nullptr;
+  QLabel* FileLabel = nullptr;
+  QLabel* FieldListLabel = nullptr;
+  QListWidget* FieldList = nullptr;
+  QLabel* ZorListLabel = nullptr;
+  QListWidget* ZORLIST = nullptr;
+  QLabel* MatchListLabel = nullptr;
+  QListWidget* MatchList = nullptr;
+  QPushButton* MatchButton = nullptr;
+  QPushButton* ImportButton = nullptr;
+  QPushButton* QuitButton = nullptr;
+  QPushButton* Command1 = nullptr;
+  QGroupBox* DirectionsFrame = nullptr;
+  QLabel* NotesLabel = nullptr;
+  QLabel* EncodingLabel = nullptr;
+  QComboBox* EncodingBox = nullptr;
+  QCheckBox* HeaderCheck = nullptr;
+
+  // The buttons' work, for the window tests as for the clicks.
+  void MatchFields();
+  void ImportMatchedFile();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void buildControls();
+  void fillFieldList();
+
+  Services& services_;
+  std::filesystem::path path_;
+  const CsvFile& file_;
+  std::vector<CsvTargetItem> targets_;
+  bool imported_ = false;
+  bool centred_ = false;
+  std::string report_;
+};
+
+}  // namespace vantrel

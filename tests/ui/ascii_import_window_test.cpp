@@ -1,0 +1,303 @@
+// The ASCII import's match window (AsciiForm) on the offscreen platform: its
+// controls, the MATCH rules, IMPORT and CANCEL on a small library, and the
+// File menu item that checks the chosen file and opens the window.
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+#include "exchange/ascii_import_window.h"
+#include "exchange/import_common.h"
+#include "mainwin/main_window.h"
+#include "platform/tooltip_switch.h"
+#include "support/recording_progress.h"
+#include "support/scripted_prompts.h"
+#include "support/temp_dir.h"
+#include "ui/ui_support.h"
+
+using namespace vantrel;
+using vantrel::testing::ReadBytes;
+using vantrel::testing::RecordingProgress;
+using vantrel::testing::ScriptedPrompts;
+using vantrel::testing::WriteBytes;
+
+namespace {
+
+struct Fixture {
+  explicit Fixture(const std::vector<std::string>& titles) {
+    testing::WriteLibrary(path, titles);
+    before = ReadBytes(path);
+    library.EditMode = true;
+    if (!library.OpenLibraryFile(path)) QTest::qFail("cannot open the test library", __FILE__, __LINE__);
+  }
+  std::vector<std::string> titles() {
+    std::vector<std::string> out;
+    ItemRecord r;
+    for (int32_t n = 1; n <= library.record_count(); ++n)
+      if (library.ReadRecord(n, r) == ReadResult::Ok) out.emplace_back(r.Title.trimmed());
+    return out;
+  }
+  // The window over a file of these bytes, as the menu item opens it.
+  AsciiForm& open(const std::string& bytes) {
+    WriteBytes(csv, bytes);
+    if (!file.Read(csv)) QTest::qFail("cannot read the test file", __FILE__, __LINE__);
+    window = std::make_unique<AsciiForm>(services, csv, file);
+    window->show();
+    return *window;
+  }
+
+  testing::TempDir dir;
+  std::string path = dir.file("LIB.ZOR");
+  std::string csv = dir.file("list.csv");
+  std::string before;
+  ScriptedPrompts prompts{[](const std::string& m) { QTest::qFail(m.c_str(), __FILE__, __LINE__); }};
+  RecordingProgress progress;
+  FixedClock clock{{1995, 10, 25}};
+  Settings settings;
+  Library library;
+  PickLists pick_lists;
+  RecordList record_list;
+  testing::FixedDrives drives;
+  TooltipSwitch tooltips;
+  Services services{library, settings, pick_lists, record_list, prompts, progress, drives, clock, tooltips, "."};
+  CsvFile file;
+  std::unique_ptr<AsciiForm> window;
+};
+
+QStringList Texts(QListWidget* list) {
+  QStringList out;
+  for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+  return out;
+}
+
+// Selects the item whose text is `text` (nothing else) in the list.
+void Select(QListWidget* list, const QString& text) {
+  list->clearSelection();
+  for (int i = 0; i < list->count(); ++i)
+    if (list->item(i)->text() == text) return list->item(i)->setSelected(true);
+  QTest::qFail(qPrintable("no item " + text), __FILE__, __LINE__);
+}
+
+void Match(AsciiForm& w, const QString& field, const QString& target) {
+  Select(w.FieldList, field);
+  Select(w.ZORLIST, target);
+  QTest::mouseClick(w.MatchButton, Qt::LeftButton);
+}
+
+}  // namespace
+
+class AsciiImportWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void controlsCarryTheirCaptions() {
+    Fixture f({"A"});
+    f.settings.TitleCaption.set(" Album ");
+    AsciiForm& w = f.open("\"1\",\"Abbey Road\",Beatles,Caf\xC3\xA9\r\n2,Help!,Beatles,x\r\n");
+    QCOMPARE(w.objectName(), QString("AsciiForm"));
+    QCOMPARE(w.windowTitle(), QString("ZOR - ASCII IMPORT"));
+    QVERIFY(w.isModal());
+    QCOMPARE(w.HeadingPanel->text(), QString("ASCII Import- Field Match"));
+    QCOMPARE(w.FieldListLabel->text(), QString(" DATA fields in ASCII (record #1)"));
+    QCOMPARE(w.ZorListLabel->text(), QString("ZOR Fields"));
+    QCOMPARE(w.MatchListLabel->text(), QString("MATCHES (field route)"));
+    QCOMPARE(w.MatchButton->text(), QString("MATCH"));
+    QCOMPARE(w.ImportButton->text(), QString("IMPORT"));
+    QCOMPARE(w.QuitButton->text(), QString("CANCEL"));
+    QCOMPARE(w.Command1->text(), QString("^ Can't Desipher? ^"));
+    QCOMPARE(w.DirectionsFrame->title(), QString("Directions"));
+    QVERIFY(w.DirectionsFrame->findChild<QLabel*>()->text().startsWith("Click a DATA field, then click"));
+    QCOMPARE(w.NotesLabel->text(), QString("*The NOTES field can be matched with more than one DATA field"));
+    QCOMPARE(w.HeaderCheck->text(), QString("First line holds field names"));
+    QVERIFY(!w.HeaderCheck->isChecked());
+    QCOMPARE(Texts(w.ZORLIST), (QStringList{"ALBUM", "ARTIST(S)", "MEDIA TYPE", "QUANTITY IN SET", "CATEGORY",
+                                            "CATALOG NUMBER", "LOCATION", "INDUSTRY RATING", "PERSONAL RATING",
+                                            "DATED", "VALUE", "NOTES"}));
+    QCOMPARE(Texts(w.FieldList), (QStringList{" 1 > 1", " 2 > Abbey Road", " 3 > Beatles", QString(" 4 > Caf\u00E9")}));
+    QVERIFY2(testing::UnnamedControls(&w).isEmpty(), qPrintable(testing::UnnamedControls(&w).join(", ")));
+
+    // Valid UTF-8 is read as UTF-8, and may be read as Windows-1252 instead.
+    QVERIFY(w.EncodingBox->isEnabled());
+    QCOMPARE(w.encoding(), CsvEncoding::Utf8);
+    w.EncodingBox->setCurrentIndex(0);
+    QCOMPARE(w.FieldList->item(3)->text(), QString(" 4 > Caf\u00C3\u00A9"));
+
+    f.prompts.expect_message(kCsvHelpText);
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    f.prompts.verify();
+    QCOMPARE(f.prompts.messages().back().icon, Icon::Information);
+  }
+
+  void aByteOrderMarkSettlesTheEncoding() {
+    Fixture f({"A"});
+    AsciiForm& w = f.open("\xEF\xBB\xBF" "a,\xE4\xB8\xAD\r\n");
+    QVERIFY(!w.EncodingBox->isEnabled());
+    QCOMPARE(w.encoding(), CsvEncoding::Utf8);
+    QCOMPARE(w.FieldList->item(1)->text(), QString(" 2 > ?"));  // what would be stored
+  }
+
+  void matchMovesTheChoicesAndNotesStays() {
+    Fixture f({"A"});
+    AsciiForm& w = f.open("a,b,Comedy,d\r\n");
+    // Nothing selected, or only one side: the lists stay as they are.
+    for (int side = 0; side < 3; ++side) {
+      w.FieldList->clearSelection();
+      w.ZORLIST->clearSelection();
+      if (side == 1) w.FieldList->item(0)->setSelected(true);
+      if (side == 2) w.ZORLIST->item(0)->setSelected(true);
+      f.prompts.expect_message(kCsvSelectBothText);
+      QTest::mouseClick(w.MatchButton, Qt::LeftButton);
+      f.prompts.verify();
+      QCOMPARE(f.prompts.messages().back().icon, Icon::Stop);
+      QCOMPARE(w.MatchList->count(), 0);
+      QCOMPARE(w.FieldList->count(), 4);
+      QCOMPARE(w.ZORLIST->count(), 12);
+    }
+    Match(w, " 3 > Comedy", "CATEGORY");
+    QCOMPARE(Texts(w.MatchList), QStringList{" 3 > CATEGORY"});
+    QVERIFY(!Texts(w.ZORLIST).contains("CATEGORY"));
+    QCOMPARE(Texts(w.FieldList), (QStringList{" 1 > a", " 2 > b", " 4 > d"}));
+    Match(w, " 1 > a", "NOTES");
+    Match(w, " 4 > d", "NOTES");
+    QCOMPARE(Texts(w.MatchList), (QStringList{" 3 > CATEGORY", " 1 > NOTES", " 4 > NOTES"}));
+    QVERIFY(Texts(w.ZORLIST).contains("NOTES"));
+    QVERIFY(w.ZORLIST->selectedItems().isEmpty());
+    QCOMPARE(Texts(w.FieldList), QStringList{" 2 > b"});
+  }
+
+  void importWritesTheRecordsAndCancelKeepsTheLibrary() {
+    {
+      Fixture f({"old 1", "old 2", "old 3"});
+      AsciiForm& w = f.open("x,y\r\nTitle,Note\r\n");
+      f.prompts.expect_message(kCsvNeedMatchesText);
+      QTest::mouseClick(w.ImportButton, Qt::LeftButton);
+      f.prompts.verify();
+      QCOMPARE(f.prompts.messages().back().icon, Icon::Information);
+      QCOMPARE(ReadBytes(f.path), f.before);
+      Match(w, " 1 > x", "TITLE");
+      QTest::mouseClick(w.QuitButton, Qt::LeftButton);
+      QCOMPARE(w.result(), int(QDialog::Rejected));
+      QVERIFY(!w.imported());
+      QCOMPARE(ReadBytes(f.path), f.before);
+      QVERIFY(f.progress.captions.empty());
+    }
+    Fixture f({"old 1", "old 2", "old 3"});
+    AsciiForm& w = f.open("Name,Note\r\n\"Blue Moon\",\"two\nlines\"\r\n\r\nHelp!,\r\n");
+    w.HeaderCheck->setChecked(true);
+    Match(w, " 1 > Name", "TITLE");
+    Match(w, " 2 > Note", "NOTES");
+    QTest::mouseClick(w.ImportButton, Qt::LeftButton);
+    QVERIFY(w.imported());
+    QCOMPARE(w.result(), int(QDialog::Accepted));
+    QCOMPARE(w.report(), std::string("IMPORT Complete\r\n\r\n2 records were imported."));
+    QCOMPARE(f.titles(), (std::vector<std::string>{"Blue Moon", "Help!"}));
+    ItemRecord r;
+    QCOMPARE(f.library.ReadRecord(1, r), ReadResult::Ok);
+    QCOMPARE(std::string(r.Notes.trimmed_right()), std::string("two\r\nlines\r\n"));
+    QCOMPARE(f.progress.captions,
+             (std::vector<std::string>{"Importing...", "Importing record #  1", "Importing record #  2"}));
+    QVERIFY(w.isEnabled());
+  }
+
+  void unmappableCharactersAreAskedAboutFirst() {
+    Fixture f({"old 1", "old 2"});
+    AsciiForm& w = f.open("\xE4\xB8\xAD" "a,b\r\n");
+    Match(w, " 1 > ?a", "TITLE");
+    f.prompts.expect_message(CsvUnmappableQuestion(1), Answer::No);
+    QTest::mouseClick(w.ImportButton, Qt::LeftButton);
+    f.prompts.verify();
+    QCOMPARE(f.prompts.messages().back().buttons, Buttons::YesNoDefaultNo);
+    QVERIFY(!w.imported());
+    QVERIFY(w.isVisible());  // the user may choose another encoding and try again
+    QCOMPARE(ReadBytes(f.path), f.before);
+    w.EncodingBox->setCurrentIndex(0);
+    QTest::mouseClick(w.ImportButton, Qt::LeftButton);
+    QVERIFY(w.imported());
+    QCOMPARE(f.titles(), (std::vector<std::string>{"\xE4\xB8\xAD" "a"}));
+  }
+
+  void aFailedImportTellsWhyAndKeepsTheLibrary() {
+    Fixture f({"old 1", "old 2"});
+    AsciiForm& w = f.open("a,b\r\n");
+    Match(w, " 1 > a", "TITLE");
+    Library other;  // another station opens the library meanwhile
+    QVERIFY(other.OpenLibraryFile(f.path));
+    f.prompts.expect_message(kImportNeedsLibraryAlone);
+    QTest::mouseClick(w.ImportButton, Qt::LeftButton);
+    f.prompts.verify();
+    QCOMPARE(f.prompts.messages().back().icon, Icon::Stop);
+    QVERIFY(!w.imported());
+    QCOMPARE(ReadBytes(f.path), f.before);
+  }
+
+  // The File menu item: the dialog, the checks, the warning, the window, and
+  // afterwards record 1 of the new library with the record list forgotten.
+  void theMenuItemImportsIntoTheShownLibrary() {
+    Fixture f({"old 1", "old 2", "old 3"});
+    WriteBytes(f.csv, "Blue Moon,x\r\nHelp!,y\r\n");
+    MainWindow main(f.services);
+    main.InitMainWindow();
+    main.commands().ChooseStartMode();
+    f.library.CurrentRecord = 3;
+    main.commands().ShowCurrentRecord();
+    main.commands().MarkListExists();
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    auto* rtl = main.findChild<QPushButton*>("RTLButton");
+    auto* counter = main.findChild<QLabel*>("RNlabel");
+    QVERIFY(rtl && counter && rtl->isVisible());
+    f.before = ReadBytes(f.path);  // with this station's edit lock
+
+    // Refused files and No at the warning leave everything as it was.
+    f.prompts.expect_file_dialog("");
+    main.action("fiabar")->trigger();
+    f.prompts.expect_file_dialog(f.dir.file("list.dat")).expect_message(kCsvNotCsvNameText);
+    main.action("fiabar")->trigger();
+    f.prompts.expect_file_dialog(f.csv).expect_message(kImportOverwriteText, Answer::No);
+    main.action("fiabar")->trigger();
+    f.prompts.verify();
+    QCOMPARE(f.prompts.file_requests().back().title, std::string("import ASCII (comma delimited)"));
+    QCOMPARE(f.prompts.file_requests().back().filter, std::string("ASCII files|*.TXT;*.CSV;*.txt;*.csv"));
+    QVERIFY(rtl->isVisible());
+    QCOMPARE(ReadBytes(f.path), f.before);
+
+    // CANCEL in the window: the list is forgotten, the library kept.
+    f.prompts.expect_file_dialog(f.csv).expect_message(kImportOverwriteText, Answer::Yes);
+    QTimer::singleShot(0, [] {
+      QWidget* w = QApplication::activeModalWidget();
+      if (!w || w->objectName() != "AsciiForm") return QTest::qFail("no match window", __FILE__, __LINE__);
+      QTest::mouseClick(static_cast<AsciiForm*>(w)->QuitButton, Qt::LeftButton);
+    });
+    main.action("fiabar")->trigger();
+    f.prompts.verify();
+    QVERIFY(!rtl->isVisible());
+    QCOMPARE(ReadBytes(f.path), f.before);
+    QCOMPARE(counter->text(), QString("Record  3 of  3"));
+
+    f.prompts.expect_file_dialog(f.csv)
+        .expect_message(kImportOverwriteText, Answer::Yes)
+        .expect_message_starting("IMPORT Complete");
+    QTimer::singleShot(0, [] {
+      auto* w = qobject_cast<AsciiForm*>(QApplication::activeModalWidget());
+      if (!w) return QTest::qFail("no match window", __FILE__, __LINE__);
+      Match(*w, " 1 > Blue Moon", "TITLE");
+      QTest::mouseClick(w->ImportButton, Qt::LeftButton);
+    });
+    main.action("fiabar")->trigger();
+    f.prompts.verify();
+    QCOMPARE(counter->text(), QString("Record  1 of  2"));
+    QCOMPARE(main.findChild<QLineEdit*>("TitleBox")->text(), QString("Blue Moon"));
+    QCOMPARE(f.titles(), (std::vector<std::string>{"Blue Moon", "Help!"}));
+
+    // In View mode the item does nothing at all (no dialog is asked for).
+    main.commands().ViewModeCommand();
+    main.action("fiabar")->trigger();
+    QCOMPARE(f.titles(), (std::vector<std::string>{"Blue Moon", "Help!"}));
+  }
+};
+
+QTEST_MAIN(AsciiImportWindowTest)
+#include "ascii_import_window_test.moc"
