@@ -392,6 +392,25 @@ class CancelAfter : public testing::RecordingProgress {
   size_t after_;
 };
 
+// Counts the writes of a whole import of `source` into a library of 4 records
+// that happen before the new file is renamed into place (the import's commit),
+// however the rewrite gathers its slots into writes.
+int WritesBeforeTheRename(const std::string& source) {
+  struct Watch : testing::FailingFileOps {
+    std::shared_ptr<testing::WriteBudget> budget;
+    int writes = -1;
+    int rename(const std::string& from, const std::string& to) override {
+      writes = (1 << 30) - budget->writes_left;
+      return FailingFileOps::rename(from, to);
+    }
+  } watch;
+  watch.budget = std::make_shared<testing::WriteBudget>();
+  ImportFixture f(4, testing::FailingOpener(watch.budget));
+  EXPECT_TRUE(ImportProgramFile(ProgramFile::Music, f.Source("MYMUSIC.DAT", source), f.library, f.progress,
+                                watch).status);
+  return watch.writes;
+}
+
 TEST(ImportProgramFileCommand, CancelDiskFullAndRenameFailureLeaveTheLibraryAsItWas) {
   {
     SCOPED_TRACE("cancelled at the third record");
@@ -406,14 +425,19 @@ TEST(ImportProgramFileCommand, CancelDiskFullAndRenameFailureLeaveTheLibraryAsIt
     EXPECT_EQ(ReadBytes(f.path), f.before);
     EXPECT_EQ(f.Files(), (std::set<std::string>{"LIB.ZOR", "SONGBASE.DAT"}));
   }
+  // Enough records for the staged file to take several writes; each of them
+  // fails in turn (a full disk), and then the rename.
+  const std::string source = MusicFile(120);
+  const int staged_writes = WritesBeforeTheRename(source);
+  ASSERT_GE(staged_writes, 2);
   struct Case {
-    const char* what;
+    std::string what;
     int writes_left;
     bool fail_rename;
-  } cases[] = {{"disk full at the first record", 0, false},
-               {"disk full at the fourth record", 3, false},
-               {"disk full at the header", 5, false},
-               {"rename refused", 1 << 30, true}};
+  };
+  std::vector<Case> cases;
+  for (int w = 0; w < staged_writes; ++w) cases.push_back({"disk full at write " + std::to_string(w + 1), w, false});
+  cases.push_back({"rename refused", 1 << 30, true});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto budget = std::make_shared<testing::WriteBudget>();
@@ -421,7 +445,7 @@ TEST(ImportProgramFileCommand, CancelDiskFullAndRenameFailureLeaveTheLibraryAsIt
     budget->writes_left = c.writes_left;
     testing::FailingFileOps ops;
     ops.fail_rename = c.fail_rename;
-    f.prompts.expect_file_dialog(f.Source("MYMUSIC.DAT", MusicFile(5)));
+    f.prompts.expect_file_dialog(f.Source("MYMUSIC.DAT", source));
     f.prompts.expect_message(kImportOverwriteText, Answer::Yes);
     f.prompts.expect_message_starting("");  // the reason, whatever its words
     EXPECT_EQ(ImportProgramFileCommand(ProgramFile::Music, f.library, f.prompts, f.progress, {}, ops),
@@ -435,26 +459,56 @@ TEST(ImportProgramFileCommand, CancelDiskFullAndRenameFailureLeaveTheLibraryAsIt
   }
 }
 
+TEST(ImportProgramFile, SourceThatCannotBeReadLeavesTheLibraryAsItWas) {
+  ImportFixture f(3);
+  // A folder opens but gives a read error at the first read.
+  const std::string folder = f.dir.file("MYMUSIC.DAT");
+  fs::create_directory(folder);
+  Result<ProgramImportCount> r = ImportProgramFile(ProgramFile::Music, folder, f.library, f.progress);
+  EXPECT_FALSE(r.status);
+  EXPECT_NE(r.status.message().find("MYMUSIC.DAT"), std::string::npos) << r.status.message();
+  EXPECT_EQ(ReadBytes(f.path), f.before);
+  EXPECT_EQ(f.Files(), (std::set<std::string>{"LIB.ZOR", "MYMUSIC.DAT"}));
+  EXPECT_EQ(f.progress.begins, f.progress.ends);
+}
+
 TEST(ImportProgramFile, KilledAnywhereBeforeTheCommitLeavesTheLibraryByteIdentical) {
   const std::string before = LibraryBytes({RecordBytes::Blank().title("old 1").record_count(2).edit_lock(true),
                                            RecordBytes::Blank().title("old 2")});
-  const std::string source = MusicFile(5);
-  // Five records and the header go into the staged file before the rename.
-  for (int fatal = 1; fatal <= 6; ++fatal) {
+  const std::string source = MusicFile(120);
+  const int staged_writes = WritesBeforeTheRename(source);
+  ASSERT_GE(staged_writes, 2);
+  // Killed before each write in turn until the import gets through: before
+  // the rename the library is as it was, after it the whole new one.
+  int fatal = 1;
+  for (;; ++fatal) {
+    ASSERT_LT(fatal, 1000);
     SCOPED_TRACE("killed before write " + std::to_string(fatal));
     TempDir dir;
     const std::string path = dir.file("LIB.ZOR");
     WriteBytes(path, before);
     WriteBytes(dir.file("MYMUSIC.DAT"), source);
-    ASSERT_TRUE(testing::RunUntilKilled([&] {
+    const bool killed = testing::RunUntilKilled([&] {
       Library lib(testing::KillingOpener(fatal));
       lib.EditMode = true;
       if (!lib.OpenLibraryFile(path)) return;
       testing::RecordingProgress progress;
       (void)ImportProgramFile(ProgramFile::Music, dir.file("MYMUSIC.DAT"), lib, progress);
-    }));
-    EXPECT_EQ(ReadBytes(path), before);
-    EXPECT_EQ(RemoveStaleTemporaries(dir.path(), ProcessAlive), 1);
+    });
+    if (killed && fatal <= staged_writes) {
+      EXPECT_EQ(ReadBytes(path), before);
+      EXPECT_EQ(RemoveStaleTemporaries(dir.path(), ProcessAlive), 1);
+      continue;
+    }
+    EXPECT_GT(fatal, staged_writes);
+    Library lib(ReadOnlyFileOpener());
+    ASSERT_TRUE(lib.OpenLibraryFile(path));
+    EXPECT_EQ(lib.record_count(), 120);
+    ItemRecord last;
+    ASSERT_EQ(lib.ReadRecord(120, last), ReadResult::Ok);
+    EXPECT_EQ(last.Title.trimmed_right(), "song 120");
+    EXPECT_EQ(RemoveStaleTemporaries(dir.path(), ProcessAlive), 0);
+    if (!killed) break;
   }
 }
 
