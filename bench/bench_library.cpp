@@ -2,6 +2,11 @@
 
 #include "common/ansi_text.h"
 
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -66,15 +71,30 @@ int32_t CatalogIndex(int32_t i) {
   return group * 10 + (pos < 3 ? 0 : pos - 2) + 1;
 }
 
-// Defined before the summary so that it outlives it.
-std::map<std::string, double> ratios;
-std::map<std::string, double>& Ratios() { return ratios; }
+// Every repetition's figures, by benchmark and counter; defined before the
+// summary so that it outlives it.
+std::map<std::string, std::map<std::string, std::vector<double>>> ratios;
+std::map<std::string, std::map<std::string, std::vector<double>>>& Ratios() { return ratios; }
+std::mutex ratios_mutex;
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The median over the repetitions (--benchmark_repetitions), never one of them.
 struct RatioSummary {
   ~RatioSummary() {
     if (Ratios().empty()) return;
-    std::fprintf(stderr, "\nlibrary time / raw I/O time (target: each within 1.3x)\n");
-    for (const auto& [name, ratio] : Ratios()) std::fprintf(stderr, "  %-28s %.3fx\n", name.c_str(), ratio);
+    std::fprintf(stderr, "\nmedians over the repetitions (ratio: to the per-slot read loop; chunked_ratio: "
+                         "to one read per 128 KB; sqlite_ratio: to SQLite's scan)\n");
+    for (const auto& [name, counters] : Ratios()) {
+      std::fprintf(stderr, "  %-34s", name.c_str());
+      for (const auto& [counter, values] : counters)
+        std::fprintf(stderr, " %s=%.3fx", counter.c_str(), Median(values));
+      std::fprintf(stderr, "  (%zu runs)\n", counters.begin()->second.size());
+    }
   }
 };
 RatioSummary summary_at_exit;
@@ -165,6 +185,13 @@ void BenchLibrary::CopyTo(const std::string& dest) const {
   }
 }
 
+namespace {
+void Keep(const std::string& name, const char* counter, double value) {
+  std::lock_guard<std::mutex> lock(ratios_mutex);
+  Ratios()[name][counter].push_back(value);
+}
+}  // namespace
+
 void ReportRatio(benchmark::State& state, const std::string& name, const Stopwatch& library,
                  const Stopwatch& raw) {
   const double n = static_cast<double>(state.iterations());
@@ -173,9 +200,117 @@ void ReportRatio(benchmark::State& state, const std::string& name, const Stopwat
   state.counters["raw_ms"] = raw.seconds() * 1000 / n;
   const double ratio = library.seconds() / raw.seconds();
   state.counters["ratio"] = ratio;
-  static std::mutex m;
-  std::lock_guard<std::mutex> lock(m);
-  Ratios()[name] = ratio;
+  Keep(name, "ratio", ratio);
+}
+
+void ReportScan(benchmark::State& state, const std::string& name, const Stopwatch& library,
+                const Stopwatch& raw, const Stopwatch& chunked, const Stopwatch& sqlite) {
+  ReportRatio(state, name, library, raw);
+  const double n = static_cast<double>(state.iterations());
+  if (n == 0 || chunked.seconds() <= 0 || sqlite.seconds() <= 0) return;
+  state.counters["chunked_ms"] = chunked.seconds() * 1000 / n;
+  state.counters["sqlite_ms"] = sqlite.seconds() * 1000 / n;
+  state.counters["chunked_ratio"] = library.seconds() / chunked.seconds();
+  state.counters["sqlite_ratio"] = library.seconds() / sqlite.seconds();
+  Keep(name, "chunked_ratio", library.seconds() / chunked.seconds());
+  Keep(name, "sqlite_ratio", library.seconds() / sqlite.seconds());
+}
+
+ChunkedReader::ChunkedReader(const std::string& path)
+    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), buf_(kChunk) {
+  if (fd_ < 0) std::abort();
+}
+
+ChunkedReader::~ChunkedReader() { ::close(fd_); }
+
+void ChunkedReader::ReadAll() {
+  for (int64_t at = 0;; at += static_cast<int64_t>(kChunk)) {
+    const ssize_t got = ::pread(fd_, buf_.data(), kChunk, at);
+    if (got < 0) std::abort();
+    if (got == 0) break;
+    for (ssize_t i = 0; i < got; i += 1500) sum_ += buf_[static_cast<size_t>(i)];
+    if (static_cast<size_t>(got) < kChunk) break;
+  }
+  benchmark::DoNotOptimize(sum_);
+}
+
+namespace {
+void Check(int rc, sqlite3* db, int want = SQLITE_OK) {
+  if (rc != want) {
+    std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+    std::abort();
+  }
+}
+
+std::string Trimmed(std::string_view v) { return std::string(Trim(v)); }
+}  // namespace
+
+SqliteAnchor::SqliteAnchor() {
+  Check(sqlite3_open(":memory:", &db_), db_);
+  Check(sqlite3_exec(db_,
+                     "CREATE TABLE items(title TEXT, artist TEXT, dated TEXT, personal_rating INTEGER, "
+                     "notes TEXT, media_type TEXT, on_loan_to TEXT, catalog_number TEXT, rated TEXT, "
+                     "location TEXT, times_borrowed INTEGER, category TEXT, value REAL, qty_in_set INTEGER)",
+                     nullptr, nullptr, nullptr),
+        db_);
+  Check(sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr), db_);
+  sqlite3_stmt* insert = nullptr;
+  Check(sqlite3_prepare_v2(db_, "INSERT INTO items VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &insert, nullptr),
+        db_);
+  for (int32_t i = 1; i <= kBenchRecords; ++i) {
+    const ItemRecord r = BenchRecord(i);
+    const std::string texts[] = {Trimmed(r.Title.stored()),          Trimmed(r.Artist.stored()),
+                                 Trimmed(r.Dated.stored()),          Trimmed(r.Notes.stored()),
+                                 Trimmed(r.Media_Type.stored()),     Trimmed(r.On_Loan_To.stored()),
+                                 Trimmed(r.Catalog_Number.stored()), Trimmed(r.Rated.stored()),
+                                 Trimmed(r.Location.stored()),       Trimmed(r.Category.stored())};
+    const int text_columns[] = {1, 2, 3, 5, 6, 7, 8, 9, 10, 12};
+    for (int c = 0; c < 10; ++c)
+      sqlite3_bind_text(insert, text_columns[c], texts[c].data(), static_cast<int>(texts[c].size()),
+                        SQLITE_TRANSIENT);
+    sqlite3_bind_int(insert, 4, r.Personal_Rating);
+    sqlite3_bind_int(insert, 11, r.Times_Borrowed);
+    sqlite3_bind_double(insert, 13, r.Value);
+    sqlite3_bind_int(insert, 14, r.Qty_in_Set);
+    Check(sqlite3_step(insert), db_, SQLITE_DONE);
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  Check(sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr), db_);
+}
+
+SqliteAnchor::~SqliteAnchor() {
+  for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+  sqlite3_close(db_);
+}
+
+SqliteAnchor& SqliteAnchor::Get() {
+  static SqliteAnchor anchor;
+  return anchor;
+}
+
+std::string SqliteAnchor::AllFieldsLike(const std::string& upper_text, const std::string& columns, bool first_only) {
+  return "SELECT rowid, " + columns +
+         " FROM items WHERE upper(title || artist || dated || ' ' || personal_rating || notes || media_type || "
+         "on_loan_to || catalog_number || rated || location || ' ' || times_borrowed || category) LIKE '%" +
+         upper_text + "%'" + (first_only ? " LIMIT 1" : "");
+}
+
+int64_t SqliteAnchor::Run(const std::string& sql) {
+  sqlite3_stmt*& stmt = statements_[sql];
+  if (!stmt) Check(sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr), db_);
+  int64_t rows = 0;
+  uint64_t bytes = 0;
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    ++rows;
+    // Take every column as a list line would.
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c) bytes += static_cast<uint64_t>(sqlite3_column_bytes(stmt, c));
+  }
+  Check(rc, db_, SQLITE_DONE);
+  sqlite3_reset(stmt);
+  benchmark::DoNotOptimize(bytes);
+  return rows;
 }
 
 }  // namespace vantrel::bench

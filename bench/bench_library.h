@@ -2,11 +2,14 @@
 // A generated library of 32,000 varied records (the sort and list limit) for the
 // benchmarks, made once per run in a temporary folder and removed at exit.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "storage/item_record.h"
 
@@ -67,5 +70,43 @@ class Stopwatch {
 // the run ends.
 void ReportRatio(benchmark::State& state, const std::string& name, const Stopwatch& library,
                  const Stopwatch& raw);
+
+// For the scans: beside "ratio" (to the per-slot read loop `raw`), the counters
+// "chunked_ratio" (to the whole file read in 128 KB chunks, the floor of a
+// pass) and "sqlite_ratio" (to the same search done by SQLite in this process).
+void ReportScan(benchmark::State& state, const std::string& name, const Stopwatch& library,
+                const Stopwatch& raw, const Stopwatch& chunked, const Stopwatch& sqlite);
+
+// The whole file in chunks of the size the library's batched reader uses.
+class ChunkedReader {
+ public:
+  static constexpr size_t kChunk = 128 * 1024;
+  explicit ChunkedReader(const std::string& path);
+  ~ChunkedReader();
+  void ReadAll();
+
+ private:
+  int fd_;
+  std::vector<uint8_t> buf_;
+  uint64_t sum_ = 0;
+};
+
+// The benchmark library's 32,000 records as rows of an in-memory SQLite table
+// (trimmed texts, numbers as numbers): the tool a user would pick instead.
+class SqliteAnchor {
+ public:
+  static SqliteAnchor& Get();
+  // Steps through every row of the query, taking each column; the rows found.
+  int64_t Run(const std::string& sql);
+  // ALL FIELDS as SQLite does it: upper(every compared field joined) LIKE '%text%'.
+  static std::string AllFieldsLike(const std::string& upper_text, const std::string& columns,
+                                   bool first_only = false);
+  ~SqliteAnchor();
+
+ private:
+  SqliteAnchor();
+  sqlite3* db_ = nullptr;
+  std::map<std::string, sqlite3_stmt*> statements_;
+};
 
 }  // namespace vantrel::bench

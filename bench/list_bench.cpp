@@ -90,10 +90,16 @@ double ResidentBytes() {
   return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE));
 }
 
+// The columns of the default first header, as a list line takes them.
+constexpr const char* kListColumns = "title, artist, media_type, catalog_number";
+
 void RunBuild(benchmark::State& state, const std::string& name, const SearchCriteria& criteria,
-              bool self_sorting) {
+              bool self_sorting, const std::string& sql) {
   Library& lib = OpenBenchLibrary();
   RawReader raw(lib.LibraryPath());
+  ChunkedReader chunked(lib.LibraryPath());
+  SqliteAnchor& sqlite = SqliteAnchor::Get();
+  Stopwatch chunked_time, sqlite_time;
   Settings settings;
   SilentProgress progress;
   OkPrompts prompts;
@@ -108,49 +114,61 @@ void RunBuild(benchmark::State& state, const std::string& name, const SearchCrit
     entries = list.size();
     state.PauseTiming();
     raw_time.time([&] { raw.ReadAll(lib.record_count()); });
+    chunked_time.time([&] { chunked.ReadAll(); });
+    int64_t rows = 0;
+    sqlite_time.time([&] { rows = sqlite.Run(sql); });
+    if (rows != static_cast<int64_t>(entries)) std::abort();  // the same search
     state.ResumeTiming();
   }
   state.counters["entries"] = static_cast<double>(entries);
-  ReportRatio(state, name, lib_time, raw_time);
+  ReportScan(state, name, lib_time, raw_time, chunked_time, sqlite_time);
 }
 
 void BM_BuildListNoCriteria(benchmark::State& state) {
-  RunBuild(state, "list, NO CRITERIA", {}, false);
+  RunBuild(state, "list, NO CRITERIA", {}, false, std::string("SELECT rowid, ") + kListColumns + " FROM items");
 }
 BENCHMARK(BM_BuildListNoCriteria)->Unit(benchmark::kMillisecond);
 
 void BM_BuildListNoCriteriaSelfSorting(benchmark::State& state) {
-  RunBuild(state, "list, NO CRITERIA, self-sorting", {}, true);
+  RunBuild(state, "list, NO CRITERIA, self-sorting", {}, true,
+           std::string("SELECT rowid, ") + kListColumns + " FROM items ORDER BY upper(title), upper(artist)");
 }
 BENCHMARK(BM_BuildListNoCriteriaSelfSorting)->Unit(benchmark::kMillisecond);
 
 void BM_BuildListAllFieldsNoMatch(benchmark::State& state) {
   RunBuild(state, "list, ALL FIELDS, no match", {search_by::AllFields, lock_type::TextAnywhere, "qzqzqz"},
-           false);
+           false, SqliteAnchor::AllFieldsLike("QZQZQZ", kListColumns));
 }
 BENCHMARK(BM_BuildListAllFieldsNoMatch)->Unit(benchmark::kMillisecond);
 
 void BM_BuildListAllFieldsEveryMatch(benchmark::State& state) {
   // Every catalog number starts "CAT-".
   RunBuild(state, "list, ALL FIELDS, all match", {search_by::AllFields, lock_type::TextAnywhere, "cat-"},
-           false);
+           false, SqliteAnchor::AllFieldsLike("CAT-", kListColumns));
 }
 BENCHMARK(BM_BuildListAllFieldsEveryMatch)->Unit(benchmark::kMillisecond);
 
 void BM_NextLockNoMatch(benchmark::State& state) {
   Library& lib = OpenBenchLibrary();
   RawReader raw(lib.LibraryPath());
+  ChunkedReader chunked(lib.LibraryPath());
+  SqliteAnchor& sqlite = SqliteAnchor::Get();
+  const std::string sql = SqliteAnchor::AllFieldsLike("QZQZQZ", "title", true);
   const SearchCriteria criteria{search_by::AllFields, lock_type::TextAnywhere, "qzqzqz"};
-  Stopwatch lib_time, raw_time;
+  Stopwatch lib_time, raw_time, chunked_time, sqlite_time;
   for (auto _ : state) {
     lib_time.time([&] {
       if (FindNextMatch(lib, 1, +1, criteria).outcome != 0) std::abort();
     });
     state.PauseTiming();
     raw_time.time([&] { raw.ReadAll(lib.record_count()); });
+    chunked_time.time([&] { chunked.ReadAll(); });
+    sqlite_time.time([&] {
+      if (sqlite.Run(sql) != 0) std::abort();
+    });
     state.ResumeTiming();
   }
-  ReportRatio(state, "NEXT LOCK, no match", lib_time, raw_time);
+  ReportScan(state, "NEXT LOCK, no match", lib_time, raw_time, chunked_time, sqlite_time);
 }
 BENCHMARK(BM_NextLockNoMatch)->Unit(benchmark::kMillisecond);
 
@@ -184,7 +202,10 @@ void BM_ReformatList(benchmark::State& state) {
   RecordList list = FullList();
   Settings settings;
   SilentProgress progress;
-  Stopwatch lib_time, raw_time;
+  ChunkedReader chunked(lib.LibraryPath());
+  SqliteAnchor& sqlite = SqliteAnchor::Get();
+  const std::string sql = std::string("SELECT rowid, ") + kListColumns + " FROM items";
+  Stopwatch lib_time, raw_time, chunked_time, sqlite_time;
   int header = 0;
   for (auto _ : state) {
     header = (header + 1) % kListHeaders;
@@ -194,9 +215,11 @@ void BM_ReformatList(benchmark::State& state) {
     });
     state.PauseTiming();
     raw_time.time([&] { raw.ReadAll(static_cast<int32_t>(list.size())); });
+    chunked_time.time([&] { chunked.ReadAll(); });
+    sqlite_time.time([&] { sqlite.Run(sql); });
     state.ResumeTiming();
   }
-  ReportRatio(state, "reformat 32,000 lines", lib_time, raw_time);
+  ReportScan(state, "reformat 32,000 lines", lib_time, raw_time, chunked_time, sqlite_time);
 }
 BENCHMARK(BM_ReformatList)->Unit(benchmark::kMillisecond);
 
@@ -242,22 +265,36 @@ void BM_ExportMultiLineAllFields(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportMultiLineAllFields)->Unit(benchmark::kMillisecond);
 
-// What a full list of 32,000 entries holds in memory (lines and record numbers).
+// What a full list of 32,000 entries holds in memory (lines and record
+// numbers), measured in a process of its own (this program started again with
+// --list-memory) so that nothing run before it has left memory to reuse.
 void BM_ListMemory(benchmark::State& state) {
-  double grown = 0;
+  double grown = -1;
   for (auto _ : state) {
-    state.PauseTiming();
-    const double before = ResidentBytes();
-    state.ResumeTiming();
-    RecordList list = FullList();
-    state.PauseTiming();
-    grown = ResidentBytes() - before;
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(list.entries().data());
+    const std::string command = "/proc/self/exe --list-memory '" + BenchLibrary::Get().path() + "'";
+    FILE* child = ::popen(command.c_str(), "r");
+    if (!child || std::fscanf(child, "%lf", &grown) != 1) std::abort();
+    if (::pclose(child) != 0) std::abort();
   }
   state.counters["rss_grown_mb"] = grown / (1024 * 1024);
 }
 BENCHMARK(BM_ListMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
+
+int MeasureListMemory(const std::string& library_path) {
+  Library lib;
+  if (!lib.OpenLibraryFile(library_path)) return 1;
+  Settings settings;
+  SilentProgress progress;
+  OkPrompts prompts;
+  const double before = ResidentBytes();
+  RecordList list;
+  if (!list.BuildNew(lib, settings, {}, progress, prompts)) return 1;
+  const double grown = ResidentBytes() - before;
+  benchmark::DoNotOptimize(list.entries().data());
+  std::printf("%.0f\n", grown);
+  return 0;
+}
+
 }  // namespace vantrel::bench

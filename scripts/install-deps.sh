@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   nlohmann-json3-dev libssl-dev
   xvfb xauth xdotool xclip imagemagick x11-utils jq poppler-utils
   fonts-liberation fonts-dejavu-core adwaita-icon-theme
