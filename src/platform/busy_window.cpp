@@ -55,9 +55,15 @@ void BusyWindow::setCaption(const QString& text) {
   panel_->repaint();
 }
 
-void BusyWindow::setPercent(int p) {
-  gauge_->setValue(p);
-  gauge_->repaint();
+bool BusyWindow::setPercent(int p) {
+  percent_ = p;
+  if (p != 0 && p != 100 && drawn_.isValid() && drawn_.elapsed() < kRedrawMs) return false;
+  // A new value draws itself at once; the same value again is drawn anyway
+  // (the window may just have been shown).
+  if (gauge_->value() == p) gauge_->repaint();
+  else gauge_->setValue(p);
+  drawn_.start();
+  return true;
 }
 
 int BusyScope::depth_ = 0;
@@ -124,8 +130,8 @@ void BusyProgress::on_caption(const std::string& text) {
 
 void BusyProgress::on_percent(int percent) {
   if (!window_) return;
-  window_->setPercent(percent);
-  pump();
+  // Events are let through when the gauge is drawn, not at every percent.
+  if (window_->setPercent(percent)) pump();
 }
 
 void BusyProgress::on_end() {

@@ -2,6 +2,7 @@
 // The busy window (MGForm): a small window with a caption and a percentage gauge,
 // shown while a long command runs. The calling window is disabled meanwhile and
 // the pointer is the hourglass; the window repaints itself as the work goes.
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -17,13 +18,20 @@ class BusyWindow : public QWidget {
  public:
   BusyWindow();
   void setCaption(const QString& text);
-  void setPercent(int p);
+  // The percentage as assigned; the gauge draws it at 0 and 100 and otherwise
+  // at most every kRedrawMs, since drawing it costs more than most steps of
+  // the work. True when it was drawn now.
+  bool setPercent(int p);
+  int percent() const { return percent_; }
   QLabel* panel() const { return panel_; }
   QProgressBar* gauge() const { return gauge_; }
+  static constexpr int kRedrawMs = 40;
 
  private:
   QLabel* panel_;
   QProgressBar* gauge_;
+  int percent_ = 0;
+  QElapsedTimer drawn_;
 };
 
 class BusyProgress : public Progress {
