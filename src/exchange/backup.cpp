@@ -17,6 +17,7 @@
 #include "common/number_text.h"
 #include "storage/item_record.h"
 #include "storage/library_rewrite.h"
+#include "storage/library_scan.h"
 
 namespace vantrel {
 
@@ -199,11 +200,14 @@ Status WriteBackupFile(BackupRequest& q, const fs::path& target, int32_t first, 
   if (Status s = out.Open(); !s) return s;
   std::string chunk;
   chunk.reserve(static_cast<size_t>(kChunkSlots * kSlotSize));
-  uint8_t bytes[ItemRecord::kSize];
+  // Consecutive slots come in with one read each buffer.
+  LibraryScan scan(q.library);
+  uint8_t first_slot[ItemRecord::kSize];
   for (int32_t r = first; r <= last; ++r) {
     q.progress.caption("Backing up record #" + NumberText(static_cast<int64_t>(r)));
     q.progress.step(r, count);
-    switch (q.library.ReadRaw(r, bytes)) {
+    const uint8_t* bytes = nullptr;
+    switch (scan.Raw(r, last, bytes)) {
       case ReadResult::Error: return q.library.ReadFailure();
       case ReadResult::EndOfFile:
         return Status::Error("Record " + std::to_string(r) + " is no longer in the library file " +
@@ -211,8 +215,12 @@ Status WriteBackupFile(BackupRequest& q, const fs::path& target, int32_t first, 
       case ReadResult::Ok: break;
     }
     // Slot 1 carries the set's count, whatever another station did to record 1 meanwhile.
-    if (r == 1)
-      for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>((static_cast<uint32_t>(count) >> (8 * i)) & 0xFF);
+    if (r == 1) {
+      std::memcpy(first_slot, bytes, ItemRecord::kSize);
+      for (int i = 0; i < 4; ++i)
+        first_slot[i] = static_cast<uint8_t>((static_cast<uint32_t>(count) >> (8 * i)) & 0xFF);
+      bytes = first_slot;
+    }
     if (r > first) chunk.append(static_cast<size_t>(kSlotSize - kRecordBytes), '\0');
     chunk.append(reinterpret_cast<const char*>(bytes), ItemRecord::kSize);
     if (chunk.size() >= static_cast<size_t>(kChunkSlots * kSlotSize) || r == last) {
@@ -387,7 +395,8 @@ RestoreOutcome RestoreLibrary(BackupRequest q) {
 
   ProgressScope busy(q.progress, kRestoringCaption);
   Session session(q);
-  LibraryRewrite rewrite(library, q.ops);
+  // The set comes in medium by medium in record order: slots are written many at a time.
+  LibraryRewrite rewrite(library, q.ops, LibraryRewrite::kMaxGatherBytes);
   if (Status s = rewrite.Begin(); !s) return kept(s.message());
 
   int32_t total = 0;  // medium 1's count: the set ends when the records read reach it

@@ -4,13 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 
 namespace vantrel {
 
-LibraryRewrite::LibraryRewrite(Library& library, FileOps& ops) : library_(library), ops_(ops) {}
+LibraryRewrite::LibraryRewrite(Library& library, FileOps& ops, size_t gather_bytes)
+    : library_(library),
+      ops_(ops),
+      gather_bytes_(std::clamp(gather_bytes, static_cast<size_t>(ItemRecord::kSize), kMaxGatherBytes)) {}
 
 LibraryRewrite::~LibraryRewrite() { Abort(); }
 
@@ -42,14 +46,34 @@ Status LibraryRewrite::Begin() {
   return Status::Ok();
 }
 
-Status LibraryRewrite::PutRaw(int32_t slot, const uint8_t* bytes) {
-  if (!file_) return Status::Error("The new library file beside " + target_ + " is not open.");
-  if (slot < 1) return Status::Error("Record number " + std::to_string(slot) + " is not in the library.");
-  if (!WriteFully(*file_, bytes, ItemRecord::kSize, SlotOffset(slot))) {
+Status LibraryRewrite::Flush() {
+  if (pending_count_ == 0) return Status::Ok();
+  const size_t length = static_cast<size_t>(pending_count_ - 1) * kSlotSize + ItemRecord::kSize;
+  const int32_t first = pending_first_;
+  pending_count_ = 0;
+  if (!WriteFully(*file_, pending_.data(), length, SlotOffset(first))) {
     Status s = WriteFailure(errno);
     Abort();  // nothing staged after a failed write could be trusted
     return s;
   }
+  return Status::Ok();
+}
+
+Status LibraryRewrite::PutRaw(int32_t slot, const uint8_t* bytes) {
+  if (!file_) return Status::Error("The new library file beside " + target_ + " is not open.");
+  if (slot < 1) return Status::Error("Record number " + std::to_string(slot) + " is not in the library.");
+  if (pending_count_ > 0 && slot != pending_first_ + pending_count_)
+    if (Status s = Flush(); !s) return s;
+  if (pending_count_ == 0) pending_first_ = slot;
+  if (pending_.size() < gather_bytes_) pending_.resize(gather_bytes_);
+  const size_t at = static_cast<size_t>(pending_count_) * kSlotSize;
+  std::memcpy(pending_.data() + at, bytes, ItemRecord::kSize);
+  // The filler between records is written as zeros, as a file grown slot by slot has it.
+  if (at + kSlotSize <= pending_.size())
+    std::memset(pending_.data() + at + ItemRecord::kSize, 0, kSlotSize - ItemRecord::kSize);
+  ++pending_count_;
+  // Written as soon as one more slot would not fit.
+  if (static_cast<size_t>(pending_count_) * kSlotSize + ItemRecord::kSize > gather_bytes_) return Flush();
   return Status::Ok();
 }
 
@@ -62,6 +86,7 @@ Status LibraryRewrite::Put(int32_t slot, const ItemRecord& record) {
 Status LibraryRewrite::Commit(int32_t count, std::string_view version) {
   if (!file_) return Status::Error("The new library file beside " + target_ + " is not open.");
   if (count < 1) count = 1;
+  if (Status s = Flush(); !s) return s;
   // The header goes in before the file takes the library's place, so no
   // station ever sees the new file without it.
   uint8_t buf[ItemRecord::kSize];
@@ -116,6 +141,7 @@ Status LibraryRewrite::Commit(int32_t count, std::string_view version) {
 }
 
 void LibraryRewrite::Abort() {
+  pending_count_ = 0;
   file_.reset();
   if (!temp_.empty()) {
     ops_.unlink(temp_);

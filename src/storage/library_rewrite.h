@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/status.h"
 #include "storage/block_file.h"
@@ -19,7 +20,11 @@ namespace vantrel {
 
 class LibraryRewrite {
  public:
-  explicit LibraryRewrite(Library& library, FileOps& ops = SystemFileOps());
+  // With `gather_bytes`, consecutive slots are gathered and written together,
+  // up to that many bytes at a time (at most kMaxGatherBytes); without, each
+  // slot is written as it is put.
+  static constexpr size_t kMaxGatherBytes = 128 * 1024;
+  explicit LibraryRewrite(Library& library, FileOps& ops = SystemFileOps(), size_t gather_bytes = 0);
   ~LibraryRewrite();  // aborts unless committed
   LibraryRewrite(const LibraryRewrite&) = delete;
   LibraryRewrite& operator=(const LibraryRewrite&) = delete;
@@ -31,6 +36,8 @@ class LibraryRewrite {
   // at the end of the work. Record 1's header fields are set by Commit. A failed
   // write aborts the rewrite.
   Status Put(int32_t slot, const ItemRecord& record);
+  // When slots are gathered, a write failure may be reported by a later Put or
+  // by Commit.
   Status PutRaw(int32_t slot, const uint8_t* bytes);
   // Writes the header (count, `version`, the lock as this station holds it)
   // into slot 1, flushes, renames the new file over the library, flushes the
@@ -44,12 +51,18 @@ class LibraryRewrite {
 
  private:
   Status WriteFailure(int err) const;
+  // Writes the gathered slots.
+  Status Flush();
 
   Library& library_;
   FileOps& ops_;
   std::string target_;
   std::string temp_;
   std::unique_ptr<BlockFile> file_;
+  size_t gather_bytes_;
+  std::vector<uint8_t> pending_;  // slots pending_first_, ... laid out as in the file
+  int32_t pending_first_ = 0;
+  int32_t pending_count_ = 0;
 };
 
 }  // namespace vantrel

@@ -170,5 +170,42 @@ TEST(LibraryRewrite, KilledAnywhereLeavesTheLibraryWhole) {
   }
 }
 
+
+// Slots gathered two at a time: the same file as slot by slot, and a kill at
+// any of the fewer writes leaves the library whole.
+TEST(LibraryRewrite, GatheredSlotsGiveTheSameFileAndAKillAnywhereLeavesItWhole) {
+  const std::string before = Titles(5, "R");
+  const size_t two_slots = static_cast<size_t>(kSlotSize) + ItemRecord::kSize;
+  std::string slot_by_slot;
+  for (size_t gather : {size_t{0}, two_slots}) {
+    TempDir dir;
+    const std::string path = dir.file("LIB.ZOR");
+    WriteBytes(path, before);
+    Library lib;
+    lib.EditMode = true;
+    ASSERT_TRUE(lib.OpenLibraryFile(path));
+    LibraryRewrite rewrite(lib, SystemFileOps(), gather);
+    ASSERT_TRUE(Reverse(lib, rewrite));
+    if (gather == 0) slot_by_slot = ReadBytes(path);
+    else EXPECT_EQ(ReadBytes(path), slot_by_slot);
+  }
+  // Records 1-2, 3-4 and 5 are three writes, the header the fourth.
+  for (int fatal = 1; fatal <= 4; ++fatal) {
+    SCOPED_TRACE("killed before write " + std::to_string(fatal));
+    TempDir dir;
+    const std::string path = dir.file("LIB.ZOR");
+    WriteBytes(path, before);
+    ASSERT_TRUE(testing::RunUntilKilled([&] {
+      Library lib(testing::KillingOpener(fatal));
+      lib.EditMode = true;
+      if (!lib.OpenLibraryFile(path)) return;
+      LibraryRewrite rewrite(lib, SystemFileOps(), two_slots);
+      (void)Reverse(lib, rewrite);
+    }));
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(RemoveStaleTemporaries(dir.path(), ProcessAlive), 1);
+  }
+}
+
 }  // namespace
 }  // namespace vantrel
