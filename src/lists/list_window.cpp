@@ -4,12 +4,14 @@
 #include "platform/busy_window.h"
 #include "platform/picture_button.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -130,6 +132,13 @@ ListWindow::ListWindow(Services& services, QWidget* parent)
   FitOnScreen(this);
 
   connect(HeaderBox, &QComboBox::activated, this, &ListWindow::onHeaderChosen);
+  // Arrow keys and the wheel step through the headers one activation at a
+  // time; the list is formatted again once the choice rests.
+  HeaderBox->installEventFilter(this);
+  header_settle_ = new QTimer(this);
+  header_settle_->setSingleShot(true);
+  header_settle_->setInterval(kHeaderSettleMs);
+  connect(header_settle_, &QTimer::timeout, this, [this] { onHeaderChosen(HeaderBox->currentIndex()); });
   connect(ListBox, &QListView::clicked, this, &ListWindow::onListClicked);
   connect(ListBox, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& pos) { popup_->popup(ListBox->viewport()->mapToGlobal(pos)); });
@@ -252,6 +261,11 @@ void ListWindow::SearchWithinList(const SearchCriteria& criteria) {
 }
 
 void ListWindow::onHeaderChosen(int index) {
+  if (header_stepping_) {
+    header_settle_->start();
+    return;
+  }
+  header_settle_->stop();
   if (index == list_.current_header() || list_.empty() || index < 0 || index >= kListHeaders) {
     HeaderBox->setCurrentIndex(list_.current_header());
     return;
@@ -279,6 +293,15 @@ void ListWindow::onListDoubleClick(const QPoint& pos) {
 }
 
 bool ListWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == HeaderBox && (event->type() == QEvent::KeyPress || event->type() == QEvent::Wheel) &&
+      !HeaderBox->view()->isVisible()) {
+    // The box handles the step itself; an activation it makes meanwhile waits
+    // for the choice to rest.
+    header_stepping_ = true;
+    const bool handled = static_cast<QObject*>(HeaderBox)->event(event);
+    header_stepping_ = false;
+    return handled;
+  }
   if (watched == ListBox->viewport() && event->type() == QEvent::MouseButtonDblClick) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::LeftButton) onListDoubleClick(mouse->position().toPoint());

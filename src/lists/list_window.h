@@ -9,6 +9,7 @@
 #include <QListView>
 #include <QMainWindow>
 #include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 #include <string>
 #include <string_view>
@@ -106,6 +107,11 @@ class ListWindow : public QMainWindow {
 
   RecordListModel* model_ = nullptr;
   QComboBox* HeaderBox = nullptr;
+  // Pause after the last arrow key or wheel step in HeaderBox before the list
+  // is formatted again.
+  static constexpr int kHeaderSettleMs = 300;
+  QTimer* header_settle_ = nullptr;
+  bool header_stepping_ = false;
   QListView* ListBox = nullptr;
   QToolButton* Command3D1 = nullptr;
   QToolButton* SortListButton = nullptr;

@@ -205,6 +205,29 @@ class ListWindowTest : public QObject {
     QCOMPARE(f.progress.captions.back(), std::string("Sorting List..."));
   }
 
+  // Arrow keys step through the headers without formatting every step: the
+  // lines change once, under the header the keys came to rest on.
+  void headerArrowKeysReformatOnceTheChoiceRests() {
+    Fixture f({Rec("b"), Rec("a")});
+    f.build({});
+    const int begins = f.progress.begins;
+    f.header->setFocus();
+    QTest::keyClick(f.header, Qt::Key_Down);
+    QTest::keyClick(f.header, Qt::Key_Down);
+    QTest::keyClick(f.header, Qt::Key_Down);
+    QCOMPARE(f.header->currentIndex(), 3);
+    QCOMPARE(f.progress.begins, begins);  // nothing formatted yet
+    QCOMPARE(f.window.list().current_header(), 0);
+    QTRY_COMPARE(f.window.list().current_header(), 3);
+    QCOMPARE(f.progress.begins, begins + 1);
+    QCOMPARE(f.progress.captions.back(), std::string("Adjusting List..."));
+    QCOMPARE(Lines(f.list)[0], QString::fromStdString(FormatListLine(Rec("b"), f.settings, 3)));
+    // A choice made in the open list applies at once.
+    f.header->setCurrentIndex(1);
+    emit f.header->activated(1);
+    QCOMPARE(f.window.list().current_header(), 1);
+  }
+
   void headerChangeOnAnEmptyListDoesNothing() {
     Fixture f({Rec("a")});
     f.header->setCurrentIndex(3);
