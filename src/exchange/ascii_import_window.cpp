@@ -127,7 +127,8 @@ void AsciiForm::buildControls() {
   EncodingBox->setEnabled(!file_.encoding_fixed());
   EncodingBox->setToolTip("How the characters of the file are read");
   EncodingLabel->setBuddy(EncodingBox);
-  HeaderCheck = new QCheckBox("First line holds field names", this);
+  // Its access key reaches it from anywhere in the window (Alt+F).
+  HeaderCheck = new QCheckBox("&First line holds field names", this);
   HeaderCheck->setObjectName("HeaderCheck");
   HeaderCheck->setToolTip("When CHECKED, line 1 only names the fields and is not imported");
 
@@ -142,6 +143,9 @@ void AsciiForm::buildControls() {
     item->setData(kFieldRole, static_cast<int>(k + 1));
   }
   fillFieldList();
+  // Keyboard users start at the first field of each list; nothing is selected yet.
+  FieldList->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+  ZORLIST->setCurrentRow(0, QItemSelectionModel::NoUpdate);
 
   auto* lists = new QGridLayout;
   lists->addWidget(FieldListLabel, 0, 0);

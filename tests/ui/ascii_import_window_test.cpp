@@ -111,7 +111,7 @@ class AsciiImportWindowTest : public QObject {
     QCOMPARE(w.DirectionsFrame->title(), QString("Directions"));
     QVERIFY(w.DirectionsFrame->findChild<QLabel*>()->text().startsWith("Click a DATA field, then click"));
     QCOMPARE(w.NotesLabel->text(), QString("*The NOTES field can be matched with more than one DATA field"));
-    QCOMPARE(w.HeaderCheck->text(), QString("First line holds field names"));
+    QCOMPARE(w.HeaderCheck->text(), QString("&First line holds field names"));
     QVERIFY(!w.HeaderCheck->isChecked());
     QCOMPARE(Texts(w.ZORLIST), (QStringList{"ALBUM", "ARTIST(S)", "MEDIA TYPE", "QUANTITY IN SET", "CATEGORY",
                                             "CATALOG NUMBER", "LOCATION", "INDUSTRY RATING", "PERSONAL RATING",
