@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "common/ansi_text.h"
@@ -205,6 +206,8 @@ Status CsvFile::Parse(std::string_view bytes) {
     detected_ = LooksUtf8(s) ? CsvEncoding::Utf8 : CsvEncoding::Windows1252;
   }
 
+  // Field positions are kept in 32 bits; no catalogue's text comes near that.
+  if (s.size() >= UINT32_MAX) return NotTrue();
   text_.reserve(s.size());
   const size_t n = s.size();
   size_t pos = 0;

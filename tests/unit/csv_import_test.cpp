@@ -411,6 +411,14 @@ TEST(ImportCsvRecords, ReplacesTheLibraryWithTheFilesRecords) {
     EXPECT_EQ(f.Files(), std::set<std::string>{"LIB.ZOR"});
   }
   {
+    SCOPED_TRACE("a one-line file without a line end imports that line");
+    CsvFixture f(4);
+    Result<CsvImportCount> r = f.Import("Only,x", {{1, CsvTarget::Title}});
+    ASSERT_TRUE(r.status);
+    EXPECT_EQ(f.Titles(), (std::vector<std::string>{"Only"}));
+    EXPECT_EQ(CsvImportReport(r.outcome), "IMPORT Complete\r\n\r\n1 record was imported.");
+  }
+  {
     SCOPED_TRACE("a blank line in the middle is skipped, not the end");
     CsvFixture f(2);
     Result<CsvImportCount> r = f.Import("a,x\r\nb,x\r\n\r\nc,x\r\n", {{1, CsvTarget::Title}});
