@@ -100,10 +100,10 @@ Status OutputFile::Open() {
   return Status::Ok();
 }
 
-Status OutputFile::Flush() {
+Status OutputFile::WriteAll(const char* data, size_t size) {
   size_t done = 0;
-  while (done < buffer_.size()) {
-    ssize_t n = ops_.write(fd_, buffer_.data() + done, buffer_.size() - done);
+  while (done < size) {
+    ssize_t n = ops_.write(fd_, data + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       failed_ = true;
@@ -111,18 +111,21 @@ Status OutputFile::Flush() {
     }
     done += static_cast<size_t>(n);
   }
-  buffer_.clear();
   return Status::Ok();
+}
+
+Status OutputFile::Flush() {
+  Status s = WriteAll(buffer_.data(), buffer_.size());
+  buffer_.clear();
+  return s;
 }
 
 Status OutputFile::Write(std::string_view bytes) {
   if (fd_ < 0 || failed_) return Status::Error("Could not write the file " + shown_name_ + ": it is not open.");
   if (buffer_.size() + bytes.size() > kBufferSize) {
     if (Status s = Flush(); !s) return s;
-    if (bytes.size() > kBufferSize) {
-      buffer_.assign(bytes);
-      return Flush();
-    }
+    // A piece as large as the buffer goes out as it is, not copied first.
+    if (bytes.size() >= kBufferSize) return WriteAll(bytes.data(), bytes.size());
   }
   buffer_.append(bytes);
   return Status::Ok();

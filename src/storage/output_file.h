@@ -54,6 +54,7 @@ class OutputFile {
  private:
   Status Failure(int err) const;
   Status Flush();
+  Status WriteAll(const char* data, size_t size);
 
   std::filesystem::path target_;
   std::string shown_name_;  // the name the caller gave, for messages
