@@ -50,9 +50,12 @@ BusyWindow::BusyWindow() : QWidget(nullptr, Qt::Dialog | Qt::WindowTitleHint | Q
   setFixedSize(360, 110);
 }
 
-void BusyWindow::setCaption(const QString& text) {
+bool BusyWindow::setCaption(const QString& text) {
   panel_->setText(text);
+  if (caption_drawn_.isValid() && caption_drawn_.elapsed() < kRedrawMs) return false;
   panel_->repaint();
+  caption_drawn_.start();
+  return true;
 }
 
 bool BusyWindow::setPercent(int p) {
@@ -124,8 +127,8 @@ void BusyProgress::on_begin(const std::string& caption) {
 }
 
 void BusyProgress::on_caption(const std::string& text) {
-  if (window_) window_->setCaption(QString::fromStdString(text));
-  pump();
+  // Events are let through when the caption is drawn, not for every record.
+  if (window_ && window_->setCaption(QString::fromStdString(text))) pump();
 }
 
 void BusyProgress::on_percent(int percent) {

@@ -17,7 +17,9 @@ namespace vantrel {
 class BusyWindow : public QWidget {
  public:
   BusyWindow();
-  void setCaption(const QString& text);
+  // The caption as given; like the gauge it is drawn at most every kRedrawMs
+  // (a command may name each of 32,000 records). True when it was drawn now.
+  bool setCaption(const QString& text);
   // The percentage as assigned; the gauge draws it at 0 and 100 and otherwise
   // at most every kRedrawMs, since drawing it costs more than most steps of
   // the work. True when it was drawn now.
@@ -32,6 +34,7 @@ class BusyWindow : public QWidget {
   QProgressBar* gauge_;
   int percent_ = 0;
   QElapsedTimer drawn_;
+  QElapsedTimer caption_drawn_;
 };
 
 class BusyProgress : public Progress {

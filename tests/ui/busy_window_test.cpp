@@ -1,6 +1,7 @@
 // The busy window's gauge: every percent is assigned, but drawn only at 0 and
 // 100% and at most every 40 ms between, however fast the work goes.
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QProgressBar>
 #include <QTest>
 #include <QThread>
@@ -32,6 +33,33 @@ class BusyWindowTest : public QObject {
     const qint64 ms = clock.elapsed();
     QVERIFY2(drawn <= ms / BusyWindow::kRedrawMs + 2,
              qPrintable(QString("%1 draws in %2 ms").arg(drawn).arg(ms)));
+    progress.end();
+  }
+
+  // A caption for each of 32,000 records: the text is always the latest, but
+  // the panel is drawn a few times only.
+  void ACaptionPerRecordIsDrawnAFewTimes() {
+    BusyProgress progress;
+    progress.begin("Importing...");
+    QLabel* panel = progress.window()->panel();
+    struct Paints : QObject {
+      int count = 0;
+      bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++count;
+        return false;
+      }
+    } paints;
+    panel->installEventFilter(&paints);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 1; i <= 32000; ++i) {
+      const std::string caption = "Importing record # " + std::to_string(i);
+      progress.caption(caption);
+      QCOMPARE(panel->text(), QString::fromStdString(caption));
+    }
+    const qint64 ms = clock.elapsed();
+    QVERIFY2(paints.count <= ms / BusyWindow::kRedrawMs + 3,
+             qPrintable(QString("%1 paints in %2 ms").arg(paints.count).arg(ms)));
     progress.end();
   }
 
