@@ -64,7 +64,6 @@ Status ImportWriter::Begin(const std::string& caption, int32_t expected, std::st
     return s;
   }
   expected_ = expected;
-  captioned_percent_ = -1;
   count_ = 0;
   record_caption_ = std::move(record_caption);
   progress_.begin(caption);
@@ -79,14 +78,7 @@ Status ImportWriter::Put(const ItemRecord& record) {
     return Status::Error(kImportCancelledText);
   }
   const int32_t slot = count_ + 1;
-  // The caption names the record whenever the gauge moves (every record of a
-  // file under a hundred): repainting it for each of thousands of records
-  // would take many times longer than the import itself.
-  const int percent = expected_ > 0 ? static_cast<int>(int64_t(slot) * 100 / expected_) : -1;
-  if (percent < 0 || percent != captioned_percent_ || slot == expected_) {
-    captioned_percent_ = percent;
-    progress_.caption(record_caption_ + NumberText(static_cast<int64_t>(slot)));
-  }
+  progress_.caption(record_caption_ + NumberText(static_cast<int64_t>(slot)));
   if (expected_ > 0) progress_.step(slot, expected_);
   if (Status s = rewrite_->Put(slot, record); !s) {
     Abort();

@@ -49,8 +49,7 @@ bool ConfirmImportOverwrite(const Library& library, Prompts& prompts);
 
 // Takes the converted records one by one into a library rewrite, holding the
 // library to itself for the whole import, and commits them only at the end.
-// The busy caption names the record being put (`record_caption` + its number
-// text) each time the gauge moves, so every record of a small file.
+// The busy caption names each record: `record_caption` + its number text.
 class ImportWriter {
  public:
   explicit ImportWriter(Library& library, Progress& progress, FileOps& ops = SystemFileOps());
@@ -82,7 +81,6 @@ class ImportWriter {
   std::optional<LibraryRewrite> rewrite_;
   bool busy_shown_ = false;
   int32_t expected_ = 0;
-  int captioned_percent_ = -1;
   int32_t count_ = 0;
   std::string record_caption_;
 };

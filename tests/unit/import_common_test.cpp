@@ -133,20 +133,6 @@ TEST(ImportWriter, CommitReplacesTheLibraryWithTheRecordsPut) {
   EXPECT_EQ(f.Files(), std::set<std::string>{"LIB.ZOR"});
 }
 
-// Thousands of records: the caption follows the gauge, not every record.
-TEST(ImportWriter, ALargeImportCaptionsTheRecordWhenTheGaugeMoves) {
-  ImportFixture f(1);
-  ImportWriter w(f.library, f.progress);
-  ASSERT_TRUE(w.Begin(kImportingCaption, 1000));
-  for (int i = 1; i <= 1000; ++i) ASSERT_TRUE(w.Put(Titled("r" + std::to_string(i))));
-  ASSERT_TRUE(w.Commit());
-  ASSERT_EQ(f.progress.captions.size(), 1u + 101u);  // "Importing..." and one a percent, 0 to 100
-  EXPECT_EQ(f.progress.captions[1], "Importing record #  1");
-  EXPECT_EQ(f.progress.captions[2], "Importing record #  10");
-  EXPECT_EQ(f.progress.captions.back(), "Importing record #  1000");
-  EXPECT_EQ(f.library.record_count(), 1000);
-}
-
 class CancelAfter : public testing::RecordingProgress {
  public:
   explicit CancelAfter(size_t captions) : after_(captions) {}
