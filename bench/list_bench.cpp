@@ -271,7 +271,9 @@ BENCHMARK(BM_ExportMultiLineAllFields)->Unit(benchmark::kMillisecond);
 void BM_ListMemory(benchmark::State& state) {
   double grown = -1;
   for (auto _ : state) {
-    const std::string command = "/proc/self/exe --list-memory '" + BenchLibrary::Get().path() + "'";
+    // Through the shell, /proc/self/exe would name the shell: resolve it here.
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string command = "'" + self + "' --list-memory '" + BenchLibrary::Get().path() + "'";
     FILE* child = ::popen(command.c_str(), "r");
     if (!child || std::fscanf(child, "%lf", &grown) != 1) std::abort();
     if (::pclose(child) != 0) std::abort();
