@@ -273,6 +273,58 @@ for word in "Page:1" "1:7" "2:7" "Harbour:9" "Quiet:9" "Ann:13" "Audio:14" "12.5
   assert_column "$W" "${word%%:*}" "${word##*:}" "multi-line ${word%%:*}"
 done
 
+# --- labels -------------------------------------------------------------------
+
+# The label dialog opens on its initial values (no ZORLABEL.CFG yet, and
+# opening it makes none) with the focus on Line 1; ten Tabs reach Columns,
+# where Down chooses "Double".
+keys "$list" alt+o l
+wait_window "$app" '^Vantrel$' "$main"
+label_dialog=$WID
+[ -e ZORLABEL.CFG ] && fail "ZORLABEL.CFG made by opening the label dialog"
+keys "$label_dialog" Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Down
+screenshot "$label_dialog" "$LOGS/label-dialog.png"
+preview "$label_dialog" labels
+[ -e ZORLABEL.CFG ] && fail "ZORLABEL.CFG written by the preview"
+keys "$label_dialog" alt+p
+print_to_pdf "$LOGS/labels.pdf"
+wait_window_gone "$label_dialog"
+
+# Saved before the print: twelve 16-bit numbers, Tractor Feed (1), Double
+# (1), 8 rows (index 7), 5 from the left, 5 from the top, 2 between rows, 5
+# between columns, 30 characters, lines Title, Artist, Catalog Number (1, 2,
+# 3), font 8.
+printf '\x01\x00\x01\x00\x07\x00\x05\x00\x05\x00\x02\x00\x05\x00\x1e\x00\x01\x00\x02\x00\x03\x00\x08\x00' \
+  >"$LOGS/ZORLABEL.expected"
+assert_same_bytes "$LOGS/ZORLABEL.expected" ZORLABEL.CFG
+
+# Two across, from the paper's corner: 5 spaces, 30 characters, 5 spaces, 30
+# characters; record 1 (no title) is the first label, so Harbour Lights stands
+# in the second column of the first row, Quiet Rivers and Copper Kettle make
+# the second row.
+assert_pages "$LOGS/labels.pdf" 1
+pdf_text "$LOGS/labels.pdf" >"$LOGS/labels.txt"
+pdf_words "$LOGS/labels.pdf" 8 0 >"$LOGS/labels.words"
+T=$LOGS/labels.txt
+assert_line "$T" '^ *Harbour Lights$' "labels row 1 line 1"
+assert_line "$T" '^ *Ann Lee$' "labels row 1 line 2"
+assert_line "$T" '^ *B-001$' "labels row 1 line 3"
+assert_line "$T" '^ *Quiet Rivers +Copper Kettle$' "labels row 2 line 1"
+assert_line "$T" '^ *The Wells +Tom Ash$' "labels row 2 line 2"
+assert_line "$T" '^ *C-002$' "labels row 2 line 3"
+W=$LOGS/labels.words
+for word in "Harbour:41" "Ann:41" "B-001:41" "Quiet:6" "Copper:41" "The:6" "Tom:41" "C-002:6"; do
+  assert_column "$W" "${word%%:*}" "${word##*:}" "label ${word%%:*}"
+done
+assert_eq "1 2 3 4 5 6" "$(awk '{ print $2 }' "$W" | uniq | tr '\n' ' ' | sed 's/ $//')" "label lines holding words"
+# Line feeds: 5 empty lines above the first row and 2 between the rows.
+label_y() {  # WORD
+  pdftotext -bbox "$LOGS/labels.pdf" - | sed -n "s/.*yMin=\"\([0-9.]*\)\".*>$1<.*/\1/p" | head -n1
+}
+spacing=$(awk -v a="$(label_y Harbour)" -v b="$(label_y Ann)" -v c="$(label_y B-001)" -v d="$(label_y Quiet)" '
+  BEGIN { step = b - a; printf "%.1f %.1f %.1f", a / step, (c - b) / step, (d - c) / step }')
+assert_eq "5.0 1.0 3.0" "$spacing" "label lines from the top, between lines, between rows (in lines)"
+
 keys "$list" alt+o x
 wait_window "$app" '^Vantrel$'
 
