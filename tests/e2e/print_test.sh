@@ -11,7 +11,7 @@
 . "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
-for tool in pdftotext pdfinfo; do
+for tool in pdftotext pdfinfo pdffonts; do
   command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (scripts/install-deps.sh installs poppler-utils)"
 done
 
@@ -67,16 +67,40 @@ assert_field 2 Qty_in_Set 2
 # only printer where CUPS has none, as on the machines that run this, and the
 # dialog's choice once a PDF file has been printed. The file name goes into
 # "Output file" (Alt+F), Return prints.
-print_to_pdf() {  # FILE
+# With "as set up" the file name is left as the dialog shows it.
+print_to_pdf() {  # FILE [as set up]
   wait_window "$app" '^Print$'
   local dialog=$WID
   screenshot "$dialog" "$LOGS/print-dialog-$(basename "$1" .pdf).png"
-  keys "$dialog" alt+f ctrl+a
-  type_text "$dialog" "$1"
-  wait_typed "$dialog" "$1"
+  if [ $# -eq 1 ]; then
+    keys "$dialog" alt+f ctrl+a
+    type_text "$dialog" "$1"
+    wait_typed "$dialog" "$1"
+  fi
   keys "$dialog" Return
   wait_window_gone "$dialog"
   wait_for "$1 written" test -s "$1"
+}
+
+# The fonts a PDF embeds, one "name yes|no" a line (the subset prefix cut).
+pdf_fonts() {  # FILE
+  pdffonts "$1" | awk 'NR > 2 { print $1 " " $(NF - 4) }' | sed 's/^[A-Z]*+//' | sort -u
+}
+
+# Fixed-pitch text in a real monospace font, the titles in Arial's stand-in,
+# every font embedded and no other font used.
+assert_fonts() {  # FILE WITH_TITLE(yes|no)
+  local name emb mono=0 sans=0
+  while read -r name emb; do
+    [ "$emb" == yes ] || fail "$(basename "$1"): font $name not embedded"
+    case $name in
+      LiberationMono* | DejaVuSansMono*) mono=1 ;;
+      LiberationSans-Bold | DejaVuSans-Bold) sans=1 ;;
+      *) fail "$(basename "$1"): font $name used" ;;
+    esac
+  done < <(pdf_fonts "$1")
+  [ "$mono" -eq 1 ] || fail "$(basename "$1"): no monospace font"
+  [ "$2" == no ] || [ "$sans" -eq 1 ] || fail "$(basename "$1"): no bold sans-serif font for the title"
 }
 
 # Opens the preview from the print dialog's Preview (Alt+V), keeps a picture
@@ -137,6 +161,21 @@ assert_line() {  # TEXT_FILE REGEX WHAT
 $(cat "$1")"
 }
 
+# --- File > Printer Setup ------------------------------------------------------
+
+# The printer the print commands use: "Print to File (PDF)" with a file name;
+# the inventory report's print dialog then offers that file.
+keys "$main" alt+f p
+wait_window "$app" '^Printer Setup$' "$main"
+setup=$WID
+screenshot "$setup" "$LOGS/printer-setup.png"
+keys "$setup" alt+f ctrl+a
+type_text "$setup" "$LOGS/inventory.pdf"
+wait_typed "$setup" "$LOGS/inventory.pdf"
+keys "$setup" Return
+wait_window_gone "$setup"
+[ -e "$LOGS/inventory.pdf" ] && fail "Printer Setup wrote the PDF file"
+
 # --- the inventory totals -----------------------------------------------------
 
 keys "$main" alt+r t
@@ -159,8 +198,9 @@ report_dialog=$WID
 preview "$report_dialog" inventory
 reported_on=$(today)
 keys "$report_dialog" alt+p
-print_to_pdf "$LOGS/inventory.pdf"
+print_to_pdf "$LOGS/inventory.pdf" as set up
 wait_window_gone "$report_dialog"
+assert_fonts "$LOGS/inventory.pdf" yes
 
 assert_pages "$LOGS/inventory.pdf" 1
 pdf_text "$LOGS/inventory.pdf" >"$LOGS/inventory.txt"
@@ -202,6 +242,7 @@ list_dialog=$WID
 preview "$list_dialog" list-single
 keys "$list_dialog" alt+p
 print_to_pdf "$LOGS/list-single.pdf"
+assert_fonts "$LOGS/list-single.pdf" yes
 wait_window_gone "$list_dialog"
 
 assert_pages "$LOGS/list-single.pdf" 1
@@ -239,6 +280,7 @@ screenshot "$list_dialog" "$LOGS/list-multi-dialog.png"
 preview "$list_dialog" list-multi
 keys "$list_dialog" alt+p
 print_to_pdf "$LOGS/list-multi.pdf"
+assert_fonts "$LOGS/list-multi.pdf" yes
 wait_window_gone "$list_dialog"
 
 assert_pages "$LOGS/list-multi.pdf" 2
@@ -288,6 +330,7 @@ preview "$label_dialog" labels
 [ -e ZORLABEL.CFG ] && fail "ZORLABEL.CFG written by the preview"
 keys "$label_dialog" alt+p
 print_to_pdf "$LOGS/labels.pdf"
+assert_fonts "$LOGS/labels.pdf" no
 wait_window_gone "$label_dialog"
 
 # Saved before the print: twelve 16-bit numbers, Tractor Feed (1), Double
@@ -330,3 +373,10 @@ wait_window "$app" '^Vantrel$'
 
 keys "$main" F12
 wait_exit "$app"
+
+# Nothing else written where the program runs (the previews make no files),
+# and nothing said on its output about painting or printing.
+assert_eq "RECORDS.ZOR ZOR.CFG ZORLABEL.CFG category.lst media.lst" "$(ls | tr '\n' ' ' | sed 's/ $//')" "files in the program's directory"
+if grep -i -E 'QPainter|QPrint|paint device|Pdf' "$LOGS"/vantrel-*.log; then
+  fail "the program warned about painting or printing"
+fi
