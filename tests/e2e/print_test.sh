@@ -40,7 +40,13 @@ add_record() {  # MEDIA CATALOG TITLE ARTIST QTY VALUE [NOTES]
   wait_typed "$main" "$6"
   if [ $# -ge 7 ]; then
     keys "$main" Return Return Return
-    type_text "$main" "$7"
+    # Return in the notes box starts a new line.
+    local line first=1
+    while IFS= read -r line; do
+      [ "$first" -eq 1 ] || keys "$main" Return
+      first=0
+      type_text "$main" "$line"
+    done <<<"$7"
     # The notes box wraps its lines: Ctrl+Shift+Home selects all it holds.
     keys "$main" ctrl+shift+Home
     wait_for "the note '$7' taken" primary_selection_is "$7"
@@ -48,8 +54,11 @@ add_record() {  # MEDIA CATALOG TITLE ARTIST QTY VALUE [NOTES]
 }
 NOTE="A keeper on a rocky coast writes letters to the ships passing in the night and reads the answers that come back with the morning tide, year after year."
 add_record "Book" "B-001" "Harbour Lights" "Ann Lee" 2 12.5 "$NOTE"
-add_record "Audio CD" "C-002" "Quiet Rivers" "The Wells" 1 9.99
-add_record "Book" "" "Copper Kettle" "Tom Ash" 1 3
+# A note of two lines (Return in the notes box), and an artist's name with a
+# letter beyond ASCII.
+NOTE2=$'Side one: rain.\nSide two: snow.'
+add_record "Audio CD" "C-002" "Quiet Rivers" "The Wells" 1 9.99 "$NOTE2"
+add_record "Book" "" "Copper Kettle" "Zoë Ash" 1 3
 
 # Edit > Loan Out on record 4, which has no catalog number: the input box asks
 # for the borrower.
@@ -57,6 +66,8 @@ keys "$main" alt+e o
 answer_box "$app" '^ZOR 5\.2$' "Smith" "$main"
 wait_field RECORDS.ZOR 4 On_Loan_To "Smith"
 assert_field 2 Notes "$NOTE"
+assert_field 3 Notes $'Side one: rain.\r\nSide two: snow.'
+assert_field 4 Artist "Zoë Ash"
 assert_field 2 Value 12.5
 assert_field 3 Value 9.99
 assert_field 2 Qty_in_Set 2
@@ -239,6 +250,10 @@ assert_eq " 4  of  4  Records Listed" "$(window_name "$list")" "list window titl
 keys "$list" alt+o p
 wait_window "$app" '^Print List$'
 list_dialog=$WID
+# The focus is in the title box.
+keys "$list_dialog" ctrl+a
+type_text "$list_dialog" "Médiathèque"
+wait_typed "$list_dialog" "Médiathèque"
 preview "$list_dialog" list-single
 keys "$list_dialog" alt+p
 print_to_pdf "$LOGS/list-single.pdf"
@@ -248,7 +263,7 @@ wait_window_gone "$list_dialog"
 assert_pages "$LOGS/list-single.pdf" 1
 pdf_text "$LOGS/list-single.pdf" >"$LOGS/list-single.txt"
 pdf_words "$LOGS/list-single.pdf" 10 0.5 >"$LOGS/list-single.words"
-assert_line "$LOGS/list-single.txt" '^Media List$' "list title"
+assert_line "$LOGS/list-single.txt" '^Médiathèque$' "list title"
 # Header 1 of the defaults: Title (40 + 1), Media Type (20 + 1), Catalog #
 # (15 + 1), On Loan? (8), underlined as long as the header line.
 assert_line "$LOGS/list-single.txt" '^Title +Media Type +Catalog # +On Loan\?$' "list header line"
@@ -297,6 +312,12 @@ assert_line "$T" '^VALUE \$: +9\.99$' "multi-line value of record 3"
 assert_line "$T" '^NOTES:$' "multi-line notes label"
 assert_line "$T" '^A keeper on a rocky coast' "multi-line note's first line"
 assert_line "$T" 'year after year\.$' "multi-line note's last line"
+assert_line "$T" '^ARTIST\(S\): +Zoë Ash$' "multi-line artist of record 4"
+# A line break in a note (CR LF as stored) is one break: nothing printed for
+# it, no empty line.
+assert_eq $'Side one: rain.\nSide two: snow.' \
+  "$(awk '/^TITLE: +Quiet Rivers$/ { mine = 1 } mine && /^NOTES:$/ { on = 1; next } on && /^_+$/ { exit } on' "$T")" \
+  "multi-line two-line note of record 3"
 # The note is wrapped between words, no line past 80 characters.
 long=$(awk 'length($0) > 80' "$T")
 [ -z "$long" ] || fail "multi-line lines longer than 80 characters: $long"
@@ -353,10 +374,10 @@ assert_line "$T" '^ *Harbour Lights$' "labels row 1 line 1"
 assert_line "$T" '^ *Ann Lee$' "labels row 1 line 2"
 assert_line "$T" '^ *B-001$' "labels row 1 line 3"
 assert_line "$T" '^ *Quiet Rivers +Copper Kettle$' "labels row 2 line 1"
-assert_line "$T" '^ *The Wells +Tom Ash$' "labels row 2 line 2"
+assert_line "$T" '^ *The Wells +Zoë Ash$' "labels row 2 line 2"
 assert_line "$T" '^ *C-002$' "labels row 2 line 3"
 W=$LOGS/labels.words
-for word in "Harbour:41" "Ann:41" "B-001:41" "Quiet:6" "Copper:41" "The:6" "Tom:41" "C-002:6"; do
+for word in "Harbour:41" "Ann:41" "B-001:41" "Quiet:6" "Copper:41" "The:6" "Zoë:41" "C-002:6"; do
   assert_column "$W" "${word%%:*}" "${word##*:}" "label ${word%%:*}"
 done
 assert_eq "1 2 3 4 5 6" "$(awk '{ print $2 }' "$W" | uniq | tr '\n' ' ' | sed 's/ $//')" "label lines holding words"
