@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "storage/item_fields.h"
+
 #include "support/recording_print_surface.h"
 #include "support/recording_progress.h"
 #include "unit/list_fixture.h"
@@ -77,6 +83,80 @@ TEST_F(ListPrintTest, MultiLineFieldsLabelsAndNumbers) {
                                              "QUANTITY IN SET:   2", "VALUE $:   12.5", "NOTES: ", "First line",
                                              "second", "third", "fourth", kRule};
   EXPECT_EQ(surface_.lines(), expected);
+}
+
+// Everything the multi-line print sends to the device for a varied library: every
+// field ticked, texts with trailing blanks and bytes above 127, numbers of every
+// sign and size (and NaN, infinity), notes with every kind of line break, blank
+// lines, words and runs at and past the line width; entries out of order and
+// repeated, page breaks every 2 records and paper shorter than the page so pages
+// also fill on their own. The digest pins the output the print had before its
+// speed-ups: any change to a text, a position, a font or a page shows here.
+TEST_F(ListPrintTest, MultiLineOutputOfAVariedLibraryIsUnchanged) {
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xffffu; };
+  const char* words[] = {"a", "jazz", "quartet", "Caf\xe9", "recorded", "live", "", "x",
+                         "supercalifragilisticexpialidocious-and-then-some-more-letters", "  "};
+  const char* breaks[] = {"\r\n", "\r", "\n", "\r\n\r\n", "\n\r", " ", " ", "  "};
+  const double values[] = {0, 12.5, -3.25, 1e20, 1e-7, 123456789012345.0, 0.1,
+                           std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), -0.0};
+  std::vector<ItemRecord> records;
+  for (int n = 0; n < 40; ++n) {
+    ItemRecord r = Item("");
+    for (ItemField f : {ItemField::Title, ItemField::Artist, ItemField::Rated, ItemField::Media_Type,
+                        ItemField::On_Loan_To, ItemField::Loaned_On, ItemField::Last_Loaned_To,
+                        ItemField::Catalog_Number, ItemField::Dated, ItemField::Location,
+                        ItemField::Date_Last_Borrowed, ItemField::Category}) {
+      std::string t;
+      for (uint32_t w = next() % 4; w > 0; --w) t += std::string(words[next() % 10]) + (next() % 3 ? " " : "");
+      SetText(r, f, t);
+    }
+    std::string notes;
+    if (n == 1) notes = std::string(80, 'y');
+    if (n == 2) notes = std::string(79, 'y') + " z";
+    if (n == 3) notes = std::string(1000, 'q');
+    for (uint32_t w = n > 3 ? next() % 60 : 0; w > 0; --w) notes += std::string(words[next() % 10]) + breaks[next() % 8];
+    r.Notes.set(notes);
+    r.Value = values[next() % 10];
+    r.Qty_in_Set = static_cast<int16_t>(static_cast<int>(next()) - 32768);
+    r.Personal_Rating = static_cast<int16_t>(next() % 11);
+    r.Times_Borrowed = static_cast<int32_t>(next() * 40000u) - 1'000'000'000;
+    records.push_back(r);
+  }
+  lib_.Write(records);
+  std::vector<ListEntry> entries;
+  for (int32_t n = 40; n >= 1; n -= 3) entries.push_back({"x", n});
+  for (int32_t n = 1; n <= 40; ++n) entries.push_back({"x", n});
+  entries.push_back({"x", 7});
+  list_.assign(entries);
+  options_.style = ListPrintStyle::MultiLine;
+  options_.fields.fill(true);
+  options_.page_breaks = true;
+  options_.records_per_page = 2;
+  surface_.paper_height = 6;
+
+  ASSERT_TRUE(Print());
+  std::string dump;
+  size_t pages = 0, texts = 0;
+  for (const auto& doc : surface_.documents)
+    for (const auto& page : doc) {
+      ++pages;
+      dump += "page\n";
+      for (const auto& t : page.texts) {
+        ++texts;
+        char where[96];
+        std::snprintf(where, sizeof where, "%.9f %.9f %s %.3f %d|", t.x, t.y, t.font.name.c_str(), t.font.points,
+                      t.font.bold ? 1 : 0);
+        dump += where + t.text + "\n";
+      }
+      for (const auto& l : page.lines) dump += l + "\n";
+    }
+  uint64_t digest = 1469598103934665603ull;  // FNV-1a
+  for (unsigned char c : dump) digest = (digest ^ c) * 1099511628211ull;
+  EXPECT_EQ(pages, 75u);
+  EXPECT_EQ(texts, 1783u);
+  EXPECT_EQ(dump.size(), 161146u);
+  EXPECT_EQ(digest, 12272127662284296740ull);
 }
 
 TEST(WrapNotesTest, BreaksBeforeWordsAndHardBreaksLongRuns) {
