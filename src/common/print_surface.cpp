@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vantrel {
 
 namespace {
@@ -10,6 +14,23 @@ namespace {
 constexpr double kSlack = 1e-9;
 
 }  // namespace
+
+size_t FindLineBreak(std::string_view text, size_t from) {
+  const char* p = text.data();
+  const size_t n = text.size();
+  size_t i = from;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
+    if (hits != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] == '\r' || p[i] == '\n') return i;
+  return std::string_view::npos;
+}
 
 Status PrintSurface::SetPage(const PageInches& page) {
   if (!(page.width > 0) || !(page.height > 0)) return Status::Error("The printed page must have a width and a height.");
@@ -41,7 +62,7 @@ Status PrintSurface::Print(std::string_view text) {
   if (Status s = Started(); !s) return s;
   size_t start = 0;
   while (true) {
-    const size_t brk = text.find_first_of("\r\n", start);
+    const size_t brk = FindLineBreak(text, start);
     Status s = PrintPiece(text.substr(start, brk == std::string_view::npos ? std::string_view::npos : brk - start));
     if (!s) return s;
     if (brk == std::string_view::npos) return Status::Ok();

@@ -29,6 +29,11 @@ struct PrintFont {
   bool operator==(const PrintFont&) const = default;
 };
 
+// Where the first carriage return or line feed at or after `from` is, npos when
+// there is none. Every printed line is searched, so sixteen bytes a step
+// (find_first_of calls memchr once per character).
+size_t FindLineBreak(std::string_view text, size_t from = 0);
+
 class PrintSurface {
  public:
   virtual ~PrintSurface() = default;

@@ -150,7 +150,7 @@ std::vector<std::string> WrapNotes(std::string_view notes, size_t width) {
   if (width == 0) width = 1;
   size_t start = 0;
   while (start <= notes.size()) {
-    size_t end = notes.find_first_of("\r\n", start);
+    size_t end = FindLineBreak(notes, start);
     if (end == std::string_view::npos) end = notes.size();
     std::string_view para = notes.substr(start, end - start);
     if (para.empty()) out.emplace_back();

@@ -49,6 +49,22 @@ TEST_F(PrintSurfaceTest, ColumnsOfAFixedPitchFont) {
   }
 }
 
+// Every length around the sixteen-byte steps, a CR, an LF or none at every place,
+// every start, among bytes above 127: the same answer as find_first_of.
+TEST(FindLineBreakTest, FindsTheFirstBreakAtOrAfterTheStart) {
+  for (size_t length = 0; length <= 40; ++length)
+    for (size_t at = 0; at <= length; ++at)
+      for (char brk : {'\r', '\n', 'x'}) {
+        std::string text(length, '\xe9');
+        for (size_t i = 0; i < length; i += 3) text[i] = ' ';
+        if (at < length) text[at] = brk;
+        if (at + 5 < length) text[at + 5] = '\n';  // a later break is not the answer
+        for (size_t from = 0; from <= length + 1; ++from)
+          ASSERT_EQ(FindLineBreak(text, from), std::string_view(text).find_first_of("\r\n", from))
+              << "length " << length << " at " << at << " from " << from;
+      }
+}
+
 TEST_F(PrintSurfaceTest, LineBreaksInTheTextStartNewLines) {
   Text("NOTES: \rfirst\r\nsecond\nthird");
   Text(" and more");
