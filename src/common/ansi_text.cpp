@@ -197,11 +197,19 @@ int AnsiCompareNoCase(std::string_view a, std::string_view b) {
 size_t BlankTrimmedLength(const char* p, size_t n) {
   size_t e = n;
 #if defined(__SSE2__)
-  // Sixteen bytes at a time: the notes field is 1000 characters wide and often blank.
+  // The notes field is 1000 characters wide and mostly blank: 64 bytes a step
+  // over the blank run, then sixteen to find where it starts.
   const __m128i blanks = _mm_set1_epi8(' ');
+  auto load = [p](size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
+  while (e >= 64) {
+    const __m128i all = _mm_and_si128(
+        _mm_and_si128(_mm_cmpeq_epi8(load(e - 16), blanks), _mm_cmpeq_epi8(load(e - 32), blanks)),
+        _mm_and_si128(_mm_cmpeq_epi8(load(e - 48), blanks), _mm_cmpeq_epi8(load(e - 64), blanks)));
+    if (_mm_movemask_epi8(all) != 0xFFFF) break;
+    e -= 64;
+  }
   while (e >= 16) {
-    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + e - 16));
-    const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(w, blanks))) & 0xFFFFu;
+    const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(e - 16), blanks))) & 0xFFFFu;
     if (other != 0) return e - 16 + static_cast<size_t>(31 - __builtin_clz(other)) + 1;
     e -= 16;
   }
@@ -216,6 +224,68 @@ size_t BlankTrimmedLength(const char* p, size_t n) {
 #endif
   while (e > 0 && p[e - 1] == ' ') --e;
   return e;
+}
+
+namespace {
+// For each upper-case form, the one other byte that upper-cases to it (the byte
+// itself where there is none).
+const std::array<char, 256>& LowerTwinTable() {
+  static const std::array<char, 256> table = [] {
+    std::array<char, 256> t{};
+    for (int i = 0; i < 256; ++i) t[static_cast<size_t>(i)] = static_cast<char>(i);
+    for (int i = 0; i < 256; ++i) {
+      const auto u = static_cast<unsigned char>(AnsiUpperChar(static_cast<char>(i)));
+      if (u != i) t[u] = static_cast<char>(i);
+    }
+    return t;
+  }();
+  return table;
+}
+
+bool EqualNoCaseAt(const char* text, std::string_view upper_key, size_t from) {
+  const auto& up = UpperTable();
+  for (size_t j = from; j < upper_key.size(); ++j)
+    if (up[static_cast<unsigned char>(text[j])] != upper_key[j]) return false;
+  return true;
+}
+}  // namespace
+
+bool AnsiStartsWithNoCase(std::string_view text, std::string_view upper_key) {
+  return text.size() >= upper_key.size() && EqualNoCaseAt(text.data(), upper_key, 0);
+}
+
+bool AnsiContainsNoCase(std::string_view text, std::string_view upper_key) {
+  const size_t k = upper_key.size();
+  if (k == 0) return true;
+  if (k > text.size()) return false;
+  const size_t last = text.size() - k;  // the last place a match can start
+  const char* t = text.data();
+  const auto& up = UpperTable();
+  const auto& twin = LowerTwinTable();
+  const char c0 = upper_key[0], l0 = twin[static_cast<unsigned char>(c0)];
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Places where the first two key bytes match (one byte when the key has
+  // one), sixteen places a step; each candidate is then checked in full.
+  // Every load stays within the text: a step covers places i..i+15 <= last,
+  // and reads up to i+16 <= last+1 < text.size() only when k >= 2.
+  const __m128i a0 = _mm_set1_epi8(c0), b0 = _mm_set1_epi8(l0);
+  const char c1 = k > 1 ? upper_key[1] : 0, l1 = twin[static_cast<unsigned char>(c1)];
+  const __m128i a1 = _mm_set1_epi8(c1), b1 = _mm_set1_epi8(l1);
+  for (; i + 15 <= last; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+    __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(x, a0), _mm_cmpeq_epi8(x, b0));
+    if (k > 1) {
+      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + 1));
+      hit = _mm_and_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(y, a1), _mm_cmpeq_epi8(y, b1)));
+    }
+    for (unsigned m = static_cast<unsigned>(_mm_movemask_epi8(hit)); m != 0; m &= m - 1)
+      if (EqualNoCaseAt(t + i + static_cast<size_t>(__builtin_ctz(m)), upper_key, 0)) return true;
+  }
+#endif
+  for (; i <= last; ++i)
+    if (up[static_cast<unsigned char>(t[i])] == c0 && EqualNoCaseAt(t + i, upper_key, 1)) return true;
+  return false;
 }
 
 std::string_view TrimRight(std::string_view s) { return s.substr(0, BlankTrimmedLength(s.data(), s.size())); }

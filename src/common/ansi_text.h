@@ -25,6 +25,13 @@ std::string AnsiUpper(std::string_view ansi);
 // step; returns dst + n.
 char* AnsiUpperCopy(char* dst, const char* src, size_t n);
 
+// Whether `text` holds `upper_key` (a text already in AnsiUpper form) when
+// upper-cased, without upper-casing it: each key byte has at most one other
+// byte that upper-cases to it, so candidates are found sixteen at a time.
+bool AnsiContainsNoCase(std::string_view text, std::string_view upper_key);
+// Whether AnsiUpper(text) starts with `upper_key`.
+bool AnsiStartsWithNoCase(std::string_view text, std::string_view upper_key);
+
 // Case-insensitive order of Windows-1252 texts (upper-cased bytes, unsigned).
 int AnsiCompareNoCase(std::string_view a, std::string_view b);
 

@@ -84,13 +84,16 @@ char* PutNumber(char* out, int64_t v) {
   return std::to_chars(out, out + 24, v).ptr;
 }
 
+// Writes the field's text at `out`, upper-cased when `upper` (the compared
+// text), as stored otherwise (for the case-blind text search); returns the end.
 template <typename Fields>
-char* PutField(char* out, const Fields& r, ItemField field, bool trim_left) {
+char* PutField(char* out, const Fields& r, ItemField field, bool trim_left, bool upper) {
   switch (KindOf(field)) {
     case FieldKind::Text: {
       std::string_view text = r.text(field);
       text = text.substr(0, BlankTrimmedLength(text.data(), text.size()));
       if (trim_left) text = TrimLeft(text);
+      if (!upper) return static_cast<char*>(std::memcpy(out, text.data(), text.size())) + text.size();
       return AnsiUpperCopy(out, text.data(), text.size());
     }
     case FieldKind::Integer:
@@ -105,13 +108,15 @@ char* PutField(char* out, const Fields& r, ItemField field, bool trim_left) {
 }
 
 // Builds F into `buf` (kFieldTextRoom bytes) and returns it as a view of it.
+// Without `upper` the bytes are F's before upper-casing (trimming is the same
+// either way: only a blank upper-cases to a blank).
 template <typename Fields>
-std::string_view BuildFieldText(const Fields& r, int s, char* buf) {
+std::string_view BuildFieldText(const Fields& r, int s, char* buf, bool upper = true) {
   char* end = buf;
   if (s == search_by::AllFields) {
-    for (ItemField field : kAllFieldsJoin) end = PutField(end, r, field, false);
+    for (ItemField field : kAllFieldsJoin) end = PutField(end, r, field, false, upper);
   } else if (const SearchByField* f = SingleField(s)) {
-    end = PutField(end, r, f->field, true);
+    end = PutField(end, r, f->field, true, upper);
   }
   return Trim(std::string_view(buf, static_cast<size_t>(end - buf)));
 }
@@ -185,7 +190,12 @@ bool CriteriaMatcher::Matches(const Fields& r) {
       return CompareNumbers(static_cast<double>(r.integer(f->field)), key_value_, t_);
     return CompareNumbers(NumericValue(BuildFieldText(r, s_, buf_.get())), key_value_, t_);
   }
-  return MatchText(BuildFieldText(r, s_, buf_.get()), key_, t_);
+  // The text locks compare F as stored against the upper-case key, byte for
+  // byte as if F were upper-cased first.
+  const std::string_view F = BuildFieldText(r, s_, buf_.get(), false);
+  if (t_ == lock_type::TextAnywhere) return AnsiContainsNoCase(F, key_);
+  if (t_ == lock_type::TextStartsWith) return AnsiStartsWithNoCase(F, key_);
+  return false;
 }
 
 bool CriteriaMatcher::matches(const ItemRecord& record) { return Matches(DecodedFields{record}); }

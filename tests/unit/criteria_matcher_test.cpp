@@ -203,5 +203,34 @@ TEST(CriteriaMatcherTest, WideUpperCaseAndTrimEqualTheirByteRules) {
     }
 }
 
+// The search on stored bytes against upper-casing both and searching, with
+// keys taken from the text (so that they are found) and keys of twin bytes
+// (a letter and its upper case) that must be found or not the same way; and
+// the blank trimming over notes-wide runs of blanks.
+TEST(CriteriaMatcherTest, CaseBlindSearchAndLongTrimEqualTheirByteRules) {
+  std::mt19937 rng(18);
+  const char alphabet[] = {'a', 'A', 'q', 'Q', ' ', '\xE0', '\xC0', '\xFF', '\x9F', '\x9A', '\x8A', '\xF7', '\xD7', '\xDF'};
+  for (int round = 0; round < 20000; ++round) {
+    const size_t n = rng() % 70;
+    std::string text;
+    for (size_t i = 0; i < n; ++i) text += alphabet[rng() % sizeof alphabet];
+    std::string key;
+    if (n > 0 && rng() % 2) key = AnsiUpper(text.substr(rng() % n, 1 + rng() % 5));
+    else
+      for (size_t i = rng() % 4; i > 0; --i) key += AnsiUpperChar(alphabet[rng() % sizeof alphabet]);
+    const std::string up = AnsiUpper(text);
+    ASSERT_EQ(AnsiContainsNoCase(text, key), up.find(key) != std::string::npos) << text << " / " << key;
+    ASSERT_EQ(AnsiStartsWithNoCase(text, key), up.compare(0, key.size(), key) == 0 && up.size() >= key.size());
+  }
+  for (size_t width : {1000u, 999u, 100u, 65u, 64u, 63u}) {
+    for (size_t keep = 0; keep <= width; keep += 1 + rng() % 37) {
+      std::string t(width, ' ');
+      for (size_t i = 0; i < keep; ++i) t[i] = rng() % 4 == 0 ? ' ' : static_cast<char>('a' + rng() % 26);
+      if (keep > 0) t[keep - 1] = 'z';
+      ASSERT_EQ(BlankTrimmedLength(t.data(), t.size()), keep) << width;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vantrel
