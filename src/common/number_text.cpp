@@ -33,11 +33,21 @@ std::string PlainNumberText(double value) {
   if (std::isinf(value)) return value < 0 ? "-1E+308" : "1E+308";
   // The value rounded to 15 significant digits, then the fewest digits that give it back.
   char buf[64];
-  auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14).ptr;
-  const double target = ParseDouble(buf, end);
-  for (int digits = 1; digits <= 15; ++digits) {
-    end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, digits - 1).ptr;
-    if (ParseDouble(buf, end) == target) break;
+  // Most values (prices, 12.5) have a shortest exact form of 15 digits or fewer, and
+  // for a normal double that form is what the search below finds: 15-digit steps are
+  // more than four times wider than the value's rounding interval, so the rounding
+  // to 15 digits or fewer lands on that form and on no other decimal that gives the
+  // value back. Found at once, where the search converts back and forth each time.
+  auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific).ptr;
+  int shortest_digits = 0;
+  for (const char* c = buf; c != end && *c != 'e'; ++c) shortest_digits += *c >= '0' && *c <= '9';
+  if (!std::isnormal(value) || shortest_digits > 15) {
+    end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14).ptr;
+    const double target = ParseDouble(buf, end);
+    for (int digits = 1; digits <= 15; ++digits) {
+      end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, digits - 1).ptr;
+      if (ParseDouble(buf, end) == target) break;
+    }
   }
   // buf holds "[-]d[.ddd]e[+-]xx": split it into sign, digits and exponent.
   std::string_view sci(buf, static_cast<size_t>(end - buf));

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/ansi_text.h"
 #include "common/loan_date.h"
@@ -41,6 +47,80 @@ TEST(NumberTextTest, DoublesInShortestForm) {
   for (const Case& c : cases) EXPECT_EQ(NumberText(c.value), c.text) << c.value;
   EXPECT_EQ(PlainNumberText(12.5), "12.5");
   EXPECT_EQ(PlainNumberText(-0.5), "-.5");
+}
+
+// The text as the search over 1..15 digits gives it: the value rounded to 15
+// digits, then the fewest digits that round back to that.
+std::string SearchedNumberText(double value) {
+  if (value == 0 || std::isnan(value)) return "0";
+  if (std::isinf(value)) return value < 0 ? "-1E+308" : "1E+308";
+  auto parse = [](const char* first, const char* last) {
+    double v = 0;
+    auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::general);
+    return ec == std::errc() ? v : 0.0;
+  };
+  char buf[64];
+  char* end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14).ptr;
+  const double target = parse(buf, end);
+  for (int digits = 1; digits <= 15; ++digits) {
+    end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, digits - 1).ptr;
+    if (parse(buf, end) == target) break;
+  }
+  std::string_view sci(buf, static_cast<size_t>(end - buf));
+  std::string out = sci[0] == '-' ? "-" : "";
+  if (sci[0] == '-') sci.remove_prefix(1);
+  const size_t e = sci.find('e');
+  std::string digits;
+  for (char c : sci.substr(0, e))
+    if (c != '.') digits += c;
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  const int exp = std::stoi(std::string(sci.substr(e + 1)));
+  if (exp < -4 || exp >= 15) {
+    out += digits.substr(0, 1);
+    if (digits.size() > 1) out += "." + digits.substr(1);
+    char eb[16];
+    std::snprintf(eb, sizeof eb, "E%c%02d", exp < 0 ? '-' : '+', std::abs(exp));
+    return out + eb;
+  }
+  if (exp >= 0) {
+    const auto int_len = static_cast<size_t>(exp) + 1;
+    if (digits.size() <= int_len) return out + digits + std::string(int_len - digits.size(), '0');
+    return out + digits.substr(0, int_len) + "." + digits.substr(int_len);
+  }
+  return out + "." + std::string(static_cast<size_t>(-exp - 1), '0') + digits;
+}
+
+// Decimals of 1 to 17 digits over the whole exponent range, their neighbouring
+// doubles, powers of two and of ten (where the rounding interval is lopsided),
+// random bit patterns, the extremes and subnormals: the same text as the search.
+TEST(NumberTextTest, SameTextAsTheDigitSearch) {
+  std::vector<double> values = {std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+                                std::numeric_limits<double>::denorm_min(), 4.9406564584124654e-320,
+                                2.2250738585072009e-308, 1.79769313486231e308, 9.99999999999999e307};
+  for (int e = -1074; e <= 1023; ++e) values.push_back(std::ldexp(1.0, e));
+  for (int e = -323; e <= 308; ++e) values.push_back(std::strtod(("1e" + std::to_string(e)).c_str(), nullptr));
+  uint64_t seed = 0x9e3779b97f4a7c15ull;
+  auto next = [&seed] { return seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17; };
+  for (int i = 0; i < 15000; ++i) {
+    std::string decimal = std::to_string(next() % 100000000000000000ull);
+    decimal.resize(1 + next() % 17);
+    const double v =
+        std::strtod((decimal + "e" + std::to_string(static_cast<int>(next() % 620) - 310)).c_str(), nullptr);
+    values.push_back(v);
+    uint64_t bits = next();
+    double random;
+    std::memcpy(&random, &bits, sizeof random);
+    values.push_back(random);
+  }
+  for (size_t i = 0, n = values.size(); i < n; ++i) {
+    values.push_back(std::nextafter(values[i], 0.0));
+    values.push_back(std::nextafter(values[i], HUGE_VAL));
+  }
+  for (double v : values)
+    for (double signed_v : {v, -v}) {
+      if (std::isnan(signed_v)) continue;
+      ASSERT_EQ(PlainNumberText(signed_v), SearchedNumberText(signed_v)) << std::hexfloat << signed_v;
+    }
 }
 
 TEST(NumberTextTest, Integers) {
