@@ -22,18 +22,59 @@ constexpr ItemField kPrintFields[kExportFieldCount] = {
 };
 static_assert(kPrintFields[kExportNotesField] == ItemField::Notes);
 
-std::string ValueText(const ItemRecord& r, ItemField field) {
+// Appends the field's printed text to `line`.
+void AppendValueText(std::string& line, const ItemRecord& r, ItemField field) {
   switch (KindOf(field)) {
     // Trailing blanks print as nothing; leaving them out keeps lines within 80.
-    case FieldKind::Text: return std::string(TrimRight(Text(r, field)));
+    case FieldKind::Text: line += TrimRight(Text(r, field)); return;
     case FieldKind::Integer:
-    case FieldKind::Long: return NumberText(IntegerValue(r, field));
+    case FieldKind::Long: line += NumberText(IntegerValue(r, field)); return;
     case FieldKind::Double: {
       const double v = NumberValue(r, field);
-      return NumberText(std::isfinite(v) ? v : 0.0);
+      line += NumberText(std::isfinite(v) ? v : 0.0);
+      return;
     }
   }
-  return {};
+}
+
+// Calls `line` with each printed line of the notes in turn (see WrapNotes), until
+// it returns a failure.
+template <typename LineFn>
+Status ForEachNotesLine(std::string_view notes, size_t width, LineFn&& line) {
+  notes = TrimRight(notes);
+  if (width == 0) width = 1;
+  size_t start = 0;
+  while (start <= notes.size()) {
+    size_t end = FindLineBreak(notes, start);
+    if (end == std::string_view::npos) end = notes.size();
+    std::string_view para = notes.substr(start, end - start);
+    if (para.empty())
+      if (Status s = line(std::string_view{}); !s) return s;
+    size_t pos = 0;
+    while (pos < para.size()) {
+      if (para.size() - pos <= width) {
+        if (Status s = line(para.substr(pos)); !s) return s;
+        break;
+      }
+      // The last blank that lets the line end within the width (one just past
+      // it still does: the blank itself is not printed).
+      const size_t blank = para.rfind(' ', pos + width);
+      std::string_view piece = blank == std::string_view::npos || blank <= pos
+                                   ? std::string_view{}
+                                   : TrimRight(para.substr(pos, blank - pos));
+      if (piece.empty()) {
+        if (Status s = line(para.substr(pos, width)); !s) return s;  // one run longer than the line
+        pos += width;
+        continue;
+      }
+      if (Status s = line(piece); !s) return s;
+      pos = blank + 1;
+      while (pos < para.size() && para[pos] == ' ') ++pos;
+    }
+    if (end == notes.size()) break;
+    start = end + (notes[end] == '\r' && end + 1 < notes.size() && notes[end + 1] == '\n' ? 2 : 1);
+  }
+  return Status::Ok();
 }
 
 Status PrintPageHeader(PrintSurface& surface) {
@@ -82,12 +123,14 @@ Status PrintMultiLine(PrintSurface& surface, const RecordList& list, Library& li
       if (!options.fields[i]) continue;
       if (i == kExportNotesField) {
         if (Status s = surface.PrintLine("NOTES: "); !s) return s;
-        for (const std::string& l : WrapNotes(record.Notes.stored()))
-          if (Status s = surface.PrintLine(l); !s) return s;
+        if (Status s = ForEachNotesLine(record.Notes.stored(), kPrintedLineLength,
+                                        [&surface](std::string_view l) { return surface.PrintLine(l); });
+            !s)
+          return s;
         continue;
       }
       line = labels[i];
-      line += ValueText(record, kPrintFields[i]);
+      AppendValueText(line, record, kPrintFields[i]);
       if (Status s = surface.PrintLine(line); !s) return s;
     }
     if (Status s = surface.PrintLine(kRule); !s) return s;
@@ -146,38 +189,10 @@ Status CheckListPrint(const ListPrintOptions& options, const RecordList& list, c
 
 std::vector<std::string> WrapNotes(std::string_view notes, size_t width) {
   std::vector<std::string> out;
-  notes = TrimRight(notes);
-  if (width == 0) width = 1;
-  size_t start = 0;
-  while (start <= notes.size()) {
-    size_t end = FindLineBreak(notes, start);
-    if (end == std::string_view::npos) end = notes.size();
-    std::string_view para = notes.substr(start, end - start);
-    if (para.empty()) out.emplace_back();
-    size_t pos = 0;
-    while (pos < para.size()) {
-      if (para.size() - pos <= width) {
-        out.emplace_back(para.substr(pos));
-        break;
-      }
-      // The last blank that lets the line end within the width (one just past
-      // it still does: the blank itself is not printed).
-      const size_t blank = para.rfind(' ', pos + width);
-      std::string_view piece = blank == std::string_view::npos || blank <= pos
-                                   ? std::string_view{}
-                                   : TrimRight(para.substr(pos, blank - pos));
-      if (piece.empty()) {
-        out.emplace_back(para.substr(pos, width));  // one run longer than the line
-        pos += width;
-        continue;
-      }
-      out.emplace_back(piece);
-      pos = blank + 1;
-      while (pos < para.size() && para[pos] == ' ') ++pos;
-    }
-    if (end == notes.size()) break;
-    start = end + (notes[end] == '\r' && end + 1 < notes.size() && notes[end + 1] == '\n' ? 2 : 1);
-  }
+  (void)ForEachNotesLine(notes, width, [&out](std::string_view l) {
+    out.emplace_back(l);
+    return Status::Ok();
+  });
   return out;
 }
 
