@@ -250,6 +250,8 @@ bool EqualNoCaseAt(const char* text, std::string_view upper_key, size_t from) {
 }
 }  // namespace
 
+char AnsiLowerTwin(char upper) { return LowerTwinTable()[static_cast<unsigned char>(upper)]; }
+
 bool AnsiStartsWithNoCase(std::string_view text, std::string_view upper_key) {
   return text.size() >= upper_key.size() && EqualNoCaseAt(text.data(), upper_key, 0);
 }

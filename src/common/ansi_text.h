@@ -29,6 +29,9 @@ char* AnsiUpperCopy(char* dst, const char* src, size_t n);
 // upper-cased, without upper-casing it: each key byte has at most one other
 // byte that upper-cases to it, so candidates are found sixteen at a time.
 bool AnsiContainsNoCase(std::string_view text, std::string_view upper_key);
+// The other byte that upper-cases to `upper` (an AnsiUpper byte), or `upper`
+// itself where there is none: 'a' for 'A', 0xFF for 0x9F.
+char AnsiLowerTwin(char upper);
 // Whether AnsiUpper(text) starts with `upper_key`.
 bool AnsiStartsWithNoCase(std::string_view text, std::string_view upper_key);
 

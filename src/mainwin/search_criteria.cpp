@@ -121,6 +121,36 @@ std::string_view BuildFieldText(const Fields& r, int s, char* buf, bool upper = 
   return Trim(std::string_view(buf, static_cast<size_t>(end - buf)));
 }
 
+// The record's bytes holding the text fields ALL FIELDS joins: Title to
+// On_Loan_To, Catalog_Number to Category (two runs rather than five: the few
+// other bytes within them only let a record through to the full test).
+constexpr CriteriaMatcher::Span kAllFieldsTextSpans[] = {
+    {item_offset::Title, item_offset::Loaned_On},
+    {item_offset::Catalog_Number, ItemRecord::kSize},
+};
+
+constexpr bool EveryJoinedTextInSpans() {
+  for (ItemField f : kAllFieldsJoin) {
+    if (KindOf(f) != FieldKind::Text) continue;
+    bool in = false;
+    for (CriteriaMatcher::Span s : kAllFieldsTextSpans)
+      in = in || (FieldInfo(f).offset >= s.from && FieldInfo(f).offset + FieldWidth(f) <= s.to);
+    if (!in) return false;
+  }
+  return true;
+}
+static_assert(EveryJoinedTextInSpans());
+
+// How common a key byte is likely to be in catalogue text, lower is rarer:
+// the quick refusal looks for the rarest byte of the key.
+int Commonness(unsigned char c) {
+  static constexpr char kByFrequency[] = "ETAOINSHRDLCUMWFGYPBVKJXQZ";  // English, commonest first
+  if (c >= 0x80) return 0;
+  if (const char* at = std::strchr(kByFrequency, c); at && c != 0) return 60 - static_cast<int>(at - kByFrequency);
+  if (c >= '0' && c <= '9') return 40;
+  return 20;  // punctuation
+}
+
 bool IsNumericLock(int t) { return t >= lock_type::GreaterThan && t <= lock_type::EqualTo; }
 
 bool CompareNumbers(double f, double k, int t) {
@@ -175,7 +205,38 @@ CriteriaMatcher::CriteriaMatcher(const SearchCriteria& criteria)
       key_(LockOnKey(criteria.lock_on)),
       key_value_(NumericValue(key_)),
       anyone_(s_ == search_by::ItemsOnLoan && key_ == kAnyoneKey),
-      buf_(new char[kFieldTextRoom]) {}
+      buf_(new char[kFieldTextRoom]) {
+  if (anyone_ || (t_ != lock_type::TextAnywhere && t_ != lock_type::TextStartsWith)) return;
+  // Every byte of F comes from the stored bytes of the fields compared, but for
+  // the digits, blanks and minus signs of ALL FIELDS' two whole numbers; a key
+  // byte other than those must be there, in either case, for a match.
+  RareByte r;
+  bool numbers_joined = false;
+  if (s_ == search_by::AllFields) {
+    for (Span span : kAllFieldsTextSpans) r.span[r.spans++] = span;
+    numbers_joined = true;
+  } else if (const SearchByField* f = SingleField(s_); f && KindOf(f->field) == FieldKind::Text) {
+    const auto from = static_cast<uint16_t>(FieldInfo(f->field).offset);
+    r.span[r.spans++] = {from, static_cast<uint16_t>(from + FieldWidth(f->field))};
+  } else {
+    return;  // a number's text: nothing stored to look in
+  }
+  // The two rarest distinct key bytes, both of which must be there.
+  for (RareByte::Byte& pick : r.bytes) {
+    bool found = false;
+    for (char c : key_) {
+      const auto b = static_cast<unsigned char>(c);
+      if (b == ' ' || (numbers_joined && (b == '-' || (b >= '0' && b <= '9')))) continue;
+      if (r.count > 0 && c == r.bytes[0].upper) continue;
+      if (!found || Commonness(b) < Commonness(static_cast<unsigned char>(pick.upper))) pick.upper = c;
+      found = true;
+    }
+    if (!found) break;
+    pick.twin = AnsiLowerTwin(pick.upper);
+    ++r.count;
+  }
+  if (r.count > 0) rare_ = r;
+}
 
 CriteriaMatcher::~CriteriaMatcher() = default;
 
@@ -200,7 +261,20 @@ bool CriteriaMatcher::Matches(const Fields& r) {
 
 bool CriteriaMatcher::matches(const ItemRecord& record) { return Matches(DecodedFields{record}); }
 
-bool CriteriaMatcher::matches_stored(const uint8_t* bytes) { return Matches(StoredFields{bytes}); }
+bool CriteriaMatcher::matches_stored(const uint8_t* bytes) {
+  for (int k = 0; k < rare_.count; ++k) {
+    const RareByte::Byte& b = rare_.bytes[k];
+    bool seen = false;
+    for (int i = 0; i < rare_.spans && !seen; ++i) {
+      const uint8_t* p = bytes + rare_.span[i].from;
+      const size_t n = rare_.span[i].to - rare_.span[i].from;
+      seen = std::memchr(p, static_cast<unsigned char>(b.upper), n) ||
+             (b.twin != b.upper && std::memchr(p, static_cast<unsigned char>(b.twin), n));
+    }
+    if (!seen) return false;
+  }
+  return Matches(StoredFields{bytes});
+}
 
 bool RecordMatches(const ItemRecord& record, const SearchCriteria& criteria) {
   if (criteria.search_by == search_by::NoCriteria) return true;

@@ -80,6 +80,10 @@ class CriteriaMatcher {
   // Search By 0 matches every record without looking at it.
   bool matches_all() const { return s_ == search_by::NoCriteria; }
 
+  struct Span {
+    uint16_t from, to;  // bytes of the stored record
+  };
+
  private:
   template <typename Fields>
   bool Matches(const Fields& record);
@@ -90,6 +94,16 @@ class CriteriaMatcher {
   double key_value_;
   bool anyone_;
   std::unique_ptr<char[]> buf_;  // the field text, built afresh for each record
+  // A text lock's quick refusal: a record whose compared text fields miss a
+  // key byte (in either case) cannot match. Off when `count` is 0.
+  struct RareByte {
+    struct Byte {
+      char upper = 0, twin = 0;
+    } bytes[2];
+    int count = 0;
+    int spans = 0;
+    Span span[2];
+  } rare_;
 };
 
 // One-off form of the test (search_by 0 matches every record).
