@@ -288,7 +288,8 @@ InventoryPrintJob InventoryPrintDialog::job() const {
 
 bool InventoryPrintDialog::checked() {
   const InventoryPrintJob j = job();
-  if (Status s = CheckPrintMargins(j.left_margin, j.top_margin, 20); !s) {
+  const QSizeF paper = ChosenPaper(services_);
+  if (Status s = CheckPrintMargins(j.left_margin, j.top_margin, 20, paper.width(), paper.height()); !s) {
     TellPrintFailure(services_.prompts, s);
     return false;
   }
@@ -309,7 +310,9 @@ bool InventoryPrintDialog::printOn(PrintSurface& surface) {
 void InventoryPrintDialog::print() {
   if (!checked()) return;
   const InventoryPrintJob j = job();
-  if (PrintThroughDialog(services_, this, [j](PrintSurface& surface) { return PrintInventory(surface, j); })) accept();
+  if (PrintThroughDialog(services_, this, [this] { return checked(); },
+                         [j](PrintSurface& surface) { return PrintInventory(surface, j); }))
+    accept();
 }
 
 void InventoryPrintDialog::preview() {

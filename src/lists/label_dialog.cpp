@@ -229,7 +229,7 @@ void LabelDialog::print() {
   save();
   const LabelSettings s = labelSettings();
   Services& sv = services_;
-  if (PrintThroughDialog(sv, this, [&sv, s](PrintSurface& surface) {
+  if (PrintThroughDialog(sv, this, [this] { return layoutFits(); }, [&sv, s](PrintSurface& surface) {
         return PrintLabels(surface, sv.record_list, sv.library, s, sv.progress);
       }))
     accept();

@@ -1,6 +1,9 @@
 #include "lists/list_print.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "common/ansi_text.h"
 #include "common/number_text.h"
@@ -9,6 +12,16 @@
 
 namespace vantrel {
 namespace {
+
+// 8.5, 11, 8.27: two decimals at most, no trailing zeros.
+std::string InchesText(double inches) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", inches);
+  std::string t = text;
+  while (t.back() == '0') t.pop_back();
+  if (t.back() == '.') t.pop_back();
+  return t;
+}
 
 const std::string kRule(kPrintedLineLength, '_');
 
@@ -144,12 +157,14 @@ Status PrintMultiLine(PrintSurface& surface, const RecordList& list, Library& li
 
 }  // namespace
 
-Status CheckPrintMargins(double left, double top, double line_points) {
-  const bool room = std::isfinite(left) && std::isfinite(top) && left >= 0 && top >= 0 &&
-                    left < kPageWidth && kPageHeight - 2 * top >= line_points / 72;
+Status CheckPrintMargins(double left, double top, double line_points, double paper_width, double paper_height) {
+  const double width = std::min(kPageWidth, paper_width), height = std::min(kPageHeight, paper_height);
+  const bool room = std::isfinite(left) && std::isfinite(top) && left >= 0 && top >= 0 && left < width &&
+                    height - 2 * top >= line_points / 72;
   if (!room)
     return Status::Error("The margins leave no room to print on the page.  Give margins of 0 or more inches "
-                         "that leave room on a page of 8.5 by 11 inches.");
+                         "that leave room on a page of " + InchesText(width) + " by " + InchesText(height) +
+                         " inches.");
   return Status::Ok();
 }
 

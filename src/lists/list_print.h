@@ -28,8 +28,10 @@ inline constexpr const char* kInvalidFontSizes = "invalid font sizes.  must be g
 inline constexpr const char* kNothingToPrint = "Nothing to print...";
 
 // Left and top margins (the bottom one is as deep as the top) must leave room for
-// one line of `line_points` on the page.
-Status CheckPrintMargins(double left, double top, double line_points);
+// one line of `line_points` on the page: the letter page, or the part of it the
+// chosen paper holds when that is smaller (A4 is narrower than 8.5 inches).
+Status CheckPrintMargins(double left, double top, double line_points, double paper_width = kPageWidth,
+                         double paper_height = kPageHeight);
 // Every entry must name a record of the library; a list kept past a change of the
 // library could name records it no longer holds.
 Status CheckListRecords(const RecordList& list, const Library& library);

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -34,7 +35,13 @@ void TellPrintFailure(Prompts& prompts, const Status& status) {
   prompts.inform(status.message(), Icon::Exclamation);
 }
 
-bool PrintThroughDialog(Services& services, QWidget* parent, const PrintWork& work) {
+QSizeF ChosenPaper(const Services& services) {
+  if (!services.printer) return {kPageWidth, kPageHeight};
+  return services.printer->qprinter().pageLayout().fullRect(QPageLayout::Inch).size();
+}
+
+bool PrintThroughDialog(Services& services, QWidget* parent, const std::function<bool()>& checks,
+                        const PrintWork& work) {
   if (!services.printer) {
     TellPrintFailure(services.prompts, Status::Error(kNoPrinter));
     return false;
@@ -42,6 +49,7 @@ bool PrintThroughDialog(Services& services, QWidget* parent, const PrintWork& wo
   QPrintDialog dialog(&services.printer->qprinter(), parent);
   dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
   if (dialog.exec() != QDialog::Accepted) return false;
+  if (!checks()) return false;
   Status s;
   {
     BusyScope busy(parent);
@@ -207,7 +215,13 @@ ListPrintOptions ListPrintDialog::options() const {
 }
 
 bool ListPrintDialog::checked() {
-  Status s = CheckListPrint(options(), services_.record_list, services_.library);
+  const ListPrintOptions o = options();
+  Status s = CheckListPrint(o, services_.record_list, services_.library);
+  if (s) {
+    const QSizeF paper = ChosenPaper(services_);
+    s = CheckPrintMargins(o.left_margin, o.top_margin, std::max(o.title_points, o.list_points), paper.width(),
+                          paper.height());
+  }
   if (s) return true;
   if (s.message() == kNothingToPrint) {
     // As after printing: there was nothing to print, and the dialog is done.
@@ -234,7 +248,7 @@ void ListPrintDialog::print() {
   if (!checked()) return;
   const ListPrintOptions o = options();
   Services& sv = services_;
-  if (PrintThroughDialog(sv, this, [&sv, o](PrintSurface& surface) {
+  if (PrintThroughDialog(sv, this, [this] { return checked(); }, [&sv, o](PrintSurface& surface) {
         return PrintList(surface, sv.record_list, sv.library, sv.settings, o, sv.progress);
       }))
     accept();

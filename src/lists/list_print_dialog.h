@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSizeF>
 #include <array>
 #include <functional>
 
@@ -23,9 +24,13 @@ namespace vantrel {
 using PrintWork = std::function<Status(PrintSurface&)>;
 
 // The system's print dialog (CUPS printers, or a PDF file) on the program's
-// printer, then `work` on it. False when the user cancelled; a failed job is
-// told with its reason.
-bool PrintThroughDialog(Services& services, QWidget* parent, const PrintWork& work);
+// printer, then `checks` again (the paper may have been changed there; they tell
+// their own messages), then `work` on it. False when the user cancelled or a
+// check failed; a failed job is told with its reason.
+bool PrintThroughDialog(Services& services, QWidget* parent, const std::function<bool()>& checks,
+                        const PrintWork& work);
+// The program's printer's paper in inches; the letter page when there is none.
+QSizeF ChosenPaper(const Services& services);
 // The print preview of `work` on the program's printer's paper; its print button
 // prints for real.
 void PreviewPrint(Services& services, QWidget* parent, const PrintWork& work);

@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageSize>
 #include <QPrinter>
 #include <QProcess>
 #include <QtTest>
@@ -11,6 +12,7 @@
 #include "lists/inventory_window.h"
 #include "lists/label_dialog.h"
 #include "lists/list_print_dialog.h"
+#include "platform/printer.h"
 #include "platform/qt_print_surface.h"
 #include "platform/tooltip_switch.h"
 #include "support/recording_progress.h"
@@ -115,6 +117,48 @@ class PrintDialogsTest : public QObject {
     Pdf none(f.dir.path() / "none.pdf");
     QVERIFY(!d.printOn(none.surface));
     QVERIFY(!std::filesystem::exists(f.dir.path() / "none.pdf"));
+  }
+
+  // The margins are checked against the chosen paper: A4 is 8.27 inches wide, so
+  // a left margin of 8.3 inches would print nothing on it, while on Letter it
+  // leaves room for a few characters.
+  void marginsAreCheckedOnTheChosenPaper() {
+    struct Case {
+      QPageSize::PageSizeId paper;
+      const char* left;
+      bool prints;
+    };
+    for (const Case c : {Case{QPageSize::A4, "8.3", false}, Case{QPageSize::Letter, "8.3", true},
+                         Case{QPageSize::A4, "8.2", true}}) {
+      Fixture f;
+      Printer printer;
+      const auto file = f.dir.path() / "paper.pdf";
+      printer.qprinter().setOutputFormat(QPrinter::PdfFormat);
+      printer.qprinter().setOutputFileName(QString::fromStdString(file.string()));
+      printer.qprinter().setPageSize(QPageSize(c.paper));
+      f.services.printer = &printer;
+      if (!c.prints) f.prompts.expect_message("The margins leave no room to print on the page.  Give margins of 0 "
+                                              "or more inches that leave room on a page of 8.27 by 11 inches.");
+
+      InventoryWindow w(f.services);
+      w.Combo1[0]->setEditText("CD");
+      w.CalcButton->click();
+      InventoryPrintJob job;
+      job.types = w.types();
+      job.totals = w.totals();
+      InventoryPrintDialog inventory(f.services, job, &w);
+      inventory.LeftMargin->setText(c.left);
+      QCOMPARE(inventory.printOn(printer.surface()), c.prints);
+      QCOMPARE(std::filesystem::exists(file), c.prints);
+      std::filesystem::remove(file);
+
+      if (!c.prints) f.prompts.expect_message_starting("The margins leave no room");
+      ListPrintDialog list(f.services);
+      list.LeftMargin->setText(c.left);
+      QCOMPARE(list.printOn(printer.surface()), c.prints);
+      QCOMPARE(std::filesystem::exists(file), c.prints);
+      std::filesystem::remove(file);
+    }
   }
 
   void listPrintsBothStyles() {
