@@ -154,10 +154,14 @@ assert_column() {  # WORDS_FILE WORD COL WHAT
     fail "$4: '$2' not in column $3 ($(awk -v w="$2" '$4 == w { printf "page %s line %s col %s; ", $1, $2, $3 }' "$1"))"
 }
 
+# The page count, and the paper: the printer's own (A4 or Letter), not scaled.
 assert_pages() {  # FILE COUNT
-  local pages
-  pages=$(pdfinfo "$1" | sed -n 's/^Pages: *//p')
+  local pages size
+  pdfinfo "$1" >"$LOGS/pdfinfo.txt" 2>&1 || fail "pdfinfo $(basename "$1"): $(cat "$LOGS/pdfinfo.txt")"
+  pages=$(sed -n 's/^Pages: *//p' "$LOGS/pdfinfo.txt")
   assert_eq "$2" "$pages" "pages of $(basename "$1")"
+  size=$(sed -n 's/^Page size: *//p' "$LOGS/pdfinfo.txt")
+  assert_match '^(595(\.[0-9]+)? x 842(\.[0-9]+)? pts \(A4\)|612 x 792 pts \(letter\))$' "$size" "paper of $(basename "$1")"
 }
 
 # The text lines of a PDF, without the form feeds between pages and trailing
