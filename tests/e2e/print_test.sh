@@ -206,6 +206,10 @@ wait_typed "$inv" "Audio CD"
 # Options > Calculate, then Options > Print (the menu's runs at once; the
 # buttons' access keys click a moment later).
 keys "$inv" alt+o c
+# A long calculation shows the busy window ("Vantrel"; the main window is
+# hidden); the keys that follow wait until it has gone.
+no_busy_window() { [ -z "$(visible_windows "$app" '^Vantrel$')" ]; }
+wait_for "the calculation done" no_busy_window
 screenshot "$inv" "$LOGS/inventory-window.png"
 keys "$inv" alt+o p
 wait_window "$app" '^Print Inventory Report$'
