@@ -1,6 +1,7 @@
 #include "lists/record_list.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "common/ansi_text.h"
 #include "common/number_text.h"
+#include "storage/byte_order.h"
 #include "storage/library_scan.h"
 
 namespace vantrel {
@@ -74,14 +76,47 @@ void AppendRight(std::string& out, std::string_view text, int w) {
   out.append(text);
 }
 
-void AppendColumn(std::string& out, const ItemRecord& r, int code, int w) {
+// A record's fields from its stored bytes or from the decoded record.
+struct StoredFields {
+  const uint8_t* bytes;
+  std::string_view text(ItemField f) const {
+    const ItemFieldInfo& i = FieldInfo(f);
+    return {reinterpret_cast<const char*>(bytes) + i.offset, i.width};
+  }
+  int64_t integer(ItemField f) const {
+    const uint8_t* p = bytes + FieldInfo(f).offset;
+    return KindOf(f) == FieldKind::Long ? GetLe32(p) : GetLe16(p);
+  }
+  double number(ItemField f) const {
+    return f == ItemField::Value ? GetLeDouble(bytes + item_offset::Value) : static_cast<double>(integer(f));
+  }
+};
+
+struct DecodedFields {
+  const ItemRecord& r;
+  std::string_view text(ItemField f) const { return Text(r, f); }
+  int64_t integer(ItemField f) const { return IntegerValue(r, f); }
+  double number(ItemField f) const { return NumberValue(r, f); }
+};
+
+template <typename Fields>
+void AppendColumn(std::string& out, const Fields& r, int code, int w) {
   const ListCode& c = CodeInfo(code);
   switch (c.form) {
-    case Column::FirstW: AppendLeft(out, Text(r, c.field), w); break;
-    case Column::WholeText: out += Text(r, c.field); break;
-    case Column::Number: AppendRight(out, std::to_string(IntegerValue(r, c.field)), c.width); break;
-    case Column::Money: AppendRight(out, MoneyText(NumberValue(r, c.field)), c.width); break;
-    case Column::LoanFlag: out += TrimRight(Text(r, c.field)).empty() ? "   NO   " : "  YES   "; break;
+    case Column::FirstW: AppendLeft(out, r.text(c.field), w); break;
+    case Column::WholeText: out += r.text(c.field); break;
+    case Column::Number: {
+      char digits[24];
+      const char* end = std::to_chars(digits, digits + sizeof digits, r.integer(c.field)).ptr;
+      AppendRight(out, std::string_view(digits, static_cast<size_t>(end - digits)), c.width);
+      break;
+    }
+    case Column::Money: AppendRight(out, MoneyText(r.number(c.field)), c.width); break;
+    case Column::LoanFlag: {
+      const std::string_view t = r.text(c.field);
+      out += BlankTrimmedLength(t.data(), t.size()) == 0 ? "   NO   " : "  YES   ";
+      break;
+    }
   }
 }
 
@@ -165,17 +200,40 @@ std::string MoneyText(double value) {
   return out;
 }
 
-std::string FormatListLine(const ItemRecord& record, const Settings& settings, int header_index) {
+ListLineFormat::ListLineFormat(const Settings& settings, int header_index) {
   const int h = header_index + 1;
-  std::string line;
-  line.reserve(96);
   for (int j = 1; j <= kListColumns; ++j) {
-    int code = settings.ListFieldCode.get(h, j);
+    const int code = settings.ListFieldCode.get(h, j);
     if (!ValidCode(code)) continue;
-    AppendColumn(line, record, code, ListColumnTextWidth(code, settings.ListColumnWidth.get(h, j)));
-    int gap = ListColumnGapWidth(settings.ListColumnGap.get(h, j));
-    if (gap > 0) line.append(static_cast<size_t>(gap), ' ');
+    const Piece p{code, ListColumnTextWidth(code, settings.ListColumnWidth.get(h, j)),
+                  ListColumnGapWidth(settings.ListColumnGap.get(h, j))};
+    pieces_.push_back(p);
+    const int w = CodeInfo(code).form == Column::FirstW ? p.width : ListColumnMaxWidth(code);
+    usual_length_ += static_cast<size_t>(w + p.gap);
   }
+}
+
+template <typename Fields>
+void ListLineFormat::AppendFields(std::string& out, const Fields& fields) const {
+  for (const Piece& p : pieces_) {
+    AppendColumn(out, fields, p.code, p.width);
+    if (p.gap > 0) out.append(static_cast<size_t>(p.gap), ' ');
+  }
+}
+
+void ListLineFormat::Append(std::string& out, const ItemRecord& record) const {
+  AppendFields(out, DecodedFields{record});
+}
+
+void ListLineFormat::AppendStored(std::string& out, const uint8_t* bytes) const {
+  AppendFields(out, StoredFields{bytes});
+}
+
+std::string FormatListLine(const ItemRecord& record, const Settings& settings, int header_index) {
+  const ListLineFormat format(settings, header_index);
+  std::string line;
+  line.reserve(format.usual_length());
+  format.Append(line, record);
   return line;
 }
 
@@ -227,7 +285,9 @@ Status RecordList::BuildNew(Library& library, const Settings& settings, const Se
   const int32_t n = library.record_count();
   record_count_ = n;
   CriteriaMatcher matcher(criteria);
-  ItemRecord record;
+  const ListLineFormat format(settings, current_header_);
+  std::string line;
+  line.reserve(format.usual_length());
   LibraryScan scan(library);
   Status status;
   entries_.reserve(static_cast<size_t>(std::clamp(n, 0, limit)));
@@ -241,8 +301,9 @@ Status RecordList::BuildNew(Library& library, const Settings& settings, const Se
     }
     if (got == ReadResult::EndOfFile) break;  // a count beyond the file's end
     if (!matcher.matches_stored(bytes)) continue;
-    ItemRecord::DecodeInto(bytes, record);
-    entries_.push_back({FormatListLine(record, settings, current_header_), r});
+    line.clear();
+    format.AppendStored(line, bytes);
+    entries_.push_back({line, r});
     if (static_cast<int32_t>(entries_.size()) >= limit) {
       prompts.inform("You've reached the list limit of " + NumberText(static_cast<int64_t>(limit)) +
                          ".  Try narrowing your search.",
@@ -281,14 +342,19 @@ Status RecordList::Reformat(Library& library, const Settings& settings, Progress
     const int64_t count = static_cast<int64_t>(entries_.size());
     std::vector<std::string> lines;
     lines.reserve(entries_.size());
-    ItemRecord record;
+    const ListLineFormat format(settings, current_header_);
+    std::string line;
+    line.reserve(format.usual_length());
     LibraryScan scan(library);
     auto record_at = [this](int64_t p) { return entries_[static_cast<size_t>(p)].record; };
     for (int64_t p = 0; p < count; ++p) {
       progress.step(p, count);
       const int32_t through = ScanRunEnd(record_at, count, p, 1, scan.slots_per_buffer());
-      if (scan.Read(entries_[p].record, through, record) == ReadResult::Error) return ReadError(library);
-      lines.push_back(FormatListLine(record, settings, current_header_));
+      const uint8_t* bytes = nullptr;
+      if (scan.Raw(entries_[p].record, through, bytes) == ReadResult::Error) return ReadError(library);
+      line.clear();
+      format.AppendStored(line, bytes);
+      lines.push_back(line);
     }
     for (int64_t p = 0; p < count; ++p) entries_[p].line = std::move(lines[p]);
   }

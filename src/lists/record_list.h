@@ -47,6 +47,30 @@ std::string MoneyText(double value);
 
 // The entry line of a record under header `header_index` (0..6).
 std::string FormatListLine(const ItemRecord& record, const Settings& settings, int header_index);
+
+// A header's columns read from the settings once, for formatting many lines:
+// the same line as FormatListLine, from a decoded record or straight from the
+// record's 1357 stored bytes.
+class ListLineFormat {
+ public:
+  ListLineFormat(const Settings& settings, int header_index);
+  void Append(std::string& out, const ItemRecord& record) const;
+  void AppendStored(std::string& out, const uint8_t* bytes) const;
+  // The most bytes a line takes but for a number or money text longer than its column.
+  size_t usual_length() const { return usual_length_; }
+
+ private:
+  template <typename Fields>
+  void AppendFields(std::string& out, const Fields& fields) const;
+
+  struct Piece {
+    int code;   // 1..kLastListFieldCode
+    int width;  // the column's text width
+    int gap;    // spaces after it
+  };
+  std::vector<Piece> pieces_;
+  size_t usual_length_ = 0;
+};
 // The title line of a header, lined up with its entry lines.
 std::string HeaderTitleLine(const Settings& settings, int header_index);
 // The seven title lines, in header order.
