@@ -74,17 +74,16 @@ assert_field 2 Qty_in_Set 2
 
 # --- helpers ----------------------------------------------------------------
 
-# The program's print dialog (Qt's) with "Print to File (PDF)" chosen: the
-# only printer where CUPS has none, as on the machines that run this, and the
-# dialog's choice once a PDF file has been printed. The file name goes into
-# "Output file" (Alt+F), Return prints.
+# The program's print dialog (Qt's): "Print to File (PDF)" is the last entry
+# of its printer list (Alt+N, End), after any CUPS printers; the file name goes
+# into "Output file" (Alt+F), Return prints.
 # With "as set up" the file name is left as the dialog shows it.
 print_to_pdf() {  # FILE [as set up]
   wait_window "$app" '^Print$'
   local dialog=$WID
   screenshot "$dialog" "$LOGS/print-dialog-$(basename "$1" .pdf).png"
   if [ $# -eq 1 ]; then
-    keys "$dialog" alt+f ctrl+a
+    keys "$dialog" alt+n End alt+f ctrl+a
     type_text "$dialog" "$1"
     wait_typed "$dialog" "$1"
   fi
@@ -184,7 +183,7 @@ keys "$main" alt+f p
 wait_window "$app" '^Printer Setup$' "$main"
 setup=$WID
 screenshot "$setup" "$LOGS/printer-setup.png"
-keys "$setup" alt+f ctrl+a
+keys "$setup" alt+n End alt+f ctrl+a
 type_text "$setup" "$LOGS/inventory.pdf"
 wait_typed "$setup" "$LOGS/inventory.pdf"
 keys "$setup" Return
