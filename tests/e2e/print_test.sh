@@ -3,7 +3,8 @@
 # default library's record 1 (one with a long note, one lent out), then
 # Reports > INVENTORY Totals Report (Calculate, Print Report, Print), the list
 # window's Options > Print List in both styles and Options > Print Labels, each
-# through the print dialog with "Print to File (PDF)" and a file name typed
+# through the print dialog with "Print to File (PDF)": the inventory report
+# into the file File > Printer Setup chose, the others into a file name typed
 # into its "Output file" box. pdftotext and pdfinfo read the files back; the
 # columns are checked from each word's position on the page. Each print
 # dialog's Preview opens the preview window, pictured into logs/, and Escape
@@ -119,8 +120,8 @@ preview() {  # DIALOG_WID NAME
   keys "$1" alt+v
   wait_window "$app" '^Print Preview$'
   local pv=$WID
-  # The pages are drawn once the window is shown; its toolbar's page count
-  # is there by then as well.
+  # The picture is for the logs (it may be taken before the page is drawn);
+  # what the page holds is checked in the printed file.
   screenshot "$pv" "$LOGS/preview-$2.png"
   keys "$pv" Escape
   wait_window_gone "$pv"
