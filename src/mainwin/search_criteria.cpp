@@ -58,6 +58,10 @@ struct StoredFields {
     const ItemFieldInfo& i = FieldInfo(f);
     return {reinterpret_cast<const char*>(bytes) + i.offset, i.width};
   }
+  std::string_view trimmed_text(ItemField f) const {
+    const std::string_view t = text(f);
+    return t.substr(0, BlankTrimmedLength(t.data(), t.size()));
+  }
   int64_t integer(ItemField f) const {
     const uint8_t* p = bytes + FieldInfo(f).offset;
     return KindOf(f) == FieldKind::Long ? GetLe32(p) : GetLe16(p);
@@ -68,6 +72,7 @@ struct StoredFields {
 struct DecodedFields {
   const ItemRecord& r;
   std::string_view text(ItemField f) const { return Text(r, f); }
+  std::string_view trimmed_text(ItemField f) const { return TrimRight(Text(r, f)); }
   int64_t integer(ItemField f) const { return IntegerValue(r, f); }
   double number(ItemField f) const { return NumberValue(r, f); }
 };
@@ -90,8 +95,7 @@ template <typename Fields>
 char* PutField(char* out, const Fields& r, ItemField field, bool trim_left, bool upper) {
   switch (KindOf(field)) {
     case FieldKind::Text: {
-      std::string_view text = r.text(field);
-      text = text.substr(0, BlankTrimmedLength(text.data(), text.size()));
+      std::string_view text = r.trimmed_text(field);
       if (trim_left) text = TrimLeft(text);
       if (!upper) return static_cast<char*>(std::memcpy(out, text.data(), text.size())) + text.size();
       return AnsiUpperCopy(out, text.data(), text.size());
@@ -140,6 +144,27 @@ constexpr bool EveryJoinedTextInSpans() {
   return true;
 }
 static_assert(EveryJoinedTextInSpans());
+
+// ALL FIELDS' text fields, narrowest first, for the search within each field's
+// stored bytes (the notes last).
+constexpr ItemField kAllFieldsInPlace[] = {
+    ItemField::Rated,    ItemField::Dated,      ItemField::Catalog_Number, ItemField::Media_Type,
+    ItemField::Location, ItemField::On_Loan_To, ItemField::Category,       ItemField::Title,
+    ItemField::Artist,   ItemField::Notes,
+};
+
+constexpr bool InPlaceFieldsAreTheJoinedTexts() {
+  size_t texts = 0;
+  for (ItemField f : kAllFieldsJoin) {
+    if (KindOf(f) != FieldKind::Text) continue;
+    ++texts;
+    bool listed = false;
+    for (ItemField g : kAllFieldsInPlace) listed = listed || g == f;
+    if (!listed) return false;
+  }
+  return texts == std::size(kAllFieldsInPlace);
+}
+static_assert(InPlaceFieldsAreTheJoinedTexts());
 
 // How common a key byte is likely to be in catalogue text, lower is rarer:
 // the quick refusal looks for the rarest byte of the key.
@@ -207,6 +232,15 @@ CriteriaMatcher::CriteriaMatcher(const SearchCriteria& criteria)
       anyone_(s_ == search_by::ItemsOnLoan && key_ == kAnyoneKey),
       buf_(new char[kFieldTextRoom]) {
   if (anyone_ || (t_ != lock_type::TextAnywhere && t_ != lock_type::TextStartsWith)) return;
+  if (t_ == lock_type::TextAnywhere && !key_.empty() && key_[0] != ' ') {
+    if (s_ == search_by::AllFields) {
+      in_place_ = static_cast<int>(std::size(kAllFieldsInPlace));
+      std::copy(std::begin(kAllFieldsInPlace), std::end(kAllFieldsInPlace), in_place_order_);
+    } else if (const SearchByField* f = SingleField(s_); f && KindOf(f->field) == FieldKind::Text) {
+      in_place_ = 1;
+      in_place_order_[0] = f->field;
+    }
+  }
   // Every byte of F comes from the stored bytes of the fields compared, but for
   // the digits, blanks and minus signs of ALL FIELDS' two whole numbers; a key
   // byte other than those must be there, in either case, for a match.
@@ -262,6 +296,8 @@ bool CriteriaMatcher::Matches(const Fields& r) {
 bool CriteriaMatcher::matches(const ItemRecord& record) { return Matches(DecodedFields{record}); }
 
 bool CriteriaMatcher::matches_stored(const uint8_t* bytes) {
+  // Where nearly every record holds the bytes, the look costs more than it saves.
+  if (rare_.count > 0 && ++rare_.tried == RareByte::kTrial && rare_.passed > RareByte::kTrial * 3 / 4) rare_.count = 0;
   for (int k = 0; k < rare_.count; ++k) {
     const RareByte::Byte& b = rare_.bytes[k];
     bool seen = false;
@@ -272,6 +308,17 @@ bool CriteriaMatcher::matches_stored(const uint8_t* bytes) {
              (b.twin != b.upper && std::memchr(p, static_cast<unsigned char>(b.twin), n));
     }
     if (!seen) return false;
+  }
+  if (rare_.count > 0) ++rare_.passed;
+  if (in_place_ > 0) {
+    // A key that starts and ends with a non-blank, found within one field's
+    // stored bytes, lies within that field's trimmed text and so within F.
+    for (int i = 0; i < in_place_; ++i) {
+      const ItemFieldInfo& f = FieldInfo(in_place_order_[i]);
+      if (AnsiContainsNoCase({reinterpret_cast<const char*>(bytes) + f.offset, f.width}, key_)) return true;
+    }
+    // F of one field is within its stored bytes: nothing there, nothing in F.
+    if (s_ != search_by::AllFields) return false;
   }
   return Matches(StoredFields{bytes});
 }

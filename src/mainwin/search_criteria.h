@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "storage/item_fields.h"
 #include "storage/item_record.h"
 #include "storage/library_file.h"
 #include "storage/settings.h"
@@ -103,7 +104,13 @@ class CriteriaMatcher {
     int count = 0;
     int spans = 0;
     Span span[2];
+    static constexpr int kTrial = 256;  // records looked at before judging the look's worth
+    int tried = 0, passed = 0;
   } rare_;
+  // A text-anywhere key is first looked for within each of these fields'
+  // stored bytes, as they stand.
+  int in_place_ = 0;
+  ItemField in_place_order_[10];
 };
 
 // One-off form of the test (search_by 0 matches every record).
