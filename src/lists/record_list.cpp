@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
+#include <mutex>
 #include <numeric>
 
 #include "common/ansi_text.h"
@@ -70,12 +72,6 @@ void AppendLeft(std::string& out, std::string_view field, int w) {
   if (static_cast<size_t>(w) > n) out.append(static_cast<size_t>(w) - n, ' ');
 }
 
-// Right-aligned in w characters; a longer text is kept whole rather than cut.
-void AppendRight(std::string& out, std::string_view text, int w) {
-  if (static_cast<int>(text.size()) < w) out.append(static_cast<size_t>(w) - text.size(), ' ');
-  out.append(text);
-}
-
 // A record's fields from its stored bytes or from the decoded record.
 struct StoredFields {
   const uint8_t* bytes;
@@ -99,25 +95,53 @@ struct DecodedFields {
   double number(ItemField f) const { return NumberValue(r, f); }
 };
 
+// Writes w bytes: the text's first w, filled with spaces when it is narrower.
+char* PutLeft(char* out, std::string_view text, size_t w) {
+  const size_t n = std::min(text.size(), w);
+  std::memcpy(out, text.data(), n);
+  std::memset(out + n, ' ', w - n);
+  return out + w;
+}
+
+// Right-aligned in w characters; a longer text is kept whole rather than cut.
+char* PutRight(char* out, std::string_view text, size_t w) {
+  if (text.size() < w) {
+    std::memset(out, ' ', w - text.size());
+    out += w - text.size();
+  }
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+// The most bytes MoneyText writes: a sign, the whole cents of the largest
+// double (309 digits) and the point.
+constexpr size_t kLongestMoney = 1 + 309 + 1;
+// The longest whole-number text: "-2147483648".
+constexpr size_t kLongestNumber = 11;
+
 template <typename Fields>
-void AppendColumn(std::string& out, const Fields& r, int code, int w) {
+char* PutColumn(char* out, const Fields& r, int code, int w) {
   const ListCode& c = CodeInfo(code);
   switch (c.form) {
-    case Column::FirstW: AppendLeft(out, r.text(c.field), w); break;
-    case Column::WholeText: out += r.text(c.field); break;
+    case Column::FirstW: return PutLeft(out, r.text(c.field), static_cast<size_t>(w));
+    case Column::WholeText: {
+      const std::string_view t = r.text(c.field);
+      std::memcpy(out, t.data(), t.size());
+      return out + t.size();
+    }
     case Column::Number: {
       char digits[24];
       const char* end = std::to_chars(digits, digits + sizeof digits, r.integer(c.field)).ptr;
-      AppendRight(out, std::string_view(digits, static_cast<size_t>(end - digits)), c.width);
-      break;
+      return PutRight(out, std::string_view(digits, static_cast<size_t>(end - digits)), static_cast<size_t>(c.width));
     }
-    case Column::Money: AppendRight(out, MoneyText(r.number(c.field)), c.width); break;
+    case Column::Money: return PutRight(out, MoneyText(r.number(c.field)), static_cast<size_t>(c.width));
     case Column::LoanFlag: {
       const std::string_view t = r.text(c.field);
-      out += BlankTrimmedLength(t.data(), t.size()) == 0 ? "   NO   " : "  YES   ";
-      break;
+      std::memcpy(out, BlankTrimmedLength(t.data(), t.size()) == 0 ? "   NO   " : "  YES   ", 8);
+      return out + 8;
     }
   }
+  return out;
 }
 
 // Upper-cased copies of the lines, ordered with a plain byte comparison: the same
@@ -208,17 +232,31 @@ ListLineFormat::ListLineFormat(const Settings& settings, int header_index) {
     const Piece p{code, ListColumnTextWidth(code, settings.ListColumnWidth.get(h, j)),
                   ListColumnGapWidth(settings.ListColumnGap.get(h, j))};
     pieces_.push_back(p);
-    const int w = CodeInfo(code).form == Column::FirstW ? p.width : ListColumnMaxWidth(code);
-    usual_length_ += static_cast<size_t>(w + p.gap);
+    const Column form = CodeInfo(code).form;
+    const size_t w = static_cast<size_t>(form == Column::FirstW ? p.width : ListColumnMaxWidth(code));
+    usual_length_ += w + static_cast<size_t>(p.gap);
+    longest_ += static_cast<size_t>(p.gap) + (form == Column::Money    ? std::max(w, kLongestMoney)
+                                              : form == Column::Number ? std::max(w, kLongestNumber)
+                                                                       : w);
   }
 }
 
 template <typename Fields>
-void ListLineFormat::AppendFields(std::string& out, const Fields& fields) const {
+char* ListLineFormat::PutFields(char* out, const Fields& fields) const {
   for (const Piece& p : pieces_) {
-    AppendColumn(out, fields, p.code, p.width);
-    if (p.gap > 0) out.append(static_cast<size_t>(p.gap), ' ');
+    out = PutColumn(out, fields, p.code, p.width);
+    std::memset(out, ' ', static_cast<size_t>(p.gap));
+    out += p.gap;
   }
+  return out;
+}
+
+template <typename Fields>
+void ListLineFormat::AppendFields(std::string& out, const Fields& fields) const {
+  const size_t old = out.size();
+  out.resize(old + longest_);
+  char* end = PutFields(out.data() + old, fields);
+  out.resize(static_cast<size_t>(end - out.data()));
 }
 
 void ListLineFormat::Append(std::string& out, const ItemRecord& record) const {
@@ -227,6 +265,80 @@ void ListLineFormat::Append(std::string& out, const ItemRecord& record) const {
 
 void ListLineFormat::AppendStored(std::string& out, const uint8_t* bytes) const {
   AppendFields(out, StoredFields{bytes});
+}
+
+std::string_view ListLineFormat::StoreStored(ListLineStore& store, const uint8_t* bytes) const {
+  char* at = store.Room(longest_);
+  return store.Commit(at, static_cast<size_t>(PutFields(at, StoredFields{bytes}) - at));
+}
+
+namespace {
+// Blocks of lists gone, for the next ones; at most a full list's worth. Never
+// destroyed, so that a list destroyed at exit still finds it.
+constexpr size_t kSpareBlocks = 16;
+struct Spares {
+  std::mutex mutex;
+  std::vector<std::unique_ptr<char[]>> blocks;
+};
+Spares& SpareBlocks() {
+  static Spares* spares = new Spares;
+  return *spares;
+}
+}  // namespace
+
+ListLineStore& ListLineStore::operator=(ListLineStore&& other) noexcept {
+  if (this == &other) return *this;
+  clear();
+  blocks_ = std::move(other.blocks_);
+  next_ = other.next_;
+  left_ = other.left_;
+  other.blocks_.clear();
+  other.next_ = nullptr;
+  other.left_ = 0;
+  return *this;
+}
+
+char* ListLineStore::Room(size_t most) {
+  if (left_ < most) {
+    std::unique_ptr<char[]> spare;
+    if (most <= kBlockBytes) {
+      Spares& spares = SpareBlocks();
+      std::lock_guard<std::mutex> lock(spares.mutex);
+      if (!spares.blocks.empty()) {
+        spare = std::move(spares.blocks.back());
+        spares.blocks.pop_back();
+      }
+    }
+    if (spare) {
+      blocks_.push_back(std::move(spare));
+      left_ = kBlockBytes;
+    } else {
+      const size_t size = std::max(kBlockBytes, most);
+      blocks_.push_back(std::unique_ptr<char[]>(new char[size]));
+      left_ = size;
+    }
+    next_ = blocks_.back().get();
+  }
+  return next_;
+}
+
+std::string_view ListLineStore::Add(std::string_view line) {
+  char* at = Room(line.size());
+  if (!line.empty()) std::memcpy(at, line.data(), line.size());
+  return Commit(at, line.size());
+}
+
+void ListLineStore::clear() {
+  if (!blocks_.empty()) {
+    // A longer line's larger block serves later as one of the usual size.
+    Spares& spares = SpareBlocks();
+    std::lock_guard<std::mutex> lock(spares.mutex);
+    for (auto& b : blocks_)
+      if (spares.blocks.size() < kSpareBlocks) spares.blocks.push_back(std::move(b));
+  }
+  blocks_.clear();
+  next_ = nullptr;
+  left_ = 0;
 }
 
 std::string FormatListLine(const ItemRecord& record, const Settings& settings, int header_index) {
@@ -269,6 +381,25 @@ void SortEntries(std::vector<ListEntry>& entries) {
   entries = std::move(sorted);
 }
 
+RecordList& RecordList::operator=(const RecordList& other) {
+  if (this == &other) return *this;
+  self_sorting_ = other.self_sorting_;
+  current_header_ = other.current_header_;
+  record_count_ = other.record_count_;
+  assign(other.entries_);
+  return *this;
+}
+
+void RecordList::assign(const std::vector<ListEntry>& entries) {
+  // Into new storage first: the entries may be this list's own.
+  ListLineStore store;
+  std::vector<ListEntry> copied;
+  copied.reserve(entries.size());
+  for (const ListEntry& e : entries) copied.push_back({store.Add(e.line), e.record});
+  entries_ = std::move(copied);
+  lines_ = std::move(store);
+}
+
 std::string RecordList::CaptionText() const { return CaptionText(record_count_); }
 
 std::string RecordList::CaptionText(int32_t record_count) const {
@@ -286,8 +417,7 @@ Status RecordList::BuildNew(Library& library, const Settings& settings, const Se
   record_count_ = n;
   CriteriaMatcher matcher(criteria);
   const ListLineFormat format(settings, current_header_);
-  std::string line;
-  line.reserve(format.usual_length());
+  lines_.clear();
   LibraryScan scan(library);
   Status status;
   entries_.reserve(static_cast<size_t>(std::clamp(n, 0, limit)));
@@ -301,9 +431,7 @@ Status RecordList::BuildNew(Library& library, const Settings& settings, const Se
     }
     if (got == ReadResult::EndOfFile) break;  // a count beyond the file's end
     if (!matcher.matches_stored(bytes)) continue;
-    line.clear();
-    format.AppendStored(line, bytes);
-    entries_.push_back({line, r});
+    entries_.push_back({format.StoreStored(lines_, bytes), r});
     if (static_cast<int32_t>(entries_.size()) >= limit) {
       prompts.inform("You've reached the list limit of " + NumberText(static_cast<int64_t>(limit)) +
                          ".  Try narrowing your search.",
@@ -340,11 +468,10 @@ Status RecordList::Reformat(Library& library, const Settings& settings, Progress
   {
     ProgressScope scope(progress, kReformatCaption);
     const int64_t count = static_cast<int64_t>(entries_.size());
-    std::vector<std::string> lines;
+    std::vector<std::string_view> lines;
     lines.reserve(entries_.size());
     const ListLineFormat format(settings, current_header_);
-    std::string line;
-    line.reserve(format.usual_length());
+    ListLineStore store;  // the list keeps its lines until every new one is there
     LibraryScan scan(library);
     auto record_at = [this](int64_t p) { return entries_[static_cast<size_t>(p)].record; };
     for (int64_t p = 0; p < count; ++p) {
@@ -352,11 +479,10 @@ Status RecordList::Reformat(Library& library, const Settings& settings, Progress
       const int32_t through = ScanRunEnd(record_at, count, p, 1, scan.slots_per_buffer());
       const uint8_t* bytes = nullptr;
       if (scan.Raw(entries_[p].record, through, bytes) == ReadResult::Error) return ReadError(library);
-      line.clear();
-      format.AppendStored(line, bytes);
-      lines.push_back(line);
+      lines.push_back(format.StoreStored(store, bytes));
     }
-    for (int64_t p = 0; p < count; ++p) entries_[p].line = std::move(lines[p]);
+    for (int64_t p = 0; p < count; ++p) entries_[p].line = lines[p];
+    lines_ = std::move(store);
   }
   if (settings.AutoSortOnHeaderChange) Sort(progress);
   return Status::Ok();

@@ -2,6 +2,7 @@
 // The record list: one line per listed record under one of the seven column
 // headers, with the record number it shows. Lines are Windows-1252 bytes.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,9 +21,48 @@ namespace vantrel {
 inline constexpr int32_t kListLimit = 32000;
 inline constexpr const char* kInitialListCaption = "XX of XXXX Records Listed";
 
+// An entry's line lies in its list's own storage (one block for many lines,
+// not an allocation each): it stays valid while the list keeps the entry.
 struct ListEntry {
-  std::string line;
+  ListEntry() = default;
+  ListEntry(std::string_view l, int32_t r) : line(l), record(r) {}
+  ListEntry(const char* l, int32_t r) : line(l), record(r) {}
+  ListEntry(const std::string& l, int32_t r) : line(l), record(r) {}
+  // A line from a temporary would not outlive the statement.
+  ListEntry(std::string&&, int32_t) = delete;
+
+  std::string_view line;
   int32_t record = 0;
+};
+
+// The bytes of a list's lines, in blocks that never move, so that the lines'
+// views stay valid as more are added.
+class ListLineStore {
+ public:
+  ListLineStore() = default;
+  ~ListLineStore() { clear(); }
+  ListLineStore(const ListLineStore&) = delete;
+  ListLineStore& operator=(const ListLineStore&) = delete;
+  ListLineStore(ListLineStore&& other) noexcept { *this = std::move(other); }
+  ListLineStore& operator=(ListLineStore&& other) noexcept;
+
+  // Room for a line of up to `most` bytes; Commit says how many it took.
+  char* Room(size_t most);
+  std::string_view Commit(char* at, size_t used) {
+    left_ -= used;
+    next_ += used;
+    return {at, used};
+  }
+  std::string_view Add(std::string_view line);
+  // Gives the blocks back; a few are kept for the next list, whose pages are
+  // then already there rather than faulted in afresh for every build.
+  void clear();
+
+ private:
+  static constexpr size_t kBlockBytes = 256 * 1024;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* next_ = nullptr;
+  size_t left_ = 0;
 };
 
 // List field codes run 1..kLastListFieldCode; 0 is a column not in use.
@@ -56,12 +96,16 @@ class ListLineFormat {
   ListLineFormat(const Settings& settings, int header_index);
   void Append(std::string& out, const ItemRecord& record) const;
   void AppendStored(std::string& out, const uint8_t* bytes) const;
+  // The line from stored bytes into the store.
+  std::string_view StoreStored(ListLineStore& store, const uint8_t* bytes) const;
   // The most bytes a line takes but for a number or money text longer than its column.
   size_t usual_length() const { return usual_length_; }
 
  private:
   template <typename Fields>
   void AppendFields(std::string& out, const Fields& fields) const;
+  template <typename Fields>
+  char* PutFields(char* out, const Fields& fields) const;
 
   struct Piece {
     int code;   // 1..kLastListFieldCode
@@ -70,6 +114,7 @@ class ListLineFormat {
   };
   std::vector<Piece> pieces_;
   size_t usual_length_ = 0;
+  size_t longest_ = 0;  // with numbers and money at their longest
 };
 // The title line of a header, lined up with its entry lines.
 std::string HeaderTitleLine(const Settings& settings, int header_index);
@@ -84,6 +129,12 @@ void SortEntries(std::vector<ListEntry>& entries);
 
 class RecordList {
  public:
+  RecordList() = default;
+  RecordList(const RecordList& other) { *this = other; }
+  RecordList& operator=(const RecordList& other);
+  RecordList(RecordList&&) noexcept = default;
+  RecordList& operator=(RecordList&&) noexcept = default;
+
   const std::vector<ListEntry>& entries() const { return entries_; }
   size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
@@ -114,15 +165,19 @@ class RecordList {
   void RemoveHighlighted(const std::vector<bool>& highlighted, Progress& progress);
   void KeepOnlyHighlighted(const std::vector<bool>& highlighted, Progress& progress);
 
-  void clear() { entries_.clear(); }
-  // For tests and benchmarks that fill a list directly.
-  void assign(std::vector<ListEntry> entries) { entries_ = std::move(entries); }
+  void clear() {
+    entries_.clear();
+    lines_.clear();
+  }
+  // For tests and benchmarks that fill a list directly; the lines are copied.
+  void assign(const std::vector<ListEntry>& entries);
 
  private:
   Status ReadError(const Library& library) const;
   void RemoveWhere(const std::vector<bool>& highlighted, bool remove_highlighted, Progress& progress);
 
   std::vector<ListEntry> entries_;
+  ListLineStore lines_;
   bool self_sorting_ = false;
   int current_header_ = 0;
   int32_t record_count_ = 0;

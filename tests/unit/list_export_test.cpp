@@ -66,7 +66,7 @@ TEST_F(ListExportTest, SingleLineIsHeaderRuleAndTheLines) {
   BuildList(3);
   ASSERT_TRUE(Write());
   std::string expected = HeaderTitleLine(settings_, 0) + "\r\n" + kRule + "\r\n";
-  for (const ListEntry& e : list_.entries()) expected += e.line + "\r\n";
+  for (const ListEntry& e : list_.entries()) expected += std::string(e.line) + "\r\n";
   EXPECT_EQ(Written(), expected);
   EXPECT_EQ(progress_.captions.back(), "Creating LIST.TXT...");
   EXPECT_EQ(progress_.percents, (std::vector<int>{0, 33, 66, 100}));

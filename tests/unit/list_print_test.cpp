@@ -25,8 +25,10 @@ const std::string kRule(80, '_');
 class ListPrintTest : public ::testing::Test {
  protected:
   ListPrintTest() : lib_({Item("One"), Item("Two"), Item("Three"), Item("Four"), Item("Five"), Item("Six"), Item("Seven")}) {
+    std::vector<std::string> lines;
+    for (int32_t n = 1; n <= 7; ++n) lines.push_back("line " + std::to_string(n));
     std::vector<ListEntry> entries;
-    for (int32_t n = 1; n <= 7; ++n) entries.push_back({"line " + std::to_string(n), n});
+    for (int32_t n = 1; n <= 7; ++n) entries.push_back({lines[n - 1], n});
     list_.assign(entries);
   }
   Status Print() { return PrintList(surface_, list_, lib_.library, settings_, options_, progress_); }

@@ -265,7 +265,7 @@ TEST_F(RecordListTest, RemoveAndKeepHighlighted) {
 
 TEST_F(RecordListTest, NarrowKeepsOrderAndLines) {
   Build();
-  const std::string old_line = list_.entries()[1].line;
+  const std::string old_line(list_.entries()[1].line);
   // The record changes after the list was built: the search reads it afresh,
   // the line stays as it was formatted.
   ItemRecord changed = Item("apple pie");
