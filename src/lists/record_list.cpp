@@ -144,17 +144,42 @@ char* PutColumn(char* out, const Fields& r, int code, int w) {
   return out;
 }
 
-// Upper-cased copies of the lines, ordered with a plain byte comparison: the same
-// order as AnsiCompareNoCase, at a fraction of the cost per comparison.
+// Upper-cased copies of the lines (in one block), ordered with a plain byte
+// comparison: the same order as AnsiCompareNoCase, at a fraction of the cost
+// per comparison. Each key's first eight bytes, as one big-endian number, settle
+// most comparisons; equal keys keep their order (the index decides), as a
+// stable sort would.
 std::vector<size_t> SortedOrder(const std::vector<ListEntry>& entries) {
-  std::vector<std::string> keys;
+  size_t total = 0;
+  for (const ListEntry& e : entries) total += e.line.size();
+  std::unique_ptr<char[]> upper(new char[total + 1]);
+  struct Key {
+    uint64_t head;
+    uint32_t index;
+  };
+  std::vector<std::string_view> keys;
   keys.reserve(entries.size());
-  for (const ListEntry& e : entries) keys.push_back(AnsiUpper(e.line));
-  std::vector<size_t> order(entries.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&keys](size_t a, size_t b) {
-    return std::string_view(keys[a]) < std::string_view(keys[b]);
+  std::vector<Key> order_keys;
+  order_keys.reserve(entries.size());
+  char* at = upper.get();
+  for (const ListEntry& e : entries) {
+    AnsiUpperCopy(at, e.line.data(), e.line.size());
+    uint64_t head = 0;
+    const size_t n = std::min<size_t>(e.line.size(), 8);
+    for (size_t i = 0; i < 8; ++i) head = (head << 8) | (i < n ? static_cast<unsigned char>(at[i]) : 0u);
+    order_keys.push_back({head, static_cast<uint32_t>(keys.size())});
+    keys.emplace_back(at, e.line.size());
+    at += e.line.size();
+  }
+  std::sort(order_keys.begin(), order_keys.end(), [&keys](const Key& a, const Key& b) {
+    if (a.head != b.head) return a.head < b.head;
+    const int c = keys[a.index].compare(keys[b.index]);
+    if (c != 0) return c < 0;
+    return a.index < b.index;
   });
+  std::vector<size_t> order;
+  order.reserve(entries.size());
+  for (const Key& k : order_keys) order.push_back(k.index);
   return order;
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
+#include "common/ansi_text.h"
 #include "support/recording_progress.h"
 #include "support/scripted_prompts.h"
 #include "unit/list_fixture.h"
@@ -301,6 +305,33 @@ TEST_F(RecordListTest, ReformatUnderAnotherHeaderAndSortWhenAsked) {
   EXPECT_EQ(Records(), (std::vector<int32_t>{2, 4, 5, 3, 1}));
   EXPECT_EQ(progress_.captions.back(), "Sorting List...");
   EXPECT_EQ(progress_.begins, progress_.ends);
+}
+
+// The sort's keys (eight-byte heads, then the rest) give the order of a stable
+// sort by AnsiCompareNoCase, on lines sharing long heads, shorter than a head,
+// holding NUL bytes and bytes 128-255.
+TEST(SortEntries, EqualsAStableSortByCaseBlindComparison) {
+  std::mt19937 rng(32000);
+  const std::string heads[] = {"", "Blue Riv", "BLUE RIVER ", "blue river x", "\xE9t\xE9", "\xC9T\xC9", "a"};
+  for (int round = 0; round < 200; ++round) {
+    std::vector<std::string> lines;
+    for (int i = static_cast<int>(rng() % 60); i > 0; --i) {
+      std::string line = heads[rng() % std::size(heads)];
+      for (int k = static_cast<int>(rng() % 4); k > 0; --k) {
+        const unsigned pick = rng() % 4;
+        line += pick == 0 ? '\0' : pick == 1 ? static_cast<char>(128 + rng() % 128) : static_cast<char>('a' + rng() % 3);
+      }
+      lines.push_back(line);
+    }
+    std::vector<ListEntry> entries;
+    for (size_t i = 0; i < lines.size(); ++i) entries.push_back({lines[i], static_cast<int32_t>(i + 1)});
+    std::vector<ListEntry> want = entries;
+    std::stable_sort(want.begin(), want.end(),
+                     [](const ListEntry& a, const ListEntry& b) { return AnsiCompareNoCase(a.line, b.line) < 0; });
+    SortEntries(entries);
+    ASSERT_EQ(entries.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(entries[i].record, want[i].record) << "round " << round;
+  }
 }
 
 }  // namespace
