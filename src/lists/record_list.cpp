@@ -1,5 +1,9 @@
 #include "lists/record_list.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -254,10 +258,13 @@ ListLineFormat::ListLineFormat(const Settings& settings, int header_index) {
   for (int j = 1; j <= kListColumns; ++j) {
     const int code = settings.ListFieldCode.get(h, j);
     if (!ValidCode(code)) continue;
-    const Piece p{code, ListColumnTextWidth(code, settings.ListColumnWidth.get(h, j)),
-                  ListColumnGapWidth(settings.ListColumnGap.get(h, j))};
-    pieces_.push_back(p);
+    Piece p{code, ListColumnTextWidth(code, settings.ListColumnWidth.get(h, j)),
+            ListColumnGapWidth(settings.ListColumnGap.get(h, j))};
     const Column form = CodeInfo(code).form;
+    const size_t offset = FieldInfo(CodeInfo(code).field).offset;
+    if (form == Column::FirstW && p.width > 0 && offset + (static_cast<size_t>(p.width) + 15) / 16 * 16 <= ItemRecord::kSize)
+      p.wide_from = offset;
+    pieces_.push_back(p);
     const size_t w = static_cast<size_t>(form == Column::FirstW ? p.width : ListColumnMaxWidth(code));
     usual_length_ += w + static_cast<size_t>(p.gap);
     longest_ += static_cast<size_t>(p.gap) + (form == Column::Money    ? std::max(w, kLongestMoney)
@@ -292,9 +299,40 @@ void ListLineFormat::AppendStored(std::string& out, const uint8_t* bytes) const 
   AppendFields(out, StoredFields{bytes});
 }
 
+// Sixteen bytes a step, up to 15 past the end: room for them is reserved.
+static char* PutStoredFast(char* out, const uint8_t* from, int n) {
+#if defined(__SSE2__)
+  for (int q = 0; q < n; q += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + q), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + q)));
+#else
+  std::memcpy(out, from, static_cast<size_t>(n));
+#endif
+  return out + n;
+}
+
+static char* PutSpaces(char* out, int n) {
+#if defined(__SSE2__)
+  const __m128i spaces = _mm_set1_epi8(' ');
+  for (int q = 0; q < n; q += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + q), spaces);
+#else
+  std::memset(out, ' ', static_cast<size_t>(n));
+#endif
+  return out + n;
+}
+
+char* ListLineFormat::PutStored(char* out, const uint8_t* bytes) const {
+  const StoredFields fields{bytes};
+  for (const Piece& p : pieces_) {
+    out = p.wide_from ? PutStoredFast(out, bytes + p.wide_from, p.width) : PutColumn(out, fields, p.code, p.width);
+    out = PutSpaces(out, p.gap);
+  }
+  return out;
+}
+
 std::string_view ListLineFormat::StoreStored(ListLineStore& store, const uint8_t* bytes) const {
-  char* at = store.Room(longest_);
-  return store.Commit(at, static_cast<size_t>(PutFields(at, StoredFields{bytes}) - at));
+  // The sixteen-byte steps may write up to 15 bytes past a column and its gap.
+  char* at = store.Room(longest_ + 16);
+  return store.Commit(at, static_cast<size_t>(PutStored(at, bytes) - at));
 }
 
 namespace {

@@ -106,11 +106,15 @@ class ListLineFormat {
   void AppendFields(std::string& out, const Fields& fields) const;
   template <typename Fields>
   char* PutFields(char* out, const Fields& fields) const;
+  char* PutStored(char* out, const uint8_t* bytes) const;
 
   struct Piece {
     int code;   // 1..kLastListFieldCode
     int width;  // the column's text width
     int gap;    // spaces after it
+    // From stored bytes, the column's bytes are copied sixteen at a time from
+    // here (a FirstW column whose copy stays within the record); 0 otherwise.
+    size_t wide_from = 0;
   };
   std::vector<Piece> pieces_;
   size_t usual_length_ = 0;

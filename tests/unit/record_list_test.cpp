@@ -334,5 +334,42 @@ TEST(SortEntries, EqualsAStableSortByCaseBlindComparison) {
   }
 }
 
+// Lines built from the stored bytes (columns copied sixteen bytes a step) equal
+// FormatListLine of the decoded record, for every field code at widths around
+// the step and gaps of any size, on records whose fields are filled to the
+// last byte (so that a copy running past its column would show).
+TEST_F(RecordListTest, LinesFromStoredBytesEqualTheFormattedRecord) {
+  std::mt19937 rng(1500);
+  std::vector<ItemRecord> records;
+  for (int i = 0; i < 6; ++i) {
+    ItemRecord r = ItemRecord::Blank();
+    for (const ItemFieldInfo& f : kRecordFields) {
+      if (f.kind != FieldKind::Text) continue;
+      std::string t(f.width, ' ');
+      for (char& c : t) c = static_cast<char>('A' + rng() % 26);
+      if (i % 2) t.back() = ' ';
+      SetText(r, f.field, t);
+    }
+    r.Qty_in_Set = static_cast<int16_t>(rng());
+    r.Value = static_cast<double>(rng() % 100000) / 100;
+    r.Times_Borrowed = static_cast<int32_t>(rng());
+    records.push_back(r);
+  }
+  lib_.Write(records);
+  for (int code = 1; code <= kLastListFieldCode; ++code)
+    for (int width : {1, 15, 16, 17, 31, 33, 50, 100}) {
+      Settings s = OneColumn(code, width, static_cast<int>(rng() % 20));
+      // A second column after the first, to show what the first leaves behind it.
+      s.ListFieldCode.set(1, 2, static_cast<int16_t>(1 + rng() % kLastListFieldCode));
+      s.ListColumnWidth.set(1, 2, static_cast<int16_t>(1 + rng() % 40));
+      s.ListColumnGap.set(1, 2, static_cast<int16_t>(rng() % 3));
+      settings_ = s;
+      Build();
+      ASSERT_EQ(list_.size(), records.size());
+      for (size_t i = 0; i < records.size(); ++i)
+        ASSERT_EQ(list_.entries()[i].line, FormatListLine(records[i], s, 0)) << "code " << code << ", width " << width;
+    }
+}
+
 }  // namespace
 }  // namespace vantrel
