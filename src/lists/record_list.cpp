@@ -157,33 +157,36 @@ std::vector<size_t> SortedOrder(const std::vector<ListEntry>& entries) {
   size_t total = 0;
   for (const ListEntry& e : entries) total += e.line.size();
   std::unique_ptr<char[]> upper(new char[total + 1]);
+  // The key's text travels with it: a comparison reads no other array.
   struct Key {
     uint64_t head;
+    const char* text;
+    uint32_t size;
     uint32_t index;
   };
-  std::vector<std::string_view> keys;
+  std::vector<Key> keys;
   keys.reserve(entries.size());
-  std::vector<Key> order_keys;
-  order_keys.reserve(entries.size());
   char* at = upper.get();
   for (const ListEntry& e : entries) {
     AnsiUpperCopy(at, e.line.data(), e.line.size());
     uint64_t head = 0;
     const size_t n = std::min<size_t>(e.line.size(), 8);
     for (size_t i = 0; i < 8; ++i) head = (head << 8) | (i < n ? static_cast<unsigned char>(at[i]) : 0u);
-    order_keys.push_back({head, static_cast<uint32_t>(keys.size())});
-    keys.emplace_back(at, e.line.size());
+    keys.push_back({head, at, static_cast<uint32_t>(e.line.size()), static_cast<uint32_t>(keys.size())});
     at += e.line.size();
   }
-  std::sort(order_keys.begin(), order_keys.end(), [&keys](const Key& a, const Key& b) {
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
     if (a.head != b.head) return a.head < b.head;
-    const int c = keys[a.index].compare(keys[b.index]);
+    // Equal heads: equal first bytes, up to eight of them (a shorter key's
+    // zeros may stand for its end, so only full heads are skipped).
+    const size_t skip = a.size >= 8 && b.size >= 8 ? 8 : 0;
+    const int c = std::string_view(a.text + skip, a.size - skip).compare(std::string_view(b.text + skip, b.size - skip));
     if (c != 0) return c < 0;
     return a.index < b.index;
   });
   std::vector<size_t> order;
   order.reserve(entries.size());
-  for (const Key& k : order_keys) order.push_back(k.index);
+  for (const Key& k : keys) order.push_back(k.index);
   return order;
 }
 
