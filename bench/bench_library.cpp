@@ -1,6 +1,7 @@
 #include "bench_library.h"
 
 #include "common/ansi_text.h"
+#include "storage/library_file.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -131,6 +132,24 @@ ItemRecord BenchRecord(int32_t i) {
     r.Times_Borrowed += 1;
   }
   return r;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::close(fd) != 0)
+    std::abort();
+}
+
+void RawWriteSlots(const std::string& target, int32_t count) {
+  const std::string temp = target + ".raw";
+  const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0) std::abort();
+  uint8_t slot[ItemRecord::kSize] = {};
+  for (int32_t n = 1; n <= count; ++n) {
+    slot[0] = static_cast<uint8_t>(n);
+    if (::pwrite(out, slot, sizeof slot, SlotOffset(n)) != static_cast<ssize_t>(sizeof slot)) std::abort();
+  }
+  if (::fsync(out) != 0 || ::close(out) != 0 || ::rename(temp.c_str(), target.c_str()) != 0) std::abort();
 }
 
 void WriteBenchLibrary(const std::string& path, int32_t count, const char* format_version) {

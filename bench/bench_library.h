@@ -28,6 +28,12 @@ ItemRecord BenchRecord(int32_t i);
 void WriteBenchLibrary(const std::string& path, int32_t count = kBenchRecords,
                        const char* format_version = kProgramVersion);
 
+// Writes `bytes` as the whole file at `path`. Aborts the run on failure.
+void WriteFile(const std::string& path, const std::string& bytes);
+// The least an import writes: `count` slots, one write each, into a new file
+// beside `target`, flushed and renamed over it. Aborts the run on failure.
+void RawWriteSlots(const std::string& target, int32_t count);
+
 class BenchLibrary {
  public:
   // The shared pristine 32,000-record library; never write to path().

@@ -30,12 +30,6 @@ std::string CsvSource(int32_t count) {
   return out;
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::close(fd) != 0)
-    std::abort();
-}
-
 // The least the import does with the same files.
 void RawReadThenWriteSlots(const std::string& source, const std::string& target, int32_t count) {
   const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
@@ -50,15 +44,7 @@ void RawReadThenWriteSlots(const std::string& source, const std::string& target,
   }
   ::close(in);
   benchmark::DoNotOptimize(lines);
-  const std::string temp = target + ".raw";
-  const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (out < 0) std::abort();
-  uint8_t slot[ItemRecord::kSize] = {};
-  for (int32_t n = 1; n <= count; ++n) {
-    slot[0] = static_cast<uint8_t>(n);
-    if (::pwrite(out, slot, sizeof slot, SlotOffset(n)) != static_cast<ssize_t>(sizeof slot)) std::abort();
-  }
-  if (::fsync(out) != 0 || ::close(out) != 0 || ::rename(temp.c_str(), target.c_str()) != 0) std::abort();
+  RawWriteSlots(target, count);
 }
 
 void BM_ImportCsvFile(benchmark::State& state) {
