@@ -18,7 +18,7 @@
 #include "platform/tooltip_switch.h"
 #include "storage/pick_lists.h"
 #include "support/temp_dir.h"
-#include "ui/ui_support.h"
+#include "ui/main_window_rig.h"
 
 using namespace vantrel;
 using namespace vantrel::testing;
@@ -40,48 +40,13 @@ std::string OldProgramFile(size_t size, const std::vector<std::string>& titles) 
 
 }  // namespace
 
-class ProgramImportTest : public QObject {
+class ProgramImportTest : public QObject, MainWindowRig {
   Q_OBJECT
 
-  std::unique_ptr<TempDir> dir;
-  std::unique_ptr<Library> library;
-  std::unique_ptr<Settings> settings;
-  std::unique_ptr<ScriptedPrompts> prompts;
-  std::unique_ptr<BusyProgress> progress;
-  FixedDrives drives;
-  FixedClock clock{{1995, 10, 25}};
-  PickLists pick_lists;
-  RecordList record_list;
-  std::unique_ptr<TooltipSwitch> tooltips;
-  std::unique_ptr<Services> services;
-  std::unique_ptr<MainWindow> window;
-  std::unique_ptr<ListWindow> list;
-
   void open(const std::vector<std::string>& titles) {
-    WriteLibrary(dir->file("lib.ZOR"), titles);
-    QVERIFY(library->OpenLibraryFile(dir->file("lib.ZOR")));
-    pick_lists = MakePickLists({"Book"}, {"BOOK - Fiction"});
-    tooltips = std::make_unique<TooltipSwitch>();
-    services = std::make_unique<Services>(Services{*library, *settings, pick_lists, record_list, *prompts, *progress,
-                                                   drives, clock, *tooltips, dir->path()});
-    window = std::make_unique<MainWindow>(*services);
-    list = std::make_unique<ListWindow>(*services);
-    window->setListWindow(list.get());
-    window->InitMainWindow();
-    window->commands().ChooseStartMode();
-    window->commands().ShowCurrentRecord();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    Open(titles);
     QVERIFY(library->EditMode);
   }
-  template <typename T>
-  T* find(const char* name) {
-    T* w = window->findChild<T*>(name);
-    if (!w) qFatal("no control %s", name);
-    return w;
-  }
-  QString counter() { return find<QLabel>("RNlabel")->text(); }
-  QString shownTitle() { return find<QLineEdit>("TitleBox")->text(); }
   std::vector<std::string> libraryTitles() {
     Library l(ReadOnlyFileOpener());
     std::vector<std::string> out;
@@ -95,19 +60,8 @@ class ProgramImportTest : public QObject {
   }
 
  private slots:
-  void init() {
-    dir = std::make_unique<TempDir>();
-    library = std::make_unique<Library>();
-    settings = std::make_unique<Settings>();
-    prompts = std::make_unique<ScriptedPrompts>(QtFail);
-    progress = std::make_unique<BusyProgress>();
-  }
-  void cleanup() {
-    if (window) window->hide();
-    list.reset();
-    window.reset();
-    prompts->verify();
-  }
+  void init() { Reset(); }
+  void cleanup() { Close(); }
 
   void menuItemsImportAndShowRecordOne() {
     open({"old 1", "old 2", "old 3"});
