@@ -43,9 +43,10 @@ void BackupWindow::buildControls() {
     b->setAutoDefault(false);
     return b;
   };
-  BackupButton = button("BackupButton", "BACKUP", "BACKUP current library to floppy disk");
-  RestoreButton = button("RestoreButton", "RESTORE", "RESTORE previous backup to hard drive");
-  QuitButton = button("QuitButton", "QUIT", "QUIT to MAIN screen");
+  // Alt+B, Alt+R and Alt+Q press them wherever the focus is.
+  BackupButton = button("BackupButton", "&BACKUP", "BACKUP current library to floppy disk");
+  RestoreButton = button("RestoreButton", "&RESTORE", "RESTORE previous backup to hard drive");
+  QuitButton = button("QuitButton", "&QUIT", "QUIT to MAIN screen");
 
   DriveFrame = new QGroupBox("Floppy Drive to Use:", this);
   DriveFrame->setObjectName("DriveFrame");

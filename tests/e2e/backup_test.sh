@@ -58,8 +58,8 @@ titles() {  # FILE
 
 # Opens the backup window and answers its "Folder..." with the medium folder;
 # sets BACKUP_WID. The window opens with the focus on BACKUP, the first of its
-# controls, so Shift+Tab goes round to "Folder...", the last; after the folder
-# dialog the focus is back on "Folder...".
+# controls, so Shift+Tab goes round to "Folder...", the last. The buttons are
+# then pressed with their Alt keys.
 open_backup_window() {
   keys "$main" alt+t b
   # Without a diskette drive (none here, as a rule) the program says so first.
@@ -90,7 +90,8 @@ assert_eq 4 "$(wc -l <"$LOGS/before.txt")" "records before the backup"
 grep -qx "Copper Kettle" "$LOGS/before.txt" || fail "the typed record was not stored when the backup window opened"
 cp RECORDS.ZOR "$LOGS/library-at-backup.ZOR"
 
-keys "$BACKUP_WID" Tab space  # from "Folder..." round to BACKUP
+# Alt+B: BACKUP, right after the folder dialog closed.
+press_until_window "$app" "$BACKUP_WID" alt+b '^Vantrel$' "$main"
 answer_message backup-insert Return
 answer_message backup-successful Return
 wait_window_gone "$BACKUP_WID"
@@ -112,8 +113,7 @@ assert_same_bytes "$expected" "$MEDIUM/ZORBAKUP.1"
 # --- kill two records, restore ------------------------------------------------
 
 for _ in 1 2; do
-  keys "$main" shift+Delete
-  wait_window "$app" '^ZOR Confirm$'
+  press_until_window "$app" "$main" shift+Delete '^ZOR Confirm$'
   confirm=$WID
   keys "$confirm" alt+y
   wait_window_gone "$confirm"
@@ -122,8 +122,7 @@ record_count_is() { library_info RECORDS.ZOR; [ "$(info_value records)" == "$1" 
 wait_for "two records left after the kills" record_count_is 2
 
 open_backup_window
-keys "$BACKUP_WID" Tab Tab space  # from "Folder..." round to RESTORE
-wait_window "$app" '^ZOR Confirm$'
+press_until_window "$app" "$BACKUP_WID" alt+r '^ZOR Confirm$'  # RESTORE
 warning=$WID
 screenshot "$warning" "$LOGS/restore-warning.png"
 keys "$warning" alt+y

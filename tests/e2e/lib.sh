@@ -240,6 +240,31 @@ keys() {  # WID KEY...
   xdotool key --delay 40 "$@" || fail "xdotool key $* failed"
 }
 
+# Presses KEY (one chord) on WID until a new window of PID titled REGEX shows;
+# sets WID to it. Under Xvfb a key sent just after a modal window closed is now
+# and then lost whole, with the focus where it should be. A lost chord did
+# nothing, and a press after one that landed reaches a window the new modal one
+# blocks, so pressing again is safe. KEY must open the window or do nothing.
+press_until_window() {  # PID WID KEY REGEX [KNOWN_WID...]
+  local pid=$1 target=$2 key=$3 regex=$4 try id known deadline
+  shift 4
+  for try in 1 2 3 4 5; do
+    keys "$target" "$key"
+    deadline=$(($(date +%s) + 4))
+    while [ "$(date +%s)" -lt "$deadline" ]; do
+      for id in $(visible_windows "$pid" "$regex"); do
+        for known in "$@"; do [ "$id" == "$known" ] && continue 2; done
+        WID=$id
+        return 0
+      done
+      kill -0 "$pid" 2>/dev/null || fail "vantrel (pid $pid) ended while a window /$regex/ was awaited"
+      sleep 0.1
+    done
+    echo "e2e: $key on window $target opened no /$regex/ (press $try); pressing again" >&2
+  done
+  fail "no new window /$regex/ of pid $pid after pressing $key five times"
+}
+
 # Focuses WID, then types the text.
 type_text() {  # WID TEXT
   focus "$1"
