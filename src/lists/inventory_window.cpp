@@ -310,7 +310,7 @@ bool InventoryPrintDialog::printOn(PrintSurface& surface) {
 void InventoryPrintDialog::print() {
   if (!checked()) return;
   const InventoryPrintJob j = job();
-  if (PrintThroughDialog(services_, this, [this] { return checked(); },
+  if (PrintThroughDialog(services_, this, ReportTitle->text(), [this] { return checked(); },
                          [j](PrintSurface& surface) { return PrintInventory(surface, j); }))
     accept();
 }
@@ -318,7 +318,7 @@ void InventoryPrintDialog::print() {
 void InventoryPrintDialog::preview() {
   if (!checked()) return;
   const InventoryPrintJob j = job();
-  PreviewPrint(services_, this, [j](PrintSurface& surface) { return PrintInventory(surface, j); });
+  PreviewPrint(services_, this, ReportTitle->text(), [j](PrintSurface& surface) { return PrintInventory(surface, j); });
 }
 
 }  // namespace vantrel

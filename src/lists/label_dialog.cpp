@@ -229,7 +229,7 @@ void LabelDialog::print() {
   save();
   const LabelSettings s = labelSettings();
   Services& sv = services_;
-  if (PrintThroughDialog(sv, this, [this] { return layoutFits(); }, [&sv, s](PrintSurface& surface) {
+  if (PrintThroughDialog(sv, this, "Labels", [this] { return layoutFits(); }, [&sv, s](PrintSurface& surface) {
         return PrintLabels(surface, sv.record_list, sv.library, s, sv.progress);
       }))
     accept();
@@ -239,7 +239,7 @@ void LabelDialog::preview() {
   if (!layoutFits()) return;
   const LabelSettings s = labelSettings();
   Services& sv = services_;
-  PreviewPrint(sv, this, [&sv, s](PrintSurface& surface) {
+  PreviewPrint(sv, this, "Labels", [&sv, s](PrintSurface& surface) {
     SilentProgress quiet;
     return PrintLabels(surface, sv.record_list, sv.library, s, quiet);
   });

@@ -40,12 +40,13 @@ QSizeF ChosenPaper(const Services& services) {
   return services.printer->qprinter().pageLayout().fullRect(QPageLayout::Inch).size();
 }
 
-bool PrintThroughDialog(Services& services, QWidget* parent, const std::function<bool()>& checks,
-                        const PrintWork& work) {
+bool PrintThroughDialog(Services& services, QWidget* parent, const QString& document,
+                        const std::function<bool()>& checks, const PrintWork& work) {
   if (!services.printer) {
     TellPrintFailure(services.prompts, Status::Error(kNoPrinter));
     return false;
   }
+  services.printer->qprinter().setDocName(document);
   QPrintDialog dialog(&services.printer->qprinter(), parent);
   dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
   if (dialog.exec() != QDialog::Accepted) return false;
@@ -59,17 +60,27 @@ bool PrintThroughDialog(Services& services, QWidget* parent, const std::function
   return true;
 }
 
-void PreviewPrint(Services& services, QWidget* parent, const PrintWork& work) {
+void PreviewPrint(Services& services, QWidget* parent, const QString& document, const PrintWork& work) {
   // A printer of its own, on the chosen paper: the preview must not change the
-  // program's printer, and needs a file name only to pass the PDF check.
+  // program's printer. Its print button offers the file name set here when the
+  // output is a PDF file.
   QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(document);
+  QString pdf_file;
   if (services.printer) {
     QPrinter& chosen = services.printer->qprinter();
     if (chosen.outputFormat() == QPrinter::NativeFormat) printer.setPrinterName(chosen.printerName());
     printer.setPageLayout(chosen.pageLayout());
+    pdf_file = chosen.outputFileName();
   }
-  if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
-    printer.setOutputFileName(QDir::temp().filePath("vantrel-preview.pdf"));
+  if (printer.outputFormat() == QPrinter::PdfFormat) {
+    if (pdf_file.isEmpty()) {
+      QString name = document.trimmed().replace('/', '-');  // one file name, never a path
+      if (name.isEmpty() || name.startsWith('.')) name = "Vantrel" + name;
+      pdf_file = QDir(QString::fromStdString(services.working_folder.string())).filePath(name + ".pdf");
+    }
+    printer.setOutputFileName(pdf_file);
+  }
   QPrintPreviewDialog preview(&printer, parent);
   preview.setWindowTitle("Print Preview");
   Status failure;
@@ -248,7 +259,7 @@ void ListPrintDialog::print() {
   if (!checked()) return;
   const ListPrintOptions o = options();
   Services& sv = services_;
-  if (PrintThroughDialog(sv, this, [this] { return checked(); }, [&sv, o](PrintSurface& surface) {
+  if (PrintThroughDialog(sv, this, TitleBox->text(), [this] { return checked(); }, [&sv, o](PrintSurface& surface) {
         return PrintList(surface, sv.record_list, sv.library, sv.settings, o, sv.progress);
       }))
     accept();
@@ -258,7 +269,7 @@ void ListPrintDialog::preview() {
   if (!checked()) return;
   const ListPrintOptions o = options();
   Services& sv = services_;
-  PreviewPrint(sv, this, [&sv, o](PrintSurface& surface) {
+  PreviewPrint(sv, this, TitleBox->text(), [&sv, o](PrintSurface& surface) {
     SilentProgress quiet;
     return PrintList(surface, sv.record_list, sv.library, sv.settings, o, quiet);
   });

@@ -25,15 +25,17 @@ using PrintWork = std::function<Status(PrintSurface&)>;
 
 // The system's print dialog (CUPS printers, or a PDF file) on the program's
 // printer, then `checks` again (the paper may have been changed there; they tell
-// their own messages), then `work` on it. False when the user cancelled or a
-// check failed; a failed job is told with its reason.
-bool PrintThroughDialog(Services& services, QWidget* parent, const std::function<bool()>& checks,
-                        const PrintWork& work);
+// their own messages), then `work` on it. `document` names the job in the
+// printer's queue and is the title of a PDF file. False when the user cancelled
+// or a check failed; a failed job is told with its reason.
+bool PrintThroughDialog(Services& services, QWidget* parent, const QString& document,
+                        const std::function<bool()>& checks, const PrintWork& work);
 // The program's printer's paper in inches; the letter page when there is none.
 QSizeF ChosenPaper(const Services& services);
 // The print preview of `work` on the program's printer's paper; its print button
-// prints for real.
-void PreviewPrint(Services& services, QWidget* parent, const PrintWork& work);
+// prints for real (into a PDF file named after `document` in the working
+// folder when no printer is chosen).
+void PreviewPrint(Services& services, QWidget* parent, const QString& document, const PrintWork& work);
 // The message of a failed job (nothing for one the user was told of already).
 void TellPrintFailure(Prompts& prompts, const Status& status);
 

@@ -164,6 +164,12 @@ assert_pages() {  # FILE COUNT
   assert_match '^(595(\.[0-9]+)? x 842(\.[0-9]+)? pts \(A4\)|612 x 792 pts \(letter\))$' "$size" "paper of $(basename "$1")"
 }
 
+# The PDF's title: the report's title (the job's name in a printer's queue).
+assert_pdf_title() {  # FILE TITLE
+  pdfinfo "$1" >"$LOGS/pdfinfo.txt" 2>&1 || fail "pdfinfo $(basename "$1"): $(cat "$LOGS/pdfinfo.txt")"
+  assert_eq "$2" "$(sed -n 's/^Title: *//p' "$LOGS/pdfinfo.txt")" "title of $(basename "$1")"
+}
+
 # The text lines of a PDF, without the form feeds between pages and trailing
 # spaces. The layout keeps columns apart but may print a run of spaces as one:
 # assert_column checks where words stand.
@@ -222,6 +228,7 @@ wait_window_gone "$report_dialog"
 assert_fonts "$LOGS/inventory.pdf" yes
 
 assert_pages "$LOGS/inventory.pdf" 1
+assert_pdf_title "$LOGS/inventory.pdf" "Inventory Totals Report"
 pdf_text "$LOGS/inventory.pdf" >"$LOGS/inventory.txt"
 pdf_words "$LOGS/inventory.pdf" 10.5 0.5 >"$LOGS/inventory.words"
 assert_line "$LOGS/inventory.txt" '^Inventory Totals Report$' "inventory title"
@@ -269,6 +276,7 @@ assert_fonts "$LOGS/list-single.pdf" yes
 wait_window_gone "$list_dialog"
 
 assert_pages "$LOGS/list-single.pdf" 1
+assert_pdf_title "$LOGS/list-single.pdf" "Médiathèque"
 pdf_text "$LOGS/list-single.pdf" >"$LOGS/list-single.txt"
 pdf_words "$LOGS/list-single.pdf" 10 0.5 >"$LOGS/list-single.words"
 assert_line "$LOGS/list-single.txt" '^Médiathèque$' "list title"
@@ -375,6 +383,7 @@ assert_same_bytes "$LOGS/ZORLABEL.expected" ZORLABEL.CFG
 # in the second column of the first row, Quiet Rivers and Copper Kettle make
 # the second row.
 assert_pages "$LOGS/labels.pdf" 1
+assert_pdf_title "$LOGS/labels.pdf" "Labels"
 pdf_text "$LOGS/labels.pdf" >"$LOGS/labels.txt"
 pdf_words "$LOGS/labels.pdf" 8 0 >"$LOGS/labels.words"
 T=$LOGS/labels.txt
