@@ -77,7 +77,7 @@ void PreviewPrint(Services& services, QWidget* parent, const QString& document, 
     if (pdf_file.isEmpty()) {
       QString name = document.trimmed().replace('/', '-');  // one file name, never a path
       if (name.isEmpty() || name.startsWith('.')) name = "Vantrel" + name;
-      pdf_file = QDir(QString::fromStdString(services.working_folder.string())).filePath(name + ".pdf");
+      pdf_file = QDir(QString::fromStdString(services.working_folder.string())).absoluteFilePath(name + ".pdf");
     }
     printer.setOutputFileName(pdf_file);
   }

@@ -59,6 +59,7 @@ Status QtPrintSurface::BeginDocument() {
     return Status::Error("No printer is set up.  Choose one (or a PDF file) in File > Printer Setup.");
   // The origin at the paper's corner: margins are the page's own.
   printer_.setFullPage(true);
+  printer_.setCreator("Vantrel");
   if (!painter_.begin(&printer_)) return Error(QString("Printing could not start on %1.").arg(Describe()));
   painter_.setFont(font_);
   return Status::Ok();

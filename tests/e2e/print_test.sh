@@ -164,10 +164,12 @@ assert_pages() {  # FILE COUNT
   assert_match '^(595(\.[0-9]+)? x 842(\.[0-9]+)? pts \(A4\)|612 x 792 pts \(letter\))$' "$size" "paper of $(basename "$1")"
 }
 
-# The PDF's title: the report's title (the job's name in a printer's queue).
+# The PDF's title: the report's title (the job's name in a printer's queue);
+# its creator: the program.
 assert_pdf_title() {  # FILE TITLE
   pdfinfo "$1" >"$LOGS/pdfinfo.txt" 2>&1 || fail "pdfinfo $(basename "$1"): $(cat "$LOGS/pdfinfo.txt")"
   assert_eq "$2" "$(sed -n 's/^Title: *//p' "$LOGS/pdfinfo.txt")" "title of $(basename "$1")"
+  assert_eq Vantrel "$(sed -n 's/^Creator: *//p' "$LOGS/pdfinfo.txt")" "creator of $(basename "$1")"
 }
 
 # The text lines of a PDF, without the form feeds between pages and trailing
