@@ -135,8 +135,7 @@ keys "$question" Return
 wait_window_gone "$question"
 
 # Still View mode: the item is still there to choose and asks again.
-keys "$b_main" alt+n
-wait_window "$b" '.*' "$b_main"
+press_until_window "$b" "$b_main" alt+n '.*' "$b_main"
 xdotool key --delay 40 e || fail "xdotool key e failed"
 wait_window "$b" '^ZOR Confirm$' "$b_main"
 question=$WID
