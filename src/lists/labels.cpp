@@ -31,13 +31,14 @@ Status PrintAll(PrintSurface& surface, const RecordList& list, Library& library,
   std::string line;
   LibraryScan scan(library);
   auto record_at = [&entries](int64_t p) { return entries[static_cast<size_t>(p)].record; };
+  ScanRuns runs(record_at, count, 1, scan.slots_per_buffer());
   int on_sheet = 0;
   for (int64_t e = 0; e < count; e += across) {
     progress.step(e, count);
     const int here = static_cast<int>(std::min<int64_t>(across, count - e));
     // One read per label: its three lines come from the same record.
     for (int c = 0; c < here; ++c) {
-      const int32_t through = ScanRunEnd(record_at, count, e + c, 1, scan.slots_per_buffer());
+      const int32_t through = runs.At(e + c);
       if (scan.Read(entries[e + c].record, through, records[c]) == ReadResult::Error) return library.ReadFailure();
     }
     for (int k = 0; k < 3; ++k) {

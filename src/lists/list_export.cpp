@@ -145,9 +145,10 @@ Status WriteContent(TextOut& out, const RecordList& list, Library& library, cons
   ItemRecord record;
   LibraryScan scan(library);
   auto record_at = [&entries](int64_t p) { return entries[static_cast<size_t>(p)].record; };
+  ScanRuns runs(record_at, count, 1, scan.slots_per_buffer());
   for (int64_t n = 1; n <= count; ++n) {
     progress.step(n, count);
-    const int32_t through = ScanRunEnd(record_at, count, n - 1, 1, scan.slots_per_buffer());
+    const int32_t through = runs.At(n - 1);
     if (scan.Read(entries[n - 1].record, through, record) == ReadResult::Error)
       return library.ReadFailure();
     for (int i = 0; i < kExportFieldCount; ++i) {

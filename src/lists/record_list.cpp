@@ -190,32 +190,6 @@ std::vector<size_t> SortedOrder(const std::vector<ListEntry>& entries) {
   return order;
 }
 
-// ScanRunEnd for entries visited in turn (at, at + step, ...): a run found at
-// one entry serves every entry up to its last one, whose records the buffer
-// filled for the run holds, rather than being looked for again at each.
-template <typename RecordAt>
-class ListRuns {
- public:
-  ListRuns(RecordAt& record_at, int64_t size, int step, int32_t slots_per_buffer)
-      : record_at_(record_at), size_(size), step_(step), slots_(slots_per_buffer) {}
-  int32_t At(int64_t at) {
-    if (last_ < 0 || (step_ > 0 ? at > last_ : at < last_)) {
-      through_ = ScanRunEnd(record_at_, size_, at, step_, slots_);
-      last_ = at;
-      while (record_at_(last_) != through_) last_ += step_;  // the run's records move one way
-    }
-    return through_;
-  }
-
- private:
-  RecordAt& record_at_;
-  int64_t size_;
-  int step_;
-  int32_t slots_;
-  int64_t last_ = -1;  // the entry of the run's last record
-  int32_t through_ = 0;
-};
-
 // Drops the entries not marked, the others keeping their order.
 void KeepMarked(std::vector<ListEntry>& entries, const std::vector<bool>& keep) {
   size_t out = 0;
@@ -544,7 +518,7 @@ Status RecordList::NarrowBySearch(Library& library, const SearchCriteria& criter
   std::vector<bool> keep(entries_.size(), false);
   LibraryScan scan(library);
   auto record_at = [this](int64_t p) { return entries_[static_cast<size_t>(p)].record; };
-  ListRuns runs(record_at, k, -1, scan.slots_per_buffer());
+  ScanRuns runs(record_at, k, -1, scan.slots_per_buffer());
   for (int64_t p = k - 1; p >= 0; --p) {
     progress.step(k - 1 - p, k - 1);
     const int32_t through = runs.At(p);
@@ -567,7 +541,7 @@ Status RecordList::Reformat(Library& library, const Settings& settings, Progress
     ListLineStore store;  // the list keeps its lines until every new one is there
     LibraryScan scan(library);
     auto record_at = [this](int64_t p) { return entries_[static_cast<size_t>(p)].record; };
-    ListRuns runs(record_at, count, 1, scan.slots_per_buffer());
+    ScanRuns runs(record_at, count, 1, scan.slots_per_buffer());
     for (int64_t p = 0; p < count; ++p) {
       progress.step(p, count);
       const int32_t through = runs.At(p);

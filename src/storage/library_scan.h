@@ -76,4 +76,30 @@ int32_t ScanRunEnd(RecordAt&& record_at, int64_t size, int64_t at, int step, int
   return end;
 }
 
+// ScanRunEnd for entries visited in turn (at, at + step, ...): a run found at
+// one entry serves every entry up to its last one, whose records the buffer
+// filled for the run holds, rather than being looked for again at each.
+template <typename RecordAt>
+class ScanRuns {
+ public:
+  ScanRuns(RecordAt& record_at, int64_t size, int step, int32_t slots_per_buffer)
+      : record_at_(record_at), size_(size), step_(step), slots_(slots_per_buffer) {}
+  int32_t At(int64_t at) {
+    if (last_ < 0 || (step_ > 0 ? at > last_ : at < last_)) {
+      through_ = ScanRunEnd(record_at_, size_, at, step_, slots_);
+      last_ = at;
+      while (record_at_(last_) != through_) last_ += step_;  // the run's records move one way
+    }
+    return through_;
+  }
+
+ private:
+  RecordAt& record_at_;
+  int64_t size_;
+  int step_;
+  int32_t slots_;
+  int64_t last_ = -1;  // the entry of the run's last record
+  int32_t through_ = 0;
+};
+
 }  // namespace vantrel

@@ -215,5 +215,37 @@ TEST(LibraryScanTest, RunEndFollowsListOrder) {
   }
 }
 
+// Visiting every entry in turn, each entry gets the end of the run it lies in:
+// the run is looked for once, at its first entry.
+TEST(LibraryScanTest, RunsServeEveryEntryOfTheirRun) {
+  struct Case {
+    std::vector<int32_t> records;
+    int step;
+    int32_t slots;
+    std::vector<int32_t> want;  // in the order the entries are visited
+  };
+  std::vector<int32_t> hundred, hundred_want;
+  for (int i = 1; i <= 100; ++i) {
+    hundred.push_back(i);
+    hundred_want.push_back(i <= 87 ? 87 : 100);
+  }
+  const Case cases[] = {
+      {{5, 6, 7, 9, 20, 21, 3}, 1, 87, {9, 9, 9, 9, 21, 21, 3}},
+      {{1, 2, 3, 4}, -1, 87, {1, 1, 1, 1}},
+      {{4, 4, 5}, 1, 87, {4, 5, 5}},
+      {{5, 2, 9}, 1, 87, {2, 2, 9}},
+      {{5, 6, 5}, 1, 87, {6, 6, 5}},
+      {hundred, 1, 87, hundred_want},
+  };
+  for (const Case& c : cases) {
+    auto at = [&](int64_t i) { return c.records[static_cast<size_t>(i)]; };
+    const auto size = static_cast<int64_t>(c.records.size());
+    ScanRuns runs(at, size, c.step, c.slots);
+    std::vector<int32_t> got;
+    for (int64_t p = c.step > 0 ? 0 : size - 1; p >= 0 && p < size; p += c.step) got.push_back(runs.At(p));
+    EXPECT_EQ(got, c.want) << "list of " << size << " entries, step " << c.step;
+  }
+}
+
 }  // namespace
 }  // namespace vantrel
