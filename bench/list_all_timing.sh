@@ -41,15 +41,8 @@ main=$MAIN_WID
 now_ms() { date +%s%3N; }
 # Polls without pausing: the figure is a fraction of a second.
 fast_wait_window() {  # PID REGEX [KNOWN_WID...]
-  local pid=$1 regex=$2 id known
-  shift 2
-  while :; do
-    for id in $(xdotool search --all --onlyvisible --pid "$pid" --name "$regex" 2>/dev/null); do
-      for known in "$@"; do [ "$id" == "$known" ] && continue 2; done
-      WID=$id
-      return 0
-    done
-    kill -0 "$pid" 2>/dev/null || fail "vantrel ended while /$regex/ was awaited"
+  until new_window_shown "$@"; do
+    kill -0 "$1" 2>/dev/null || fail "vantrel ended while /$2/ was awaited"
     sleep 0.01
   done
 }
@@ -60,13 +53,20 @@ fast_wait_title() {  # WID REGEX
 figures=()
 list=
 for run in $(seq "$runs"); do
+  box=
   focus "$main"
   t0=$(now_ms)
-  xdotool key --window "$main" alt+r a
-  fast_wait_window "$app" '^Vantrel$' "$main"
-  box=$WID
+  xdotool key alt+r a  # to the window given the keyboard above (a key sent with --window is now and then dropped)
+  # The list-limit message, not the busy window titled like it: the busy
+  # window is looked at once and then passed over, so that each poll stays
+  # quick.
+  passed=("$main")
+  until [ -n "$box" ]; do
+    fast_wait_window "$app" '^Vantrel$' "${passed[@]}"
+    if is_message_box "$WID"; then box=$WID; else passed+=("$WID"); fi
+  done
   t1=$(now_ms)
-  xdotool key --window "$box" Return
+  keys "$box" Return  # the box given the keyboard first: outside the figure
   t2=$(now_ms)
   if [ -z "$list" ]; then
     fast_wait_window "$app" 'Records Listed$' "$main" "$box"

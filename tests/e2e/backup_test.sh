@@ -12,23 +12,11 @@ e2e_init "$@"
 MEDIUM="$E2E_BASE/medium"  # the folder standing in for the diskette
 mkdir "$MEDIUM"
 
-# A message box titled like the busy window beside it: it is the "Vantrel"
-# window that stands over another shown window of the program (the busy window
-# stands over none). Sets WID.
-find_message_box() {
-  local shown id over
-  shown=$(visible_windows "$app" '.*')
-  for id in $(visible_windows "$app" '^Vantrel$'); do
-    over=$(xprop -id "$id" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # //p')
-    [ -n "$over" ] && grep -qx "$((over))" <<<"$shown" && WID=$id && return 0
-  done
-  return 1
-}
 # Waits for the message box the action before opened, keeps a picture of it
 # under NAME and presses KEY; waits until it has gone. What the boxes said
 # shows in the files afterwards.
 answer_message() {  # NAME KEY
-  wait_for "message box ($1)" find_message_box
+  wait_for "message box ($1)" message_box_shown "$app"
   local box=$WID
   screenshot "$box" "$LOGS/$1.png"
   keys "$box" "$2"

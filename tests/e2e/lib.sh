@@ -169,17 +169,45 @@ window_width() {  # WID
   xdotool getwindowgeometry "$1" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'
 }
 
-# Waits for a visible window of PID titled REGEX that is none of the ids given
-# after it (windows that were there before the action); sets WID.
-wait_window() {  # PID REGEX [KNOWN_WID...]
-  local pid=$1 regex=$2 deadline=$(($(date +%s) + E2E_TIMEOUT)) id known
+# A visible window of PID titled REGEX that is none of the ids given after it
+# (windows that were there before the action): sets WID, or returns 1.
+new_window_shown() {  # PID REGEX [KNOWN_WID...]
+  local pid=$1 regex=$2 id known
   shift 2
+  for id in $(visible_windows "$pid" "$regex"); do
+    for known in "$@"; do [ "$id" == "$known" ] && continue 2; done
+    WID=$id
+    return 0
+  done
+  return 1
+}
+
+# Whether WID is a message box: titled "Vantrel" like the busy window that may
+# stand beside it, but standing over a window of the program (the main window,
+# the busy window), where the busy window stands over none (its transient-for
+# is the program's hidden leader window).
+is_message_box() {  # WID
+  local props leader over
+  props=$(xprop -id "$1" WM_CLIENT_LEADER WM_TRANSIENT_FOR 2>/dev/null)
+  leader=$(sed -n 's/^WM_CLIENT_LEADER.*window id # //p' <<<"$props")
+  over=$(sed -n 's/^WM_TRANSIENT_FOR.*window id # //p' <<<"$props")
+  [ -n "$over" ] && [ "$over" != "$leader" ]
+}
+
+# A message box of PID: sets WID, or returns 1.
+message_box_shown() {  # PID
+  local id
+  for id in $(visible_windows "$1" '^Vantrel$'); do
+    is_message_box "$id" && WID=$id && return 0
+  done
+  return 1
+}
+
+# Waits for such a new window; sets WID.
+wait_window() {  # PID REGEX [KNOWN_WID...]
+  local pid=$1 regex=$2 deadline=$(($(date +%s) + E2E_TIMEOUT))
   while :; do
-    for id in $(visible_windows "$pid" "$regex"); do
-      for known in "$@"; do [ "$id" == "$known" ] && continue 2; done
-      WID=$id
-      return 0
-    done
+    new_window_shown "$@" && return 0
     kill -0 "$pid" 2>/dev/null || fail "vantrel (pid $pid) ended while a window /$regex/ was awaited"
     [ "$(date +%s)" -lt "$deadline" ] || fail "no new window /$regex/ of pid $pid within $E2E_TIMEOUT s"
     sleep 0.1
@@ -246,17 +274,13 @@ keys() {  # WID KEY...
 # nothing, and a press after one that landed reaches a window the new modal one
 # blocks, so pressing again is safe. KEY must open the window or do nothing.
 press_until_window() {  # PID WID KEY REGEX [KNOWN_WID...]
-  local pid=$1 target=$2 key=$3 regex=$4 try id known deadline
+  local pid=$1 target=$2 key=$3 regex=$4 try deadline
   shift 4
   for try in 1 2 3 4 5; do
     keys "$target" "$key"
     deadline=$(($(date +%s) + 4))
     while [ "$(date +%s)" -lt "$deadline" ]; do
-      for id in $(visible_windows "$pid" "$regex"); do
-        for known in "$@"; do [ "$id" == "$known" ] && continue 2; done
-        WID=$id
-        return 0
-      done
+      new_window_shown "$pid" "$regex" "$@" && return 0
       kill -0 "$pid" 2>/dev/null || fail "vantrel (pid $pid) ended while a window /$regex/ was awaited"
       sleep 0.1
     done
