@@ -15,6 +15,7 @@
 #include "storage/item_fields.h"
 #include "storage/safe_file.h"
 #include "support/crash_file.h"
+#include "support/edited_library.h"
 #include "support/failing_file.h"
 #include "support/failing_file_ops.h"
 #include "support/record_bytes.h"
@@ -216,7 +217,9 @@ TEST(ParseCsvMatches, TakesNumberFieldPairs) {
     EXPECT_EQ(r.status.message(), c.error);
     std::vector<std::pair<int32_t, CsvTarget>> got;
     for (const CsvMatch& m : r.outcome) got.emplace_back(m.data_field, m.target);
-    if (r.status) EXPECT_EQ(got, c.matches);
+    if (r.status) {
+      EXPECT_EQ(got, c.matches);
+    }
   }
 }
 
@@ -338,20 +341,9 @@ TEST(ConvertCsvRecord, NumbersTakeTheLeadingNumberRoundedAndLimited) {
   }
 }
 
-// A library being edited: `n` records titled "old 1", "old 2", ...
-struct CsvFixture {
-  explicit CsvFixture(int n, FileOpener opener = PosixFileOpener()) : library(std::move(opener)) {
-    std::vector<std::string> records;
-    for (int i = 1; i <= n; ++i) {
-      RecordBytes r = RecordBytes::Blank().title("old " + std::to_string(i));
-      if (i == 1) r.record_count(n).edit_lock(true);
-      records.push_back(r);
-    }
-    before = LibraryBytes(records);
-    WriteBytes(path, before);
-    library.EditMode = true;
-    EXPECT_TRUE(library.OpenLibraryFile(path));
-  }
+struct CsvFixture : testing::EditedLibrary {
+  using EditedLibrary::EditedLibrary;
+
   Result<CsvImportCount> Import(const std::string& bytes, std::vector<CsvMatch> matches, bool header = false,
                                 bool ragged = false, FileOps& ops = SystemFileOps()) {
     EXPECT_TRUE(file.Parse(bytes));
@@ -359,29 +351,11 @@ struct CsvFixture {
     CsvImportRequest q{library, file, m, file.detected(), header, ragged, progress, nullptr, ops};
     return ImportCsvRecords(q);
   }
-  std::vector<std::string> Titles() {
-    std::vector<std::string> out;
-    ItemRecord r;
-    for (int32_t i = 1; i <= library.record_count(); ++i) {
-      EXPECT_EQ(library.ReadRecord(i, r), ReadResult::Ok);
-      out.emplace_back(r.Title.trimmed());
-    }
-    return out;
-  }
-  std::set<std::string> Files() const {
-    std::set<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir.path())) out.insert(e.path().filename().string());
-    return out;
-  }
   void ExpectUnchanged() {
     EXPECT_EQ(ReadBytes(path), before);
     EXPECT_EQ(Files(), std::set<std::string>{"LIB.ZOR"});
   }
 
-  TempDir dir;
-  std::string path = dir.file("LIB.ZOR");
-  std::string before;
-  Library library;
   CsvFile file;
   std::vector<CsvMatch> m;
   testing::RecordingProgress progress;
@@ -651,8 +625,9 @@ TEST(OpenCsvForImport, TheMenuCommandsChecksInOrder) {
     CsvFile file;
     EXPECT_EQ(OpenCsvForImport(dir.path() / c.file, f.library, prompts, file), c.outcome);
     prompts.verify();
-    if (!prompts.messages().empty() && c.outcome == CsvOpenOutcome::Refused)
+    if (!prompts.messages().empty() && c.outcome == CsvOpenOutcome::Refused) {
       EXPECT_EQ(prompts.messages()[0].icon, Icon::Stop);
+    }
     f.ExpectUnchanged();
   }
   EXPECT_FALSE(fs::exists(dir.path() / "missing.csv"));

@@ -9,6 +9,7 @@
 
 #include "storage/safe_file.h"
 #include "support/crash_file.h"
+#include "support/edited_library.h"
 #include "support/failing_file.h"
 #include "support/failing_file_ops.h"
 #include "support/record_bytes.h"
@@ -56,30 +57,9 @@ TEST(ImportFileExists, NeedsARegularFileOfTwoBytesAndCreatesNothing) {
   EXPECT_FALSE(fs::exists(dir.path() / "missing.csv"));
 }
 
-// A library being edited in a temporary folder: `n` records titled "old 1"...
-struct ImportFixture {
-  explicit ImportFixture(int n, FileOpener opener = PosixFileOpener()) : library(std::move(opener)) {
-    std::vector<std::string> records;
-    for (int i = 1; i <= n; ++i) {
-      RecordBytes r = RecordBytes::Blank().title("old " + std::to_string(i));
-      if (i == 1) r.record_count(n).edit_lock(true);
-      records.push_back(r);
-    }
-    before = LibraryBytes(records);
-    WriteBytes(path, before);
-    library.EditMode = true;
-    EXPECT_TRUE(library.OpenLibraryFile(path));
-  }
-  std::set<std::string> Files() const {
-    std::set<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir.path())) out.insert(e.path().filename().string());
-    return out;
-  }
+struct ImportFixture : testing::EditedLibrary {
+  using EditedLibrary::EditedLibrary;
 
-  TempDir dir;
-  std::string path = dir.file("LIB.ZOR");
-  std::string before;
-  Library library;
   testing::RecordingProgress progress;
 };
 

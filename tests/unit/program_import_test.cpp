@@ -14,6 +14,7 @@
 #include "exchange/import_common.h"
 #include "storage/safe_file.h"
 #include "support/crash_file.h"
+#include "support/edited_library.h"
 #include "support/failing_file.h"
 #include "support/failing_file_ops.h"
 #include "support/record_bytes.h"
@@ -230,44 +231,10 @@ TEST(ProgramFileReader, MissingFileIsAnErrorNotAnEmptyFile) {
   EXPECT_NE(s.message().find("VCRBASE.DAT"), std::string::npos);
 }
 
-// A library being edited, `n` records titled "old 1"..., beside the source
-// files of the test in the same folder.
-struct ImportFixture {
-  explicit ImportFixture(int n, FileOpener opener = PosixFileOpener()) : library(std::move(opener)) {
-    std::vector<std::string> records;
-    for (int i = 1; i <= n; ++i) {
-      RecordBytes r = RecordBytes::Blank().title("old " + std::to_string(i));
-      if (i == 1) r.record_count(n).edit_lock(true);
-      records.push_back(r);
-    }
-    before = LibraryBytes(records);
-    WriteBytes(path, before);
-    library.EditMode = true;
-    EXPECT_TRUE(library.OpenLibraryFile(path));
-  }
-  std::string Source(const std::string& name, const std::string& bytes) const {
-    WriteBytes(dir.file(name), bytes);
-    return dir.file(name);
-  }
-  std::set<std::string> Files() const {
-    std::set<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir.path())) out.insert(e.path().filename().string());
-    return out;
-  }
-  std::vector<std::string> Titles() {
-    std::vector<std::string> out;
-    ItemRecord r;
-    for (int32_t n = 1; n <= library.record_count(); ++n) {
-      EXPECT_EQ(library.ReadRecord(n, r), ReadResult::Ok);
-      out.emplace_back(r.Title.trimmed_right());
-    }
-    return out;
-  }
+// The source files of a test lie beside the library.
+struct ImportFixture : testing::EditedLibrary {
+  using EditedLibrary::EditedLibrary;
 
-  TempDir dir;
-  std::string path = dir.file("LIB.ZOR");
-  std::string before;
-  Library library;
   testing::RecordingProgress progress;
   testing::ScriptedPrompts prompts{[](const std::string& m) { ADD_FAILURE() << m; }};
 };
