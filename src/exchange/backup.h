@@ -90,7 +90,7 @@ struct BackupRequest {
   Progress& progress;
   FileOps& ops = SystemFileOps();
   // Names the set on its media; empty takes a fresh one.
-  std::string set_identity;
+  std::string set_identity = {};
 };
 
 enum class BackupOutcome {

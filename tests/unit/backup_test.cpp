@@ -278,7 +278,9 @@ TEST_F(BackupTest, BadMediaAreRefusedWithAMessageAndNoSuccess) {
       prompts.expect(c.message, c.answer);
     EXPECT_EQ(BackupLibrary(Request(ops)), c.outcome);
     Verify();
-    if (c.fail_write_at) EXPECT_TRUE(prompts.shown.back().ends_with(kBackupHaltedSuffix)) << prompts.shown.back();
+    if (c.fail_write_at) {
+      EXPECT_TRUE(prompts.shown.back().ends_with(kBackupHaltedSuffix)) << prompts.shown.back();
+    }
     EXPECT_NE(prompts.shown.back().substr(0, 7), "Backup ");
     EXPECT_TRUE(fs::is_empty(disk(1))) << "nothing left on the medium";
     EXPECT_EQ(ReadBytes(lib_path()), original);
@@ -370,7 +372,9 @@ TEST_F(RestoreTest, CancelOrFailureAnywhereLeavesTheLibraryAsItWas) {
     EXPECT_EQ(RestoreLibrary(Request(ops)), c.outcome);
     Verify();
     ExpectUnchanged();
-    if (!prompts.shown.empty()) EXPECT_NE(prompts.shown.back(), kRestoreSuccessText);
+    if (!prompts.shown.empty()) {
+      EXPECT_NE(prompts.shown.back(), kRestoreSuccessText);
+    }
   }
 }
 
