@@ -67,6 +67,13 @@ ToolRun RunTool(const TempDir& dir, const std::vector<std::string>& args) {
   return run;
 }
 
+// A refusal: nothing on stdout, one line on stderr that holds `part`.
+void ExpectOneLineRefusal(const ToolRun& run, const std::string& part) {
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_NE(run.err.find(part), std::string::npos) << run.err;
+}
+
 // Five records with RecordCount 0 in record 1: the count comes from the length.
 std::string FiveRecordsWithoutCount() {
   std::vector<std::string> records;
@@ -238,10 +245,8 @@ TEST(Tool, ErrorsGiveOneLineOnStderrAndAFailingExit) {
     SCOPED_TRACE(c.name);
     ToolRun run = RunTool(dir, c.args);
     EXPECT_NE(run.exit_code, 0);
-    EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.rfind("vantrel-tool: ", 0), 0u) << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    EXPECT_NE(run.err.find(c.message_part), std::string::npos) << run.err;
+    ExpectOneLineRefusal(run, c.message_part);
   }
   EXPECT_FALSE(std::filesystem::exists(missing));
 
@@ -307,9 +312,7 @@ TEST(Tool, CompressRefusesALockedOrUnusableLibraryAndChangesNothing) {
     const std::string before = std::filesystem::exists(target) ? ReadBytes(target) : "";
     ToolRun run = RunTool(dir, c.args);
     EXPECT_NE(run.exit_code, 0);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    EXPECT_NE(run.err.find(c.message_part), std::string::npos) << run.err;
+    ExpectOneLineRefusal(run, c.message_part);
     if (!target.empty()) {
       EXPECT_EQ(std::filesystem::exists(target) ? ReadBytes(target) : "", before);
     }
@@ -392,9 +395,7 @@ TEST(Tool, SortRefusesWhatItCannotDoAndChangesNothing) {
     SCOPED_TRACE(c.name);
     ToolRun run = RunTool(dir, c.args);
     EXPECT_EQ(run.exit_code, c.exit_code);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    EXPECT_NE(run.err.find(c.message_part), std::string::npos) << run.err;
+    ExpectOneLineRefusal(run, c.message_part);
   }
   EXPECT_EQ(ReadBytes(locked), SortLibraryBytes(true));
   EXPECT_EQ(ReadBytes(lib), SortLibraryBytes(false));
@@ -541,9 +542,7 @@ TEST(Tool, ImportRefusesWhatItCannotDoAndChangesNothing) {
     SCOPED_TRACE(c.name);
     ToolRun run = RunTool(dir, c.args);
     EXPECT_EQ(run.exit_code, c.exit_code);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    EXPECT_NE(run.err.find(c.message_part), std::string::npos) << run.err;
+    ExpectOneLineRefusal(run, c.message_part);
   }
   EXPECT_EQ(ReadBytes(locked), SortLibraryBytes(true));
   EXPECT_EQ(ReadBytes(lib), SortLibraryBytes(false));
@@ -619,9 +618,7 @@ TEST(Tool, ImportCsvRefusesWhatItCannotDoAndChangesNothing) {
     SCOPED_TRACE(c.name);
     ToolRun run = RunTool(dir, c.args);
     EXPECT_EQ(run.exit_code, c.exit_code);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    EXPECT_NE(run.err.find(c.message_part), std::string::npos) << run.err;
+    ExpectOneLineRefusal(run, c.message_part);
   }
   EXPECT_EQ(ReadBytes(locked), SortLibraryBytes(true));
   EXPECT_EQ(ReadBytes(lib), SortLibraryBytes(false));
