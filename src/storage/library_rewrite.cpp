@@ -1,19 +1,14 @@
 #include "storage/library_rewrite.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 namespace vantrel {
 
 LibraryRewrite::LibraryRewrite(Library& library, FileOps& ops, size_t gather_bytes)
     : library_(library),
-      ops_(ops),
+      staged_(ops),
       gather_bytes_(std::clamp(gather_bytes, static_cast<size_t>(ItemRecord::kSize), kMaxGatherBytes)) {}
 
 LibraryRewrite::~LibraryRewrite() { Abort(); }
@@ -26,20 +21,13 @@ Status LibraryRewrite::Begin() {
   if (!library_.is_open()) return Status::Error("No library file is open.");
   if (!library_.writable())
     return Status::Error("The library file " + library_.LibraryPath() + " is read-only: nothing can be written to it.");
-  target_ = library_.LibraryPath();
-  std::error_code ec;
-  if (std::filesystem::is_symlink(target_, ec)) {
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(target_, ec);
-    if (!ec) target_ = resolved.string();
-  }
-  for (int attempt = 0; attempt < 100 && temp_.empty(); ++attempt) {
-    std::string name = FreshTemporaryName(target_);
-    if (!std::filesystem::exists(name, ec)) temp_ = name;
-  }
-  if (temp_.empty()) return WriteFailure(EEXIST);
-  OpenedFile opened = library_.file_opener()(temp_, true);
+  target_ = ReplacedFile(library_.LibraryPath()).string();
+  if (int err = staged_.Create(target_); err != 0) return WriteFailure(err);
+  // Opened again as the file just created, not by its name: nothing put at
+  // the name meanwhile is written to.
+  OpenedFile opened = library_.file_opener()(staged_.ReopenPath(), false);
   if (!opened.outcome) {
-    temp_.clear();
+    staged_.Abort();
     return Status::Error("Could not write the new library file beside " + target_ + ": " + opened.status.message());
   }
   file_ = std::move(opened.outcome);
@@ -112,25 +100,12 @@ Status LibraryRewrite::Commit(int32_t count, std::string_view version) {
     return s;
   }
   file_.reset();
-  // The new file keeps the library's permissions (and owner, where allowed).
-  struct stat st {};
-  if (::stat(target_.c_str(), &st) == 0) {
-    ::chmod(temp_.c_str(), st.st_mode & 07777);
-    if (::chown(temp_.c_str(), st.st_uid, st.st_gid) != 0) (void)::chown(temp_.c_str(), static_cast<uid_t>(-1), st.st_gid);
-  }
-  if (ops_.rename(temp_, target_) != 0) {
-    Status s = Status::Error("Could not put the new library file in place of " + target_ + ": " +
-                             std::strerror(errno) + ".  The library is as it was.");
+  // The new file keeps the library's permissions, owner and attributes.
+  if (int err = staged_.Seal(); err != 0) return WriteFailure(err);
+  if (int err = staged_.PutInPlace(); err != 0) {
     Abort();
-    return s;
-  }
-  temp_.clear();
-  std::filesystem::path dir = std::filesystem::path(target_).parent_path();
-  if (dir.empty()) dir = ".";
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
+    return Status::Error("Could not put the new library file in place of " + target_ + ": " + std::strerror(err) +
+                         ".  The library is as it was.");
   }
   const std::string path = library_.LibraryPath();
   if (Status s = library_.OpenLibraryFile(path); !s) return s;
@@ -143,10 +118,7 @@ Status LibraryRewrite::Commit(int32_t count, std::string_view version) {
 void LibraryRewrite::Abort() {
   pending_count_ = 0;
   file_.reset();
-  if (!temp_.empty()) {
-    ops_.unlink(temp_);
-    temp_.clear();
-  }
+  staged_.Abort();
 }
 
 }  // namespace vantrel

@@ -14,7 +14,7 @@
 #include "storage/block_file.h"
 #include "storage/item_record.h"
 #include "storage/library_file.h"
-#include "storage/output_file.h"
+#include "storage/file_commit.h"
 
 namespace vantrel {
 
@@ -29,8 +29,8 @@ class LibraryRewrite {
   LibraryRewrite(const LibraryRewrite&) = delete;
   LibraryRewrite& operator=(const LibraryRewrite&) = delete;
 
-  // Creates the temporary library beside the open one, through the library's
-  // own file opener.
+  // Creates the temporary library beside the open one (a StagedFile) and opens
+  // it through the library's own file opener.
   Status Begin();
   // Slot k (1-based) of the new library; slots are put in any order, without gaps
   // at the end of the work. Record 1's header fields are set by Commit. A failed
@@ -47,7 +47,7 @@ class LibraryRewrite {
   Status Commit(int32_t count, std::string_view version = kProgramVersion);
   void Abort();
 
-  const std::string& temporary() const { return temp_; }
+  const std::string& temporary() const { return staged_.path(); }
 
  private:
   Status WriteFailure(int err) const;
@@ -55,9 +55,8 @@ class LibraryRewrite {
   Status Flush();
 
   Library& library_;
-  FileOps& ops_;
   std::string target_;
-  std::string temp_;
+  StagedFile staged_;
   std::unique_ptr<BlockFile> file_;
   size_t gather_bytes_;
   std::vector<uint8_t> pending_;  // slots pending_first_, ... laid out as in the file

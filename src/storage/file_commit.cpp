@@ -1,0 +1,152 @@
+#include "storage/file_commit.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "storage/safe_file.h"
+
+namespace vantrel {
+
+int FileOps::create_exclusive(const std::string& path, mode_t mode) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+ssize_t FileOps::write(int fd, const void* data, size_t n) { return ::write(fd, data, n); }
+int FileOps::fsync(int fd) { return ::fsync(fd); }
+int FileOps::close(int fd) { return ::close(fd); }
+int FileOps::rename(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()); }
+int FileOps::unlink(const std::string& path) { return ::unlink(path.c_str()); }
+
+FileOps& SystemFileOps() {
+  static FileOps ops;
+  return ops;
+}
+
+std::string FreshTemporaryName(const std::filesystem::path& target) {
+  static std::atomic<unsigned> counter{0};
+  return TemporaryName(target, ThisHost(), ::getpid(), counter.fetch_add(1));
+}
+
+std::filesystem::path ReplacedFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(path, ec)) return path;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
+  return ec ? path : resolved;
+}
+
+namespace {
+
+// Extended attributes (labels, tags) go with the contents where the file
+// system keeps them; where it does not, there is nothing to lose.
+void CopyExtendedAttributes(const std::filesystem::path& from, int to_fd) {
+  int from_fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (from_fd < 0) return;
+  ssize_t n = ::flistxattr(from_fd, nullptr, 0);
+  if (n > 0) {
+    std::vector<char> names(static_cast<size_t>(n));
+    n = ::flistxattr(from_fd, names.data(), names.size());
+    for (ssize_t i = 0; n > 0 && i < n;) {
+      const char* name = names.data() + i;
+      ssize_t size = ::fgetxattr(from_fd, name, nullptr, 0);
+      if (size >= 0) {
+        std::vector<char> value(static_cast<size_t>(size));
+        size = ::fgetxattr(from_fd, name, value.data(), value.size());
+        if (size >= 0) ::fsetxattr(to_fd, name, value.data(), static_cast<size_t>(size), 0);
+      }
+      i += static_cast<ssize_t>(std::strlen(name)) + 1;
+    }
+  }
+  ::close(from_fd);
+}
+
+std::filesystem::path FolderOf(const std::filesystem::path& file) {
+  std::filesystem::path dir = file.parent_path();
+  return dir.empty() ? "." : dir;
+}
+
+}  // namespace
+
+int StagedFile::Create(const std::filesystem::path& target) {
+  Abort();
+  target_ = target;
+  struct stat st {};
+  target_exists_ = ::stat(target.c_str(), &st) == 0;
+  mode_ = st.st_mode & 07777;
+  uid_ = st.st_uid;
+  gid_ = st.st_gid;
+  // Never more open than the file it replaces; we can always write our own.
+  const mode_t mode = target_exists_ ? (mode_ & 0777) | S_IRUSR | S_IWUSR : 0666;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp_ = FreshTemporaryName(target);
+    fd_ = ops_.create_exclusive(temp_, mode);
+    if (fd_ >= 0 || errno != EEXIST) break;
+  }
+  if (fd_ < 0) {
+    int err = errno;
+    temp_.clear();
+    return err;
+  }
+  // The umask may have taken bits the file to replace has.
+  if (target_exists_) ::fchmod(fd_, mode);
+  return 0;
+}
+
+std::string StagedFile::ReopenPath() const {
+  std::error_code ec;
+  if (fd_ >= 0 && std::filesystem::is_directory("/proc/self/fd", ec)) return "/proc/self/fd/" + std::to_string(fd_);
+  return temp_;
+}
+
+int StagedFile::Seal() {
+  if (fd_ < 0) return EBADF;
+  if (target_exists_) {
+    // Only root or the owner's own group may give the file away; a user
+    // replacing their own file keeps it theirs either way.
+    if (::fchown(fd_, uid_, gid_) != 0) (void)::fchown(fd_, static_cast<uid_t>(-1), gid_);
+    ::fchmod(fd_, mode_);  // after the owner: a new owner clears the set-id bits
+    CopyExtendedAttributes(target_, fd_);
+  }
+  int err = 0;
+  if (ops_.fsync(fd_) != 0) err = errno;
+  if (ops_.close(fd_) != 0 && err == 0) err = errno;
+  fd_ = -1;
+  if (err != 0) Abort();
+  return err;
+}
+
+int StagedFile::PutInPlace() {
+  if (fd_ >= 0 || temp_.empty()) return EBADF;
+  if (ops_.rename(temp_, target_.string()) != 0) {
+    int err = errno;
+    Abort();
+    return err;
+  }
+  temp_.clear();
+  // Make the rename itself durable; a folder that cannot be flushed does not
+  // make the write fail.
+  int dfd = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return 0;
+}
+
+void StagedFile::Abort() {
+  if (fd_ >= 0) {
+    ops_.close(fd_);
+    fd_ = -1;
+  }
+  if (!temp_.empty()) {
+    ops_.unlink(temp_);
+    temp_.clear();
+  }
+}
+
+}  // namespace vantrel

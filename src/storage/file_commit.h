@@ -1,0 +1,82 @@
+#pragma once
+// The one way this program puts a new file in place of another (or where none
+// was): the new contents go to a temporary beside the target, and the commit
+// gives it the target's owner, mode and extended attributes, flushes it,
+// renames it over the target and flushes the folder. Whole-file writes
+// (OutputFile) and library rewrites (LibraryRewrite) both stage this way.
+//
+// The folder may be one others can write to: the temporary is created
+// exclusively and never through a link, so nothing planted at its name is
+// followed or taken for it, and it is never more open than the file it will
+// replace.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+
+namespace vantrel {
+
+// The system calls a whole-file write makes; tests substitute one that fails
+// at the n-th write, at the flush or at the rename.
+class FileOps {
+ public:
+  virtual ~FileOps() = default;
+  // As open(O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode): a descriptor, or
+  // -1 with errno set (EEXIST when anything, a link too, has that name).
+  virtual int create_exclusive(const std::string& path, mode_t mode);
+  virtual ssize_t write(int fd, const void* data, size_t n);
+  virtual int fsync(int fd);
+  virtual int close(int fd);
+  virtual int rename(const std::string& from, const std::string& to);
+  virtual int unlink(const std::string& path);
+};
+FileOps& SystemFileOps();
+
+// Where a temporary beside `target` goes: a name no one else uses yet.
+std::string FreshTemporaryName(const std::filesystem::path& target);
+
+// The file a write to `path` replaces: through a symbolic link, the file it
+// names (the link stays).
+std::filesystem::path ReplacedFile(const std::filesystem::path& path);
+
+class StagedFile {
+ public:
+  explicit StagedFile(FileOps& ops = SystemFileOps()) : ops_(ops) {}
+  ~StagedFile() { Abort(); }
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+
+  // Creates the temporary beside `target` (links already resolved) with the
+  // target's permissions, or those of a new file when there is none; a name
+  // already taken is passed over. 0, or the errno of the failure.
+  int Create(const std::filesystem::path& target);
+  // Open for writing until Seal; -1 before Create and after Seal.
+  int fd() const { return fd_; }
+  const std::string& path() const { return temp_; }
+  // A name under which the open temporary itself is opened again, whatever
+  // has been put at its name since (a link, another file).
+  std::string ReopenPath() const;
+
+  // Gives the temporary the target's owner, group, mode and extended
+  // attributes, flushes and closes it. 0, or the errno of the failure (the
+  // temporary is then removed).
+  int Seal();
+  // Renames the sealed temporary over the target and flushes the folder. 0,
+  // or the errno of the failure (the temporary is then removed, the target
+  // as it was).
+  int PutInPlace();
+  // Closes and removes the temporary, unless it was put in place.
+  void Abort();
+
+ private:
+  FileOps& ops_;
+  std::filesystem::path target_;
+  std::string temp_;
+  int fd_ = -1;
+  bool target_exists_ = false;
+  mode_t mode_ = 0;
+  uid_t uid_ = 0;
+  gid_t gid_ = 0;
+};
+
+}  // namespace vantrel
