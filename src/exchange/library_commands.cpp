@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "storage/item_record.h"
+#include "storage/safe_file.h"
 
 namespace vantrel {
 
@@ -328,6 +329,8 @@ Result<CompressOutcome> CompressLibrary(Library& library, Progress& progress, co
   if (!library.writable())
     return {out, Status::Error("The library file " + library.LibraryPath() +
                                " is read-only: nothing can be written to it.")};
+  // The space a killed rewrite of this machine left beside the library is recovered too.
+  RemoveStaleTemporaries(FolderOf(library.LibraryPath()), ProcessAlive);
   ItemRecord first;
   if (library.ReadRecord(1, first) == ReadResult::Error) return {out, library.ReadFailure()};
   int32_t count = std::max(library.record_count(), first.RecordCount);

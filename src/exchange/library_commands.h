@@ -97,7 +97,8 @@ struct CompressOutcome {
 // Cuts the stale slots behind the last live record: the file becomes
 // (count - 1) * 1500 + 1357 bytes long. The count is the larger of the one in
 // memory and the one in record 1, so no live record is ever cut. Writes nothing
-// else; a file already that short is left alone.
+// else; a file already that short is left alone. The temporaries this machine's
+// killed processes left beside the library are removed.
 Result<CompressOutcome> CompressLibrary(Library& library, Progress& progress, const LibraryFileAccess& files = {});
 // The menu command: CompressLibrary, telling a failure.
 bool CompressLibraryCommand(Library& library, Prompts& prompts, Progress& progress,

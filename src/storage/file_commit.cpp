@@ -80,6 +80,8 @@ int StagedFile::Create(const std::filesystem::path& target) {
   mode_ = st.st_mode & 07777;
   uid_ = st.st_uid;
   gid_ = st.st_gid;
+  // Whatever a killed process of this machine was writing here is no one's now.
+  RemoveStaleTemporaries(FolderOf(target), ProcessAlive);
   // Never more open than the file it replaces; we can always write our own.
   const mode_t mode = target_exists_ ? (mode_ & 0777) | S_IRUSR | S_IWUSR : 0666;
   for (int attempt = 0; attempt < 100; ++attempt) {

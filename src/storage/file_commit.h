@@ -8,7 +8,7 @@
 // The folder may be one others can write to: the temporary is created
 // exclusively and never through a link, so nothing planted at its name is
 // followed or taken for it, and it is never more open than the file it will
-// replace.
+// replace. What this machine's killed processes left in the folder goes first.
 #include <sys/types.h>
 
 #include <filesystem>

@@ -1,6 +1,7 @@
 // Temporaries in a folder others may write to. A file or link planted at the
 // name a command will use for its temporary is never followed and never takes
-// the library's place; the temporary is as private as the file it replaces.
+// the library's place; the temporary is as private as the file it replaces;
+// and what a killed command left behind goes at the next write in that folder.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,15 @@ std::string NextTemporaryName(const fs::path& target) {
   const size_t start = probe.rfind('~', end) + 1;
   const unsigned n = static_cast<unsigned>(std::stoul(probe.substr(start, end - start)));
   return TemporaryName(target, ThisHost(), ::getpid(), n + 1);
+}
+
+// A process id that surely ran and is gone.
+long DeadPid() {
+  pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return pid;
 }
 
 class UmaskScope {
@@ -225,6 +236,67 @@ TEST(TemporarySafety, ToolSortMeetsALinkPlantedAtItsFirstName) {
     EXPECT_EQ(ModeOf(path) & 07777, 0600u);
     EXPECT_EQ(TitlesIn(path), (std::vector<std::string>{"Alpha", "Bravo", "Charlie"}));
     ExpectPlantUntouched(dir.path(), link, plant);
+  }
+}
+
+std::set<std::string> FilesIn(const fs::path& dir) {
+  std::set<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
+  return out;
+}
+
+// Every writer, when it next writes in a folder, removes what this host's
+// killed processes left there (a COPY's, a sort's, a settings write's), and
+// keeps what a running process or another machine is writing.
+TEST(TemporarySafety, TheNextWriteInAFolderRemovesThisHostsDeadTemporaries) {
+  struct Writer {
+    const char* name;
+    std::function<void(const TempDir& dir)> write;
+  } writers[] = {
+      {"a whole-file write",
+       [](const TempDir& dir) { ASSERT_TRUE(ReplaceFileContents(dir.path() / "LIST.TXT", "new\r\n")); }},
+      {"a sort of the library",
+       [](const TempDir& dir) {
+         Library library;
+         library.EditMode = true;
+         ASSERT_TRUE(library.OpenLibraryFile(dir.file("LIB.ZOR")));
+         testing::RecordingProgress progress;
+         Result<SortOutcome> r = SortLibrary(library, SortKeys{}, progress);
+         ASSERT_EQ(r.outcome, SortOutcome::Sorted) << r.status.message();
+       }},
+      {"vantrel-tool sort",
+       [](const TempDir& dir) {
+         ToolRun run = RunTool(dir, {"sort", dir.file("LIB.ZOR"), "--by", "Title"});
+         ASSERT_EQ(run.exit_code, 0) << run.err;
+       }},
+      {"vantrel-tool compress, which writes in place",
+       [](const TempDir& dir) {
+         ToolRun run = RunTool(dir, {"compress", dir.file("LIB.ZOR")});
+         ASSERT_EQ(run.exit_code, 0) << run.err;
+       }},
+  };
+  for (const Writer& w : writers) {
+    SCOPED_TRACE(w.name);
+    TempDir dir;
+    const fs::path d = dir.path();
+    WriteBytes(dir.file("LIB.ZOR"), ThreeRecords());
+    auto name = [](const std::string& t) { return fs::path(t).filename().string(); };
+    const std::set<std::string> dead = {
+        name(TemporaryName(d / "LIB.ZOR", ThisHost(), DeadPid(), 0)),
+        name(TemporaryName(d / "COPY.ZOR", ThisHost(), DeadPid(), 3)),
+    };
+    const std::set<std::string> kept = {
+        name(TemporaryName(d / "LIB.ZOR", ThisHost(), ::getpid(), 999999)),
+        name(TemporaryName(d / "COPY.ZOR", ThisHost() + "-other", DeadPid(), 0)),
+    };
+    for (const std::set<std::string>* names : {&dead, &kept})
+      for (const std::string& f : *names) WriteBytes(dir.file(f), std::string(4096, 'x'));
+
+    w.write(dir);
+    const std::set<std::string> left = FilesIn(d);
+    for (const std::string& f : dead) EXPECT_FALSE(left.count(f)) << f;
+    for (const std::string& f : kept) EXPECT_TRUE(left.count(f)) << f;
+    EXPECT_TRUE(left.count("LIB.ZOR"));
   }
 }
 
