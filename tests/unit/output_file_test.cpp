@@ -107,6 +107,9 @@ TEST(OutputFile, StreamsLargeContentsAndKeepsTheFilesMode) {
   for (int i = 0; big.size() < 300 * 1024; ++i) big += "line " + std::to_string(i) + "\r\n";
   OutputFile out(target);
   ASSERT_TRUE(out.Open());
+  struct stat staged {};
+  ASSERT_EQ(::lstat(out.temporary().c_str(), &staged), 0);
+  EXPECT_EQ(staged.st_mode & 07777, 0640u);  // no more open than the file, from the start
   for (size_t at = 0; at < big.size(); at += 1000) ASSERT_TRUE(out.Write(std::string_view(big).substr(at, 1000)));
   ASSERT_TRUE(out.Write(std::string(100 * 1024, 'x')));  // larger than the buffer in one piece
   ASSERT_TRUE(out.Commit());
