@@ -264,7 +264,7 @@ int ExportCommand(const std::vector<std::string>& args) {
   if (!r.status) return Fail(r.status.message());
   std::cout << ExportReport(output.string() + ": " + std::to_string(r.outcome.exported) +
                                 (r.outcome.exported == 1 ? " record exported." : " records exported."),
-                            r.outcome, !csv)
+                            r.outcome)
             << "\n";
   return std::cout.flush() ? 0 : Fail("cannot write the output");
 }

@@ -1,5 +1,6 @@
 #include "common/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -43,10 +44,23 @@ std::string PlainNumberText(double value) {
   for (const char* c = buf; c != end && *c != 'e'; ++c) shortest_digits += *c >= '0' && *c <= '9';
   if (!std::isnormal(value) || shortest_digits > 15) {
     end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14).ptr;
-    const double target = ParseDouble(buf, end);
-    for (int digits = 1; digits <= 15; ++digits) {
-      end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, digits - 1).ptr;
-      if (ParseDouble(buf, end) == target) break;
+    bool beyond = false;
+    const double target = ParseDouble(buf, end, &beyond);
+    if (beyond && std::fabs(value) > 1) {
+      // Next to the largest double the rounding carries out of the range
+      // ("1.79769313486232E+308" is no number a reader takes back): the 15
+      // digits toward zero instead, the largest text that stays a number.
+      end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 16).ptr;
+      const std::string_view full(buf, static_cast<size_t>(end - buf));
+      const size_t e = full.find('e');
+      const std::string exponent(full.substr(e));
+      const size_t keep = (full[0] == '-' ? 1 : 0) + 16;  // sign, one digit, the point, 14 digits
+      end = std::copy(exponent.begin(), exponent.end(), buf + keep);
+    } else {
+      for (int digits = 1; digits <= 15; ++digits) {
+        end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, digits - 1).ptr;
+        if (ParseDouble(buf, end) == target) break;
+      }
     }
   }
   // buf holds "[-]d[.ddd]e[+-]xx": split it into sign, digits and exponent.

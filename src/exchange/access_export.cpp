@@ -134,7 +134,7 @@ ExportResult ExportAccessDatabaseCommand(Library& library, const std::filesystem
     prompts.inform(r.status.message(), Icon::Stop);
     return ExportResult::Failed;
   }
-  prompts.inform(ExportReport(kDoneText, r.outcome, true), Icon::Information);
+  prompts.inform(ExportReport(kDoneText, r.outcome), Icon::Information);
   return ExportResult::Written;
 }
 

@@ -81,20 +81,17 @@ void AppendNumberText(std::string& out, int64_t value) {
 
 void AppendNumberText(std::string& out, double value) {
   // The shortest digits that give the value back are the number text's digits
-  // whenever there are at most 15 and no exponent is needed; the rest (and the
-  // values that are not numbers) take the general, slower route.
-  if (value == 0 || std::isnan(value)) {
+  // whenever there are at most 15 and no exponent is needed; the rest take the
+  // general, slower route. What is no number has no text a reader takes back:
+  // it goes out as 0, as the Access export stores it.
+  if (value == 0 || !std::isfinite(value)) {
     out += " 0";
     return;
   }
   char buf[32];
-  const char* end = std::isinf(value) ? buf : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific).ptr;
+  const char* end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific).ptr;
   std::string_view sci(buf, static_cast<size_t>(end - buf));
   const size_t e = sci.find('e');
-  if (e == std::string_view::npos) {
-    out += NumberText(value);
-    return;
-  }
   const bool negative = sci[0] == '-';
   char digits[20];
   size_t n = 0;
@@ -208,13 +205,13 @@ Result<ExportCount> WriteCommaDelimitedFile(Library& library, const std::filesys
   return r;
 }
 
-std::string ExportReport(const std::string& done, const ExportCount& count, bool values_zeroed) {
+std::string ExportReport(const std::string& done, const ExportCount& count) {
   std::string text = done;
   if (count.missing > 0)
     text += "  The library file holds only " + std::to_string(count.exported) + " of its " +
             std::to_string(static_cast<int64_t>(count.exported) + count.missing) + " records; " +
             std::to_string(count.exported) + " were exported.";
-  if (count.bad_values > 0 && values_zeroed)
+  if (count.bad_values > 0)
     text += "  " + std::to_string(count.bad_values) +
             (count.bad_values == 1 ? " record has a Value that is not a number; it was exported as 0."
                                    : " records have a Value that is not a number; they were exported as 0.");
@@ -230,7 +227,7 @@ ExportResult ExportCommaDelimitedCommand(Library& library, const std::filesystem
     prompts.inform(r.status.message(), Icon::Stop);
     return ExportResult::Failed;
   }
-  prompts.inform(ExportReport(kDoneText, r.outcome, false), Icon::Information);
+  prompts.inform(ExportReport(kDoneText, r.outcome), Icon::Information);
   return ExportResult::Written;
 }
 

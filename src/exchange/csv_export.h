@@ -24,7 +24,8 @@ inline constexpr const char* kExportCaption = "Exporting...";
 // around the fields are the only ones on the line and it always has twelve fields.
 void AppendCommaDelimitedLine(std::string& out, const ItemRecord& record);
 std::string CommaDelimitedLine(const ItemRecord& record);
-// The number text (common/number_text.h) appended without a temporary.
+// The number text (common/number_text.h) appended without a temporary; a
+// value that is not a finite number is written as 0 (the export counts them).
 void AppendNumberText(std::string& out, int64_t value);
 void AppendNumberText(std::string& out, double value);
 
@@ -33,7 +34,7 @@ struct ExportCount {
   int32_t exported = 0;
   // Records the library's header names that the file does not hold.
   int32_t missing = 0;
-  // Values that are not a number or infinite (a garbled file).
+  // Values that are not a number or infinite (a garbled file), exported as 0.
   int32_t bad_values = 0;
 };
 
@@ -50,7 +51,7 @@ Result<ExportCount> WriteCommaDelimitedFile(Library& library, const std::filesys
 
 // The completion message of an export: `done` and, when records were missing
 // or values garbled, a sentence saying how many.
-std::string ExportReport(const std::string& done, const ExportCount& count, bool values_zeroed);
+std::string ExportReport(const std::string& done, const ExportCount& count);
 
 enum class ExportResult { Declined, Refused, Written, Failed };
 

@@ -62,6 +62,7 @@ std::string SearchedNumberText(double value) {
   char buf[64];
   char* end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14).ptr;
   const double target = parse(buf, end);
+  if (target == 0) return {};  // the rounding leaves the range (the test above)
   for (int digits = 1; digits <= 15; ++digits) {
     end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, digits - 1).ptr;
     if (parse(buf, end) == target) break;
@@ -119,8 +120,33 @@ TEST(NumberTextTest, SameTextAsTheDigitSearch) {
   for (double v : values)
     for (double signed_v : {v, -v}) {
       if (std::isnan(signed_v)) continue;
-      ASSERT_EQ(PlainNumberText(signed_v), SearchedNumberText(signed_v)) << std::hexfloat << signed_v;
+      const std::string searched = SearchedNumberText(signed_v);
+      if (searched.empty()) continue;
+      ASSERT_EQ(PlainNumberText(signed_v), searched) << std::hexfloat << signed_v;
     }
+}
+
+// Near the top of the range the 15-digit rounding can carry past the largest
+// double ("1.79769313486232E+308" is no number a reader takes back): those
+// values take the largest 15 digits that stay in range.
+TEST(NumberTextTest, TheLargestDoublesWriteATextThatReadsBack) {
+  const double max = std::numeric_limits<double>::max();
+  EXPECT_EQ(NumberText(max), " 1.79769313486231E+308");
+  EXPECT_EQ(NumberText(-max), "-1.79769313486231E+308");
+  double v = max;
+  for (int i = 0; i < 8; ++i, v = std::nextafter(v, 0.0))
+    for (double signed_v : {v, -v}) {
+      const std::string text = PlainNumberText(signed_v);
+      double back = 0;
+      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), back);
+      ASSERT_EQ(ec, std::errc()) << text;
+      EXPECT_EQ(end, text.data() + text.size()) << text;
+      EXPECT_LE(std::fabs(back), std::fabs(signed_v)) << text;
+      EXPECT_LT(std::fabs(signed_v - back), 1e-14 * std::fabs(signed_v)) << text;
+    }
+  // Below the carry the rounding stays as it was.
+  EXPECT_EQ(NumberText(1.79769313486231e308), " 1.79769313486231E+308");
+  EXPECT_EQ(NumberText(1.7976931348623e308), " 1.7976931348623E+308");
 }
 
 TEST(NumberTextTest, Integers) {

@@ -72,12 +72,24 @@ TEST(CommaDelimitedLine, FieldsNumbersAndCleaning) {
   for (const Case& c : cases) EXPECT_EQ(CommaDelimitedLine(Decoded(c.record)), c.line) << c.what;
 }
 
-TEST(CommaDelimitedLine, GarbledValuesKeepTwelveFields) {
-  for (double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                   -std::numeric_limits<double>::infinity()}) {
-    std::string line = CommaDelimitedLine(Decoded(Plain().value(v)));
+// A Value that is no number goes out as 0, as the Access export stores it (the
+// export counts them); the largest ones as 15 digits a reader takes back.
+TEST(CommaDelimitedLine, GarbledAndLargestValues) {
+  const double max = std::numeric_limits<double>::max();
+  const struct {
+    double value;
+    const char* field;
+  } cases[] = {
+      {std::numeric_limits<double>::quiet_NaN(), " 0"},
+      {std::numeric_limits<double>::infinity(), " 0"},
+      {-std::numeric_limits<double>::infinity(), " 0"},
+      {max, " 1.79769313486231E+308"},
+      {-max, "-1.79769313486231E+308"},
+  };
+  for (const auto& c : cases) {
+    std::string line = CommaDelimitedLine(Decoded(Plain().value(c.value)));
     EXPECT_EQ(std::count(line.begin(), line.end(), '"'), 24) << line;
-    EXPECT_NE(line.find(",\"" + NumberText(v) + "\","), std::string::npos) << line;
+    EXPECT_EQ(line, std::string(R"(" 8","","","","","",")") + c.field + R"("," 1","","","","")");
   }
 }
 
@@ -98,6 +110,7 @@ TEST(CommaDelimitedLine, NumberTextsAsTheGeneralForm) {
     values.push_back(static_cast<double>(x % 100000) / 100);  // prices
   }
   for (double v : values) {
+    if (!std::isfinite(v)) continue;  // written as 0 (the test above)
     std::string quick;
     AppendNumberText(quick, v);
     ASSERT_EQ(quick, NumberText(v)) << v;
@@ -160,6 +173,20 @@ TEST_F(CsvExport, ACountBeyondTheFileExportsTheRecordsPresentAndSaysSo) {
   prompts_.verify();
   const std::string csv = Csv();
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3);
+}
+
+TEST_F(CsvExport, ValuesThatAreNotNumbersAreWrittenAsZeroAndCounted) {
+  const double inf = std::numeric_limits<double>::infinity();
+  Make({Plain().title("a").value(std::numeric_limits<double>::quiet_NaN()).record_count(4),
+        Plain().title("b").value(inf), Plain().title("c").value(-inf), Plain().title("d").value(2.5)});
+  prompts_.expect_message_starting("ZOR will create a file called ASCIICOM.TXT", Answer::Yes)
+      .expect_message("The file ASCIICOM.TXT has been created in the current directory.  3 records have a Value "
+                      "that is not a number; they were exported as 0.");
+  EXPECT_EQ(ExportCommaDelimitedCommand(library_, dir_.path(), prompts_, progress_), ExportResult::Written);
+  prompts_.verify();
+  const std::string rest = R"(","","","",""," 0"," 1","","","","")" "\r\n";
+  EXPECT_EQ(Csv(), "\" 8\",\"a" + rest + "\" 8\",\"b" + rest + "\" 8\",\"c" + rest +
+                       R"(" 8","d","","","",""," 2.5"," 1","","","","")" "\r\n");
 }
 
 TEST_F(CsvExport, NoAtTheConfirmationWritesNothing) {

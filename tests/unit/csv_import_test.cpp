@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <set>
 
 #include "common/ansi_text.h"
@@ -584,6 +586,37 @@ TEST(ImportCsvRecords, TheExportOfALibraryImportsBackField_for_field) {
   ASSERT_EQ(f.library.ReadRecord(2, got), ReadResult::Ok);
   EXPECT_EQ(got.Title.trimmed(), "Say 'hi', then");  // the export's apostrophe
   EXPECT_EQ(got.Notes.trimmed_right(), "caf\xE9 \x80\r\n");
+}
+
+// The largest values leave as texts that come back as numbers (where the
+// rounding to 15 digits once gave " 2E+308", read back as 0); what is no number
+// leaves as 0 and is counted.
+TEST(ImportCsvRecords, TheLargestValuesComeBackFromTheExport) {
+  TempDir src_dir;
+  const std::string src = src_dir.file("SRC.ZOR");
+  const double max = std::numeric_limits<double>::max();
+  const double values[] = {max, -max, std::numeric_limits<double>::infinity(), std::nan(""), 1e308};
+  std::vector<std::string> records;
+  for (double v : values) records.push_back(RecordBytes::Blank().record_count(std::size(values)).value(v));
+  WriteBytes(src, LibraryBytes(records));
+  Library source;
+  ASSERT_TRUE(source.OpenLibraryFile(src));
+  testing::RecordingProgress progress;
+  const fs::path csv = src_dir.path() / kCommaFileName;
+  const Result<ExportCount> exported = WriteCommaDelimitedFile(source, csv, progress);
+  ASSERT_TRUE(exported.status);
+  EXPECT_EQ(exported.outcome.bad_values, 2);
+
+  CsvFixture f(1);
+  const Result<CsvImportCount> r = f.Import(ReadBytes(csv.string()), {{7, CsvTarget::Value}});
+  ASSERT_TRUE(r.status) << r.status.message();
+  EXPECT_EQ(r.outcome.limited, 0);
+  const double back[] = {1.79769313486231e308, -1.79769313486231e308, 0, 0, 1e308};
+  for (int32_t i = 1; i <= static_cast<int32_t>(std::size(back)); ++i) {
+    ItemRecord got;
+    ASSERT_EQ(f.library.ReadRecord(i, got), ReadResult::Ok);
+    EXPECT_EQ(got.Value, back[i - 1]) << "record " << i;
+  }
 }
 
 TEST(OpenCsvForImport, TheMenuCommandsChecksInOrder) {
