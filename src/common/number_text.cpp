@@ -155,6 +155,66 @@ double NumericValue(std::string_view text) {
   return std::isfinite(v) ? v : 0;
 }
 
+namespace {
+
+// Whether a number's text, too large or too small for a double, is too large:
+// where its first significant digit stands, counted from the point, plus its
+// exponent. (Only the extremes are out of range, so the sign of that decides.)
+bool BeyondTheLargest(std::string_view number) {
+  size_t i = number.empty() || (number[0] != '-' && number[0] != '+') ? 0 : 1;
+  int64_t place = -1;  // of the first significant digit: 0 for units, -1 for tenths
+  int64_t integer_digits = 0;
+  bool found = false;
+  for (; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i) {
+    if (found || number[i] != '0') ++integer_digits;
+    found = found || number[i] != '0';
+  }
+  if (found) place = integer_digits - 1;
+  if (i < number.size() && number[i] == '.')
+    for (++i; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i) {
+      if (!found && number[i] != '0') found = true;
+      if (!found) --place;
+    }
+  if (i < number.size()) {  // the exponent: 'E' and its digits (NumberEnd saw to that)
+    ++i;
+    const bool negative = number[i] == '-';
+    if (number[i] == '-' || number[i] == '+') ++i;
+    int64_t exponent = 0;
+    for (; i < number.size(); ++i) exponent = std::min<int64_t>(exponent * 10 + (number[i] - '0'), 1'000'000'000);
+    place += negative ? -exponent : exponent;
+  }
+  return place >= 0;
+}
+
+}  // namespace
+
+double LeadingNumber(std::string_view text, bool* out_of_range) {
+  if (out_of_range) *out_of_range = false;
+  // Blanks go wherever they stand; what is left is read as a number at the
+  // start. Only the characters a number may hold need keeping.
+  std::string kept;
+  for (char c : text) {
+    if (IsBlank(c)) continue;
+    const bool part = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E' ||
+                      c == 'd' || c == 'D';
+    if (!part) break;
+    kept += c;
+  }
+  const size_t end = NumberEnd(kept, 0);
+  if (end == 0) return 0;
+  bool beyond = false;
+  const double v = ParseNumber(kept, 0, end, &beyond);
+  if (!beyond) return v;
+  std::string number = kept.substr(0, end);
+  for (char& c : number)
+    if (c == 'd' || c == 'D') c = 'E';
+  // Too small a magnitude is the nearest double, 0; too large is limited.
+  if (!BeyondTheLargest(number)) return 0;
+  if (out_of_range) *out_of_range = true;
+  const double largest = std::numeric_limits<double>::max();
+  return number[0] == '-' ? -largest : largest;
+}
+
 std::optional<double> WholeNumericValue(std::string_view text) {
   size_t start = 0, last = text.size();
   while (start < last && IsBlank(text[start])) ++start;

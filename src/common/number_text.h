@@ -21,6 +21,13 @@ std::string PlainNumberText(double value);
 // does not start with a number.
 double NumericValue(std::string_view text);
 
+// The leading number of a text as the imports read it: blanks are left out
+// wherever they stand ("1 2 3" is 123, "- 5" is -5) and the first other
+// character ends the number; 0 when the text does not start with one. A number
+// too large for a double is the largest double of its sign, `out_of_range`
+// set; one too small is 0.
+double LeadingNumber(std::string_view text, bool* out_of_range = nullptr);
+
 // The value of a text that is wholly one number (blanks around it allowed), 0
 // for an empty or blank text, nothing for anything else ("$12", "1,200", "ten")
 // or a number too large for a double.

@@ -474,16 +474,21 @@ void ConvertCsvRecord(const CsvFile& file, size_t r, std::span<const CsvMatch> m
     switch (KindOf(f)) {
       case FieldKind::Text: SetText(out, f, value); break;
       case FieldKind::Integer: {
-        bool limited = false;
-        const int16_t v = ToInt16(NumericValue(value), &limited);
-        if (limited) ++count.limited;
+        bool beyond = false, limited = false;
+        const int16_t v = ToInt16(LeadingNumber(value, &beyond), &limited);
+        if (beyond || limited) ++count.limited;
         if (f == ItemField::Personal_Rating)
           out.Personal_Rating = v;
         else
           out.Qty_in_Set = v;
         break;
       }
-      case FieldKind::Double: out.Value = NumericValue(value); break;
+      case FieldKind::Double: {
+        bool beyond = false;
+        out.Value = LeadingNumber(value, &beyond);
+        if (beyond) ++count.limited, ++count.limited_values;
+        break;
+      }
       case FieldKind::Long: break;
     }
   }
@@ -547,10 +552,15 @@ Result<CsvImportCount> ImportCsvRecords(const CsvImportRequest& q) {
 std::string CsvImportReport(const CsvImportCount& count) {
   std::string text = std::string(kCsvCompleteText) + "\r\n\r\n" + std::to_string(count.imported) +
                      (count.imported == 1 ? " record was imported." : " records were imported.");
-  if (count.limited > 0)
+  const bool one = count.limited == 1;
+  if (count.limited > 0 && count.limited_values == 0)
+    text += "  " + std::to_string(count.limited) + (one ? " rating or quantity lay" : " ratings or quantities lay") +
+            " outside -32768 to 32767 and " + (one ? "was" : "were") + " limited to that range.";
+  else if (count.limited > 0)
     text += "  " + std::to_string(count.limited) +
-            (count.limited == 1 ? " rating or quantity lay" : " ratings or quantities lay") +
-            " outside -32768 to 32767 and " + (count.limited == 1 ? "was" : "were") + " limited to that range.";
+            (one ? " number lay outside what its field can hold" : " numbers lay outside what their fields can hold") +
+            " (-32768 to 32767 for ratings and quantities, -1.79769313486231E+308 to 1.79769313486231E+308 for "
+            "values) and " + (one ? "was" : "were") + " limited to that range.";
   if (count.unmappable > 0)
     text += "  " + std::to_string(count.unmappable) +
             (count.unmappable == 1 ? " character has" : " characters have") +

@@ -149,8 +149,11 @@ Result<std::vector<CsvMatch>> ParseCsvMatches(std::string_view text, const Setti
 
 struct CsvImportCount {
   int32_t imported = 0;
-  // Ratings and quantities outside -32768..32767, stored as the nearest limit.
+  // Numbers beyond what their field holds, stored as the nearest it holds: a
+  // rating or quantity outside -32768..32767, or a value beyond the range of
+  // a double (`limited_values` counts those among them).
   int32_t limited = 0;
+  int32_t limited_values = 0;
   // Characters with no Windows-1252 form, stored as "?".
   int32_t unmappable = 0;
 };

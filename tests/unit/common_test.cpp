@@ -173,6 +173,33 @@ TEST(NumericValueTest, NumberAtTheStart) {
   EXPECT_EQ(NumericValue(std::string_view("\0\0\0\0\0", 5)), 0.0);
 }
 
+// The imports' reading: blanks anywhere are left out, the first other
+// character ends the number, and a number beyond a double is limited and told.
+TEST(NumericValueTest, LeadingNumberLeavesOutBlanksAndLimits) {
+  const double max = std::numeric_limits<double>::max();
+  struct Case {
+    const char* text;
+    double value;
+    bool beyond;
+  };
+  const Case cases[] = {
+      {"1 2 3", 123, false},        {"2 666", 2666, false},        {" - 3", -3, false},
+      {"1 2,3", 12, false},         {"1 . 2 5", 1.25, false},      {"1D3", 1000, false},
+      {"abc 5", 0, false},          {"", 0, false},                {"$ 5", 0, false},
+      {"1e400", max, true},         {"-1 e 400", -max, true},      {"123456789e301", max, true},
+      {"1e+0400", max, true},       {"1e99999999999999999999", max, true},
+      {"1e-400", 0, false},         {"-.00001e-320", 0, false},    {"1e-99999999999999999999", 0, false},
+      {"0.0e99999", 0, false},      {"1.79769313486231E+308", 1.79769313486231e308, false},
+  };
+  for (const Case& c : cases) {
+    bool beyond = !c.beyond;
+    EXPECT_EQ(LeadingNumber(c.text, &beyond), c.value) << '"' << c.text << '"';
+    EXPECT_EQ(beyond, c.beyond) << '"' << c.text << '"';
+  }
+  // The shared reading keeps its rule: only leading blanks are skipped.
+  EXPECT_EQ(NumericValue("1 2 3"), 1);
+}
+
 // A number box's text is one number or nothing; what a user might type for a
 // price or a count in words is no number at all.
 TEST(NumericValueTest, WholeTextMustBeOneNumber) {

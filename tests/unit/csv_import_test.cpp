@@ -319,16 +319,24 @@ TEST(ConvertCsvRecord, NotesLineBreaksAndWidths) {
   }
 }
 
+// Blanks anywhere in a number are left out ("1 2 3" is 123); the first other
+// character ends it. A number beyond what its field holds is stored as the
+// nearest it can hold and counted, a rating or quantity as well as a value.
 TEST(ConvertCsvRecord, NumbersTakeTheLeadingNumberRoundedAndLimited) {
+  const double max = std::numeric_limits<double>::max();
   struct Case {
     const char* field;
     int16_t whole;
     double value;
-    int limited;
+    int limited;  // of the three fields (rating, quantity, value)
   } cases[] = {
       {" 7", 7, 7, 0},          {"7.5", 8, 7.5, 0},       {"6.5", 6, 6.5, 0},     {"-2.5", -2, -2.5, 0},
       {"12.5 dollars", 12, 12.5, 0}, {"$5", 0, 0, 0},     {"", 0, 0, 0},          {"1e3", 1000, 1000, 0},
-      {"32767.4", 32767, 32767.4, 0}, {"99999", 32767, 99999, 1}, {"-40000", -32768, -40000, 1},
+      {"32767.4", 32767, 32767.4, 0}, {"99999", 32767, 99999, 2}, {"-40000", -32768, -40000, 2},
+      {"1 2 3", 123, 123, 0},   {"2 666", 2666, 2666, 0}, {" - 5", -5, -5, 0},    {"1 . 5", 2, 1.5, 0},
+      {"1 e 3", 1000, 1000, 0}, {"12 abc 3", 12, 12, 0},  {"1,5", 1, 1, 0},
+      {"1e400", 32767, max, 3}, {"-1E+400", -32768, -max, 3}, {"1.79769313486232E+308", 32767, max, 3},
+      {"1.79769313486231E+308", 32767, 1.79769313486231e308, 2}, {"1e-400", 0, 0, 0}, {"0e99999", 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
@@ -339,7 +347,7 @@ TEST(ConvertCsvRecord, NumbersTakeTheLeadingNumberRoundedAndLimited) {
     EXPECT_EQ(r.Personal_Rating, c.whole);
     EXPECT_EQ(r.Qty_in_Set, c.whole);
     EXPECT_EQ(r.Value, c.value);
-    EXPECT_EQ(count.limited, 2 * c.limited);
+    EXPECT_EQ(count.limited, c.limited);
   }
 }
 
@@ -423,6 +431,25 @@ TEST(ImportCsvRecords, ReplacesTheLibraryWithTheFilesRecords) {
     EXPECT_EQ(CsvImportReport(r.outcome),
               "IMPORT Complete\r\n\r\n3 records were imported.  2 ratings or quantities lay outside -32768 to "
               "32767 and were limited to that range.");
+  }
+  {
+    SCOPED_TRACE("values beyond the double range are limited and counted with them");
+    CsvFixture f(1);
+    Result<CsvImportCount> r =
+        f.Import("1,1e999\n2,-1e999\n99999,4\n", {{1, CsvTarget::Quantity}, {2, CsvTarget::Value}});
+    ASSERT_TRUE(r.status);
+    EXPECT_EQ(CsvImportReport(r.outcome),
+              "IMPORT Complete\r\n\r\n3 records were imported.  3 numbers lay outside what their fields can hold "
+              "(-32768 to 32767 for ratings and quantities, -1.79769313486231E+308 to 1.79769313486231E+308 for "
+              "values) and were limited to that range.");
+    ItemRecord got;
+    ASSERT_EQ(f.library.ReadRecord(2, got), ReadResult::Ok);
+    EXPECT_EQ(got.Value, -std::numeric_limits<double>::max());
+    r.outcome.limited = r.outcome.limited_values = 1;
+    EXPECT_EQ(CsvImportReport(r.outcome),
+              "IMPORT Complete\r\n\r\n3 records were imported.  1 number lay outside what its field can hold "
+              "(-32768 to 32767 for ratings and quantities, -1.79769313486231E+308 to 1.79769313486231E+308 for "
+              "values) and was limited to that range.");
   }
 }
 
