@@ -10,26 +10,42 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
-#include <stdexcept>
 
 namespace vantrel {
 namespace {
 
-// One converter per direction; iconv descriptors are not thread-safe, but the
-// program converts on its one interface thread. The mutex keeps tests honest.
+// One converter per direction, loaded on first use; iconv descriptors are not
+// thread-safe, but the program converts on its one interface thread. The
+// mutex keeps tests honest.
 class Converter {
  public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1))
-      throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
-  }
-  ~Converter() { iconv_close(cd_); }
+  Converter(const char* to, const char* from) : to_(to), from_(from) {}
+  ~Converter() { drop(); }
 
-  // Converts `in`; on a character the target cannot hold calls on_bad with the
-  // remaining input, which returns how many bytes to skip (0 = give up).
+  void drop() {
+    if (loaded()) iconv_close(cd_);
+    cd_ = kNone;
+  }
+
+  // Loads the converter unless it is loaded; false, with the reason, when the
+  // loader fails.
+  bool load(CodecLoader loader, std::string* why = nullptr) {
+    if (loaded()) return true;
+    errno = 0;
+    cd_ = loader(to_, from_);
+    if (loaded()) return true;
+    const int err = errno;
+    if (why)
+      *why = std::string("iconv cannot convert ") + from_ + " to " + to_ +
+             (err != 0 ? std::string(": ") + std::strerror(err) : std::string());
+    return false;
+  }
+
+  // Converts `in` (the converter loaded); on a character the target cannot
+  // hold calls on_bad with the remaining input, which returns how many bytes
+  // to skip (0 = give up).
   template <typename OnBad>
   bool convert(std::string_view in, std::string& out, OnBad on_bad) {
-    std::lock_guard<std::mutex> lock(mu_);
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     char* src = const_cast<char*>(in.data());
     size_t left = in.size();
@@ -52,17 +68,46 @@ class Converter {
   }
 
  private:
-  iconv_t cd_;
-  std::mutex mu_;
+  static inline const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
+  bool loaded() const { return cd_ != kNone; }
+
+  const char* to_;
+  const char* from_;
+  iconv_t cd_ = kNone;
 };
 
-Converter& ToUtf8() {
-  static Converter c("UTF-8", "WINDOWS-1252");
-  return c;
+struct Codec {
+  std::mutex mu;
+  CodecLoader load = iconv_open;
+  Converter to_utf8{"UTF-8", "WINDOWS-1252"};
+  Converter from_utf8{"WINDOWS-1252", "UTF-8"};
+};
+
+Codec& TheCodec() {
+  static Codec codec;
+  return codec;
 }
-Converter& FromUtf8() {
-  static Converter c("WINDOWS-1252", "UTF-8");
-  return c;
+
+bool IsAscii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+enum class Converted { Done, Refused, NoCodec };
+
+// ASCII is the same bytes in both encodings and needs no converter at all.
+template <typename OnBad>
+Converted Convert(Converter Codec::*which, std::string_view in, std::string& out, OnBad on_bad) {
+  if (IsAscii(in)) {
+    out.append(in);
+    return Converted::Done;
+  }
+  Codec& codec = TheCodec();
+  std::lock_guard<std::mutex> lock(codec.mu);
+  Converter& c = codec.*which;
+  if (!c.load(codec.load)) return Converted::NoCodec;
+  return c.convert(in, out, on_bad) ? Converted::Done : Converted::Refused;
 }
 
 void AppendUtf8(std::string& out, unsigned cp) {
@@ -95,20 +140,38 @@ size_t Utf8Length(std::string_view s, unsigned* cp) {
 
 }  // namespace
 
+Status AnsiCodecStatus() {
+  Codec& codec = TheCodec();
+  std::lock_guard<std::mutex> lock(codec.mu);
+  std::string why;
+  if (codec.to_utf8.load(codec.load, &why) && codec.from_utf8.load(codec.load, &why)) return Status::Ok();
+  return Status::Error("the system cannot convert Windows-1252 text (" + why + ").");
+}
+
+void SetCodecLoader(CodecLoader loader) {
+  Codec& codec = TheCodec();
+  std::lock_guard<std::mutex> lock(codec.mu);
+  codec.load = loader ? loader : iconv_open;
+  codec.to_utf8.drop();
+  codec.from_utf8.drop();
+}
+
 std::string AnsiToUtf8(std::string_view ansi) {
   std::string out;
   out.reserve(ansi.size());
-  ToUtf8().convert(ansi, out, [](std::string_view rest, std::string& o) -> size_t {
+  const Converted done = Convert(&Codec::to_utf8, ansi, out, [](std::string_view rest, std::string& o) -> size_t {
     AppendUtf8(o, static_cast<unsigned char>(rest[0]));
     return 1;
   });
+  if (done == Converted::NoCodec)
+    for (char c : ansi) AppendUtf8(out, static_cast<unsigned char>(c) < 0x80 ? static_cast<unsigned char>(c) : 0xFFFD);
   return out;
 }
 
 std::optional<std::string> Utf8ToAnsi(std::string_view utf8, std::string* bad) {
   std::string out;
   out.reserve(utf8.size());
-  bool ok = FromUtf8().convert(utf8, out, [bad](std::string_view rest, std::string& o) -> size_t {
+  const Converted done = Convert(&Codec::from_utf8, utf8, out, [bad](std::string_view rest, std::string& o) -> size_t {
     unsigned cp = 0;
     size_t len = Utf8Length(rest, &cp);
     // The undefined bytes of the code page travel as C1 controls (see AnsiToUtf8).
@@ -119,7 +182,14 @@ std::optional<std::string> Utf8ToAnsi(std::string_view utf8, std::string* bad) {
     if (bad) *bad = len ? std::string(rest.substr(0, len)) : std::string(rest.substr(0, 1));
     return 0;
   });
-  if (!ok) return std::nullopt;
+  if (done == Converted::NoCodec && bad) {
+    size_t i = 0;
+    while (static_cast<unsigned char>(utf8[i]) < 0x80) ++i;
+    unsigned cp = 0;
+    const size_t len = Utf8Length(utf8.substr(i), &cp);
+    *bad = std::string(utf8.substr(i, len ? len : 1));
+  }
+  if (done != Converted::Done) return std::nullopt;
   return out;
 }
 

@@ -1,12 +1,31 @@
 #pragma once
 // Text in files is Windows-1252 (the old Windows ANSI code page); the rest of the
 // program speaks UTF-8. Conversion goes through the system's iconv codec.
+#include <iconv.h>
+
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/status.h"
+
 namespace vantrel {
+
+// How the two converters are loaded: iconv_open, unless a test puts in a
+// loader that fails as iconv_open does on a system without the code page.
+// Putting one in drops the converters loaded so far; nullptr restores iconv_open.
+using CodecLoader = iconv_t (*)(const char* to, const char* from);
+void SetCodecLoader(CodecLoader loader);
+
+// Whether both converters load. A failure says so in a sentence that follows
+// "Could not write the file X: ". Whatever writes converted text to a file
+// asks first; the conversions below never throw.
+Status AnsiCodecStatus();
+
+// Without the converters (see AnsiCodecStatus) ASCII still converts, as it is
+// the same bytes in both; AnsiToUtf8 gives U+FFFD for every other byte, and
+// Utf8ToAnsi refuses every other character, so nothing is stored changed.
 
 // Windows-1252 bytes to UTF-8. The five bytes the code page leaves undefined
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) come out as the C1 control of the same value, so

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "common/ansi_text.h"
 #include "exchange/mdb/database_writer.h"
 #include "exchange/mdb/header_page.h"
 #include "exchange/mdb/jet_text.h"
@@ -60,14 +61,21 @@ std::vector<jet::Column> AccessColumns() {
 
 bool AccessWriterPresent() {
   const auto& mask = jet::HeaderMask();
-  const auto& cp = jet::Cp1252ToUtf16();
-  return mask[0] == 0xB5 && mask[1] == 0x6F && mask[2] == 0x03 && mask[3] == 0x62 && cp[0x80] == 0x20AC &&
-         cp[0xE9] == 0xE9 && cp['A'] == 'A';
+  // A codec that cannot be loaded is a failed export, told when writing; one
+  // that loads must give the code page's characters.
+  const auto* cp = jet::Cp1252ToUtf16();
+  return mask[0] == 0xB5 && mask[1] == 0x6F && mask[2] == 0x03 && mask[3] == 0x62 &&
+         (cp == nullptr || ((*cp)[0x80] == 0x20AC && (*cp)[0xE9] == 0xE9 && (*cp)['A'] == 'A'));
 }
 
 Result<ExportCount> WriteAccessDatabase(Library& library, const std::filesystem::path& file, Progress& progress,
                                         double creation_date, FileOps& ops) {
   Result<ExportCount> r;
+  // The texts need the codec: without it nothing is begun, not even the temporary.
+  if (Status codec = AnsiCodecStatus(); !codec) {
+    r.status = Status::Error("Could not write the file " + file.string() + ": " + codec.message());
+    return r;
+  }
   OutputFile out(file, ops);
   if (r.status = out.Open(); !r.status) return r;
   jet::DatabaseWriter db(kAccessTableName, AccessColumns(), creation_date);

@@ -14,6 +14,7 @@
 #include "common/ansi_text.h"
 #include "common/loan_date.h"
 #include "common/number_text.h"
+#include "support/missing_code_page.h"
 #include "support/recording_progress.h"
 
 namespace vantrel {
@@ -274,6 +275,28 @@ TEST(AnsiTextTest, RefusesCharactersOutsideTheCodePage) {
     EXPECT_FALSE(Utf8ToAnsi(c.utf8, &bad).has_value()) << c.utf8;
     EXPECT_EQ(bad, c.bad);
   }
+}
+
+// A system whose iconv cannot load the code page: the conversions go on without
+// throwing, ASCII unchanged and nothing else made up, and the status says why.
+TEST(AnsiTextTest, WithoutTheCodePageNothingThrowsAndNothingIsGuessed) {
+  {
+    testing::MissingCodePage missing;
+    const Status s = AnsiCodecStatus();
+    EXPECT_FALSE(s);
+    EXPECT_EQ(s.message(),
+              "the system cannot convert Windows-1252 text (iconv cannot convert WINDOWS-1252 to UTF-8: Invalid "
+              "argument).");
+    EXPECT_EQ(AnsiToUtf8("Blue Moon"), "Blue Moon");
+    EXPECT_EQ(AnsiToUtf8("caf\xE9 \x80"), "caf\xEF\xBF\xBD \xEF\xBF\xBD");
+    EXPECT_EQ(Utf8ToAnsi("Blue Moon"), "Blue Moon");
+    std::string bad;
+    EXPECT_EQ(Utf8ToAnsi("ok caf\xC3\xA9", &bad), std::nullopt);
+    EXPECT_EQ(bad, "\xC3\xA9");
+  }
+  EXPECT_TRUE(AnsiCodecStatus());
+  EXPECT_EQ(AnsiToUtf8("caf\xE9"), "caf\xC3\xA9");
+  EXPECT_EQ(Utf8ToAnsi("caf\xC3\xA9"), "caf\xE9");
 }
 
 TEST(AnsiTextTest, UpperCaseAndComparison) {

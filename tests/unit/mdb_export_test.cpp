@@ -9,6 +9,7 @@
 
 #include "exchange/access_export.h"
 #include "support/failing_file_ops.h"
+#include "support/missing_code_page.h"
 #include "support/record_bytes.h"
 #include "support/recording_progress.h"
 #include "support/scripted_prompts.h"
@@ -94,6 +95,31 @@ TEST_F(AccessExport, ValuesThatAreNotNumbersAreToldAsZeroed) {
   prompts_.expect_message(kConfirm, Answer::Yes)
       .expect_message(std::string(kDone) + "  2 records have a Value that is not a number; they were exported as 0.");
   EXPECT_EQ(Run(), ExportResult::Written);
+}
+
+// Without its code page the text of the records cannot be written: the export
+// fails as any other failed write does, the older file and the folder as they
+// were (it once ended the program and left its temporary behind).
+TEST_F(AccessExport, AConverterThatCannotLoadIsAFailedExport) {
+  Make(3);
+  WriteBytes(dir_.file(kAccessFileName), "older export");
+  testing::MissingCodePage missing;
+  {
+    SCOPED_TRACE("the writer");
+    Result<ExportCount> r = WriteAccessDatabase(library_, dir_.file(kAccessFileName), progress_, 0);
+    EXPECT_FALSE(r.status);
+    EXPECT_EQ(r.status.message(), "Could not write the file " + dir_.file(kAccessFileName) +
+                                      ": the system cannot convert Windows-1252 text (iconv cannot convert "
+                                      "WINDOWS-1252 to UTF-8: Invalid argument).");
+  }
+  {
+    SCOPED_TRACE("the menu item");
+    prompts_.expect_message(kConfirm, Answer::Yes).expect_message_starting("Could not write the file ");
+    EXPECT_EQ(Run(), ExportResult::Failed);
+    EXPECT_EQ(prompts_.messages().back().icon, Icon::Stop);
+  }
+  EXPECT_EQ(Mdb(), "older export");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 2);  // LIB.ZOR, ZOR.MDB
 }
 
 TEST_F(AccessExport, AFailedWriteKeepsTheOlderFile) {

@@ -1,5 +1,8 @@
 #include "exchange/mdb/jet_text.h"
 
+#include <atomic>
+#include <mutex>
+
 #include "common/ansi_text.h"
 #include "exchange/mdb/jet_bytes.h"
 
@@ -24,31 +27,43 @@ constexpr size_t kMaxCompressed = 1024;
 
 }  // namespace
 
-const std::array<char16_t, 256>& Cp1252ToUtf16() {
-  static const std::array<char16_t, 256> table = [] {
-    std::array<char16_t, 256> t{};
-    for (int b = 0; b < 256; ++b) {
-      const char c = static_cast<char>(b);
-      t[b] = FirstCodePoint(AnsiToUtf8(std::string_view(&c, 1)), static_cast<unsigned char>(b));
-    }
-    return t;
-  }();
-  return table;
+const std::array<char16_t, 256>* Cp1252ToUtf16() {
+  static std::array<char16_t, 256> table{};
+  static std::atomic<bool> built{false};
+  static std::mutex building;
+  if (built.load(std::memory_order_acquire)) return &table;
+  std::lock_guard<std::mutex> lock(building);
+  if (built.load(std::memory_order_relaxed)) return &table;
+  // Without the codec the bytes above 127 have no known character: no table,
+  // rather than one that would write them wrong.
+  if (!AnsiCodecStatus()) return nullptr;
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    table[b] = FirstCodePoint(AnsiToUtf8(std::string_view(&c, 1)), static_cast<unsigned char>(b));
+  }
+  built.store(true, std::memory_order_release);
+  return &table;
 }
 
 size_t AppendText(std::string& out, std::string_view ansi, bool compressible) {
-  const std::array<char16_t, 256>& u = Cp1252ToUtf16();
+  // The replacement character where the table is missing (never once a
+  // writer has checked for it): U+FFFD, which nothing compresses to.
+  static const std::array<char16_t, 256> unknown = [] {
+    std::array<char16_t, 256> t{};
+    for (int b = 0; b < 256; ++b) t[b] = b < 0x80 ? static_cast<char16_t>(b) : u'\uFFFD';
+    return t;
+  }();
+  const std::array<char16_t, 256>* table = Cp1252ToUtf16();
+  const std::array<char16_t, 256>& u = table ? *table : unknown;
   // Bytes whose character is one byte in compressed form: those are the bytes
   // whose code point equals the byte (ASCII, Latin-1 and the five undefined
   // ones), so the compressed text is the Windows-1252 text itself.
-  static const std::array<bool, 256> one_byte = [&u] {
-    std::array<bool, 256> t{};
-    for (int b = 1; b < 256; ++b) t[b] = u[b] == b;
-    return t;
-  }();
   const size_t before = out.size();
   bool compress = compressible && ansi.size() >= kMinCompressed && ansi.size() <= kMaxCompressed;
-  for (size_t i = 0; compress && i < ansi.size(); ++i) compress = one_byte[static_cast<unsigned char>(ansi[i])];
+  for (size_t i = 0; compress && i < ansi.size(); ++i) {
+    const auto b = static_cast<unsigned char>(ansi[i]);
+    compress = b != 0 && u[b] == b;
+  }
   if (compress) {
     out += "\xFF\xFE";
     out += ansi;

@@ -11,12 +11,14 @@
 namespace vantrel::jet {
 
 // Unicode of each Windows-1252 byte (the code page maps one byte to one
-// character), taken once from the program's codec.
-const std::array<char16_t, 256>& Cp1252ToUtf16();
+// character), taken once from the program's codec; null while the codec
+// cannot be loaded (common/ansi_text.h), so a writer can fail before it starts.
+const std::array<char16_t, 256>* Cp1252ToUtf16();
 
 // Appends Windows-1252 text in the stored form: compressed when `compressible`
 // (the column allows it), 3 to 1024 characters and all in U+0001..U+00FF,
-// otherwise UTF-16LE. Returns the bytes appended.
+// otherwise UTF-16LE. Returns the bytes appended. Without the table (which
+// the writer checks for first) bytes above 127 are written as U+FFFD.
 size_t AppendText(std::string& out, std::string_view ansi, bool compressible);
 
 // A column or object name in a definition: its byte length as u16 and the
