@@ -1,12 +1,16 @@
 // IMPORT from ASCII (comma delimited) of a 32,000-line file, beside a raw loop
 // in the same run: the source read in blocks, then every record's slot written
 // once to a new file, flushed and renamed into place, as the staged import does.
+// And the memory the import needs for a file far larger than that: the peak of
+// the resident set above where it stood before.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -70,10 +74,8 @@ void BM_ImportCsvFile(benchmark::State& state) {
   for (auto _ : state) {
     lib_time.time([&] {
       // Reading and checking the whole file is part of the import.
-      CsvFile file;
-      if (!file.Read(source)) std::abort();
       Result<CsvImportCount> r =
-          ImportCsvRecords({lib, file, matches, file.detected(), false, false, progress});
+          ImportCsvRecords({lib, source, matches, CsvEncoding::Windows1252, false, false, progress});
       if (!r.status || r.outcome.imported != kBenchRecords) std::abort();
     });
     state.PauseTiming();
@@ -84,6 +86,57 @@ void BM_ImportCsvFile(benchmark::State& state) {
   ReportRatio(state, "import CSV", lib_time, raw_time);
 }
 BENCHMARK(BM_ImportCsvFile)->Unit(benchmark::kMillisecond);
+
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
+int64_t StatusKiB(const std::string& key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(key + ":", 0) == 0) return std::stoll(line.substr(key.size() + 1));
+  return -1;
+}
+
+// 40,000 records of 6.5 KB (about 250 MiB), written a line at a time: too many
+// for a library, refused after the first pass, with nothing written. Held
+// whole in memory, the file alone would take 250 MiB. Counter
+// "peak_rss_delta_KiB": how far the resident set rose above its level before
+// the import (the high-water mark is reset first).
+void BM_ImportCsvPeakMemory(benchmark::State& state) {
+  const BenchLibrary& bl = BenchLibrary::Get();
+  const std::string source = bl.Scratch("LARGE.CSV");
+  {
+    std::ofstream out(source, std::ios::binary);
+    const std::string notes(6500, 'n');
+    for (int i = 1; i <= 40000; ++i) out << "\"t" << i << "\",\"" << notes << "\"\r\n";
+    if (!out.flush()) std::abort();
+  }
+  const std::string path = bl.Scratch("LARGEIMPORT.ZOR");
+  WriteBenchLibrary(path, 1);
+  Library lib;
+  if (Status s = lib.OpenLibraryFile(path); !s) {
+    state.SkipWithError(s.message().c_str());
+    return;
+  }
+  lib.EditMode = true;
+  const CsvMatch matches[] = {{1, CsvTarget::Title}, {2, CsvTarget::Notes}};
+  SilentProgress progress;
+  int64_t peak_kib = 0;
+  for (auto _ : state) {
+    // Writing 5 to clear_refs resets the high-water mark VmHWM to the present size.
+    if (!(std::ofstream("/proc/self/clear_refs") << "5")) {
+      state.SkipWithError("cannot reset the peak resident set");
+      return;
+    }
+    const int64_t base = StatusKiB("VmRSS");
+    Result<CsvImportCount> r =
+        ImportCsvRecords({lib, source, matches, CsvEncoding::Windows1252, false, false, progress});
+    if (r.status.message() != CsvTooManyText(40000)) std::abort();
+    peak_kib = std::max(peak_kib, StatusKiB("VmHWM") - base);
+  }
+  state.counters["peak_rss_delta_KiB"] = static_cast<double>(peak_kib);
+  state.counters["file_MiB"] = 40000.0 * 6513 / (1024 * 1024);
+}
+BENCHMARK(BM_ImportCsvPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 }  // namespace vantrel::bench

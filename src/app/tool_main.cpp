@@ -48,7 +48,7 @@ constexpr const char* kUsage =
     "                     Personal_Rating, Media_Type, Catalog_Number), equal ones in the\n"
     "                     order of the --then FIELD (Title, Artist, Media_Type)\n"
     "  import csv FILE LIBRARY --match \"1=TITLE,2=ARTIST(S),5=NOTES,...\" [--header]\n"
-    "         [--encoding utf-8|windows-1252] [--ragged]\n"
+    "         [--encoding utf-8|utf-16le|utf-16be|windows-1252] [--ragged]\n"
     "                     replace the library's records with the lines of a comma-delimited\n"
     "                     file (.TXT or .CSV); each match routes a data field (1 = the first)\n"
     "                     to TITLE, ARTIST(S), MEDIA TYPE, QUANTITY IN SET, CATEGORY,\n"
@@ -326,8 +326,12 @@ int ImportCsvCommand(const std::vector<std::string>& args) {
         encoding = CsvEncoding::Utf8;
       } else if (EqualsNoCase(v, "windows-1252") || EqualsNoCase(v, "cp1252")) {
         encoding = CsvEncoding::Windows1252;
+      } else if (EqualsNoCase(v, "utf-16le")) {
+        encoding = CsvEncoding::Utf16Le;
+      } else if (EqualsNoCase(v, "utf-16be")) {
+        encoding = CsvEncoding::Utf16Be;
       } else {
-        return misuse("'--encoding' takes utf-8 or windows-1252, not '" + v + "'");
+        return misuse("'--encoding' takes utf-8, utf-16le, utf-16be or windows-1252, not '" + v + "'");
       }
     } else if (a.rfind("--", 0) != 0 && files.size() < 2) {
       files.push_back(a);
@@ -345,8 +349,11 @@ int ImportCsvCommand(const std::vector<std::string>& args) {
   CsvFile file;
   if (Status s = file.Read(source); !s) return Fail(source + ": " + s.message());
   if (encoding && file.encoding_fixed() && *encoding != file.detected())
-    return Fail(source + " starts with a Unicode byte-order mark, so it is read as Unicode, not Windows-1252; "
+    return Fail(source + " starts with a Unicode byte-order mark, so it is read as the encoding the mark names; "
                 "nothing was imported");
+  // Read in another layout the file splits into other records.
+  if (encoding && !SameLayout(*encoding, file.detected()))
+    if (Status s = file.Read(source, encoding); !s) return Fail(source + ": " + s.message());
   const Settings defaults;
   std::optional<std::string> ansi_matches = Utf8ToAnsi(*match_text);
   if (!ansi_matches) return misuse("'--match' names a field that does not exist");
@@ -358,7 +365,7 @@ int ImportCsvCommand(const std::vector<std::string>& args) {
   if (std::string refused = OpenForMaintenance(library, path, "imported", "import into"); !refused.empty())
     return Fail(refused);
   SilentProgress progress;
-  CsvImportRequest q{library, file, matches.outcome, encoding.value_or(file.detected()), header, ragged, progress};
+  CsvImportRequest q{library, source, matches.outcome, encoding.value_or(file.detected()), header, ragged, progress};
   Result<CsvImportCount> r = ImportCsvRecords(q);
   if (!r.status) return Fail(r.status.message() + (r.status.message().find("as it was") == std::string::npos
                                                          ? "  Nothing was imported; the library is as it was"

@@ -3,7 +3,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/ansi_text.h"
 #include "platform/accessible_names.h"
@@ -70,7 +72,12 @@ AsciiImportResult ImportCommaDelimitedCommand(Services& services, QWidget* main,
 }
 
 AsciiForm::AsciiForm(Services& services, std::filesystem::path path, const CsvFile& file, QWidget* parent)
-    : QDialog(parent), services_(services), path_(std::move(path)), file_(file) {
+    : QDialog(parent),
+      services_(services),
+      path_(std::move(path)),
+      file_(file),
+      checked_(file.detected()),
+      read_as_(file.detected()) {
   setObjectName("AsciiForm");
   setWindowTitle("ZOR - ASCII IMPORT");
   setModal(true);
@@ -121,9 +128,11 @@ void AsciiForm::buildControls() {
   EncodingBox = new QComboBox(this);
   EncodingBox->setObjectName("EncodingBox");
   EncodingBox->addItem("Windows-1252 (ANSI)", static_cast<int>(CsvEncoding::Windows1252));
-  EncodingBox->addItem(file_.from_utf16() ? "UTF-16 (Unicode)" : "UTF-8 (Unicode)",
-                       static_cast<int>(CsvEncoding::Utf8));
-  EncodingBox->setCurrentIndex(file_.detected() == CsvEncoding::Utf8 ? 1 : 0);
+  EncodingBox->addItem("UTF-8 (Unicode)", static_cast<int>(CsvEncoding::Utf8));
+  EncodingBox->addItem("UTF-16 little-endian (Unicode)", static_cast<int>(CsvEncoding::Utf16Le));
+  EncodingBox->addItem("UTF-16 big-endian (Unicode)", static_cast<int>(CsvEncoding::Utf16Be));
+  shown_encoding_ = std::max(0, EncodingBox->findData(static_cast<int>(file_.detected())));
+  EncodingBox->setCurrentIndex(shown_encoding_);
   EncodingBox->setEnabled(!file_.encoding_fixed());
   EncodingBox->setToolTip("How the characters of the file are read");
   EncodingLabel->setBuddy(EncodingBox);
@@ -133,19 +142,7 @@ void AsciiForm::buildControls() {
   HeaderCheck->setToolTip("When CHECKED, line 1 only names the fields and is not imported");
 
   targets_ = CsvTargetItems(services_.settings);
-  for (const CsvTargetItem& t : targets_) {
-    auto* item = new QListWidgetItem(UiText(t.caption), ZORLIST);
-    item->setData(kTargetRole, static_cast<int>(t.target));
-  }
-  // One item per field of line 1.
-  for (uint32_t k = 0; k < (file_.records().empty() ? 0 : file_.records()[0].count); ++k) {
-    auto* item = new QListWidgetItem(FieldList);
-    item->setData(kFieldRole, static_cast<int>(k + 1));
-  }
-  fillFieldList();
-  // Keyboard users start at the first field of each list; nothing is selected yet.
-  FieldList->setCurrentRow(0, QItemSelectionModel::NoUpdate);
-  ZORLIST->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+  fillLists();
 
   auto* lists = new QGridLayout;
   lists->addWidget(FieldListLabel, 0, 0);
@@ -183,7 +180,47 @@ void AsciiForm::buildControls() {
   connect(QuitButton, &QPushButton::clicked, this, &QDialog::reject);
   connect(Command1, &QPushButton::clicked, this,
           [this] { services_.prompts.inform(kCsvHelpText, Icon::Information); });
-  connect(EncodingBox, &QComboBox::currentIndexChanged, this, [this] { fillFieldList(); });
+  connect(EncodingBox, &QComboBox::currentIndexChanged, this, [this] { encodingChosen(); });
+}
+
+void AsciiForm::fillLists() {
+  MatchList->clear();
+  ZORLIST->clear();
+  for (const CsvTargetItem& t : targets_) {
+    auto* item = new QListWidgetItem(UiText(t.caption), ZORLIST);
+    item->setData(kTargetRole, static_cast<int>(t.target));
+  }
+  // One item per field of line 1.
+  FieldList->clear();
+  for (int32_t k = 0; k < file_.field_count(); ++k) {
+    auto* item = new QListWidgetItem(FieldList);
+    item->setData(kFieldRole, static_cast<int>(k + 1));
+  }
+  fillFieldList();
+  // Keyboard users start at the first field of each list; nothing is selected yet.
+  FieldList->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+  ZORLIST->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+}
+
+void AsciiForm::encodingChosen() {
+  const CsvEncoding chosen = encoding();
+  if (!SameLayout(chosen, read_as_)) {
+    // Another layout splits the file into other fields: line 1 is read again.
+    CsvFile first;
+    if (Status s = first.ReadFirst(path_, chosen); !s) {
+      services_.prompts.inform(s.message(), Icon::Stop);
+      const QSignalBlocker quiet(EncodingBox);
+      EncodingBox->setCurrentIndex(shown_encoding_);
+      return;
+    }
+    const bool same_fields = first.field_count() == file_.field_count();
+    file_ = std::move(first);
+    read_as_ = chosen;
+    // The matches made name data fields of the old reading.
+    if (!same_fields) fillLists();
+  }
+  shown_encoding_ = EncodingBox->currentIndex();
+  fillFieldList();
 }
 
 CsvEncoding AsciiForm::encoding() const { return static_cast<CsvEncoding>(EncodingBox->currentData().toInt()); }
@@ -193,7 +230,7 @@ void AsciiForm::fillFieldList() {
   for (int i = 0; i < FieldList->count(); ++i) {
     QListWidgetItem* item = FieldList->item(i);
     const int k = item->data(kFieldRole).toInt();
-    item->setText(UiText(CsvFieldEntry(k, AnsiText(file_.Field(0, static_cast<size_t>(k - 1)), encoding()))));
+    item->setText(UiText(CsvFieldEntry(k, AnsiText(file_.FirstField(static_cast<size_t>(k - 1)), encoding()))));
   }
 }
 
@@ -242,11 +279,13 @@ void AsciiForm::ImportMatchedFile() {
     // This window is disabled and the busy window up until the new library is in place.
     BusyScope busy(this);
     CsvImportRequest q{services_.library,
-                       file_,
+                       path_,
                        matches,
                        encoding(),
                        HeaderCheck->isChecked(),
-                       true,  // a ragged file was accepted before the window opened
+                       // A ragged file was accepted before the window opened, as it
+                       // reads in that layout.
+                       SameLayout(encoding(), checked_),
                        services_.progress,
                        [&prompts](int32_t n) { return prompts.confirm_destructive(CsvUnmappableQuestion(n)); }};
     result = ImportCsvRecords(q);

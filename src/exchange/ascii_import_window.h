@@ -33,7 +33,8 @@ AsciiImportResult ImportCommaDelimitedCommand(Services& services, QWidget* main,
 class AsciiForm : public QDialog {
   Q_OBJECT
  public:
-  // `file` is the one read from `path` by the menu command's checks.
+  // `file` is the one read from `path` by the menu command's checks; the window
+  // keeps its own copy (line 1 read again when another encoding is chosen).
   AsciiForm(Services& services, std::filesystem::path path, const CsvFile& file, QWidget* parent = nullptr);
 
   bool imported() const { return imported_; }
@@ -68,11 +69,19 @@ class AsciiForm : public QDialog {
 
  private:
   void buildControls();
+  // Every data field of line 1 and every record field, no match made.
+  void fillLists();
   void fillFieldList();
+  void encodingChosen();
 
   Services& services_;
   std::filesystem::path path_;
-  const CsvFile& file_;
+  CsvFile file_;
+  // The encoding the menu command checked the whole file in, and the one line
+  // 1 was last read in.
+  CsvEncoding checked_;
+  CsvEncoding read_as_;
+  int shown_encoding_ = 0;
   std::vector<CsvTargetItem> targets_;
   bool imported_ = false;
   bool centred_ = false;

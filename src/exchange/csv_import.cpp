@@ -1,12 +1,7 @@
 #include "exchange/csv_import.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 
 #include "common/ansi_text.h"
 #include "common/number_text.h"
@@ -34,111 +29,20 @@ int AnsiByte(char32_t cp) {
   return -1;
 }
 
-// Length of the well-formed UTF-8 sequence at s[i] (its character in `cp`), 0
-// when malformed (overlong forms, surrogates and values past U+10FFFF included).
-size_t Utf8Sequence(std::string_view s, size_t i, char32_t& cp) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  size_t len;
-  char32_t v;
-  if (b < 0x80) {
-    cp = b;
-    return 1;
-  } else if (b >= 0xC2 && b <= 0xDF) {
-    len = 2, v = b & 0x1F;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    len = 3, v = b & 0x0F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    len = 4, v = b & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + len > s.size()) return 0;
-  for (size_t k = 1; k < len; ++k) {
-    const auto c = static_cast<unsigned char>(s[i + k]);
-    if ((c & 0xC0) != 0x80) return 0;
-    v = (v << 6) | (c & 0x3F);
-  }
-  if ((len == 3 && (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF))) || (len == 4 && (v < 0x10000 || v > 0x10FFFF)))
-    return 0;
-  cp = v;
-  return len;
-}
-
-// Valid UTF-8 holding at least one byte above 127.
-bool LooksUtf8(std::string_view s) {
-  bool high = false;
-  for (size_t i = 0; i < s.size();) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    char32_t cp;
-    const size_t n = Utf8Sequence(s, i, cp);
-    if (n == 0) return false;
-    high = true;
-    i += n;
-  }
-  return high;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// UTF-16 after its byte-order mark, as UTF-8; a lone surrogate becomes U+FFFD
-// (which no code page holds, so it is counted as a "?" later). False when the
-// text holds a NUL character.
-bool Utf16ToUtf8(std::string_view s, bool big_endian, std::string& out) {
-  out.clear();
-  out.reserve(s.size());
-  auto unit = [&](size_t i) -> char16_t {
-    const auto a = static_cast<unsigned char>(s[i]), b = static_cast<unsigned char>(s[i + 1]);
-    return big_endian ? static_cast<char16_t>(a << 8 | b) : static_cast<char16_t>(b << 8 | a);
-  };
-  for (size_t i = 0; i + 1 < s.size(); i += 2) {
-    char32_t c = unit(i);
-    if (c == 0) return false;
-    if (c >= 0xD800 && c <= 0xDBFF && i + 3 < s.size()) {
-      const char16_t d = unit(i + 2);
-      if (d >= 0xDC00 && d <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (d - 0xDC00);
-        i += 2;
-      } else {
-        c = 0xFFFD;
-      }
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    AppendUtf8(out, c);
-  }
-  return true;
-}
-
 Status NotTrue() { return Status::Error(kCsvNotTrueText); }
 
-bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+// Stands in for a character with no Windows-1252 form until the field is cut to
+// its width; no field holds a NUL (the reader refuses them).
+constexpr char kStandIn = '\0';
 
-}  // namespace
-
-void AppendAnsiText(std::string& out, std::string_view bytes, CsvEncoding encoding, int32_t* unmappable) {
-  if (encoding == CsvEncoding::Windows1252) {
+// The bytes as Windows-1252, each character the code page cannot hold as
+// `stand_in`; how many there were.
+int32_t AppendAnsi(std::string& out, std::string_view bytes, CsvEncoding encoding, char stand_in) {
+  if (!IsUnicode(encoding)) {
     out.append(bytes);
-    return;
+    return 0;
   }
+  int32_t unmappable = 0;
   size_t i = 0;
   while (i < bytes.size()) {
     // Runs of plain ASCII go across whole.
@@ -151,13 +55,42 @@ void AppendAnsiText(std::string& out, std::string_view bytes, CsvEncoding encodi
     const size_t n = Utf8Sequence(bytes, i, cp);
     const int b = n ? AnsiByte(cp) : -1;
     if (b < 0) {
-      out += '?';
-      if (unmappable) ++*unmappable;
+      out += stand_in;
+      ++unmappable;
     } else {
       out += static_cast<char>(b);
     }
     i += n ? n : 1;
   }
+  return unmappable;
+}
+
+// Each stand-in becomes "?"; those among the first `kept` bytes (what the
+// field stores) are counted.
+int32_t KeepStandIns(std::string& s, size_t kept) {
+  int32_t n = 0;
+  for (size_t i = 0; i < s.size(); ++i)
+    if (s[i] == kStandIn) {
+      s[i] = '?';
+      n += i < kept;
+    }
+  return n;
+}
+
+std::string Grouped(int64_t n) {
+  std::string digits = std::to_string(n), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+void AppendAnsiText(std::string& out, std::string_view bytes, CsvEncoding encoding, int32_t* unmappable) {
+  const int32_t n = AppendAnsi(out, bytes, encoding, '?');
+  if (unmappable) *unmappable += n;
 }
 
 std::string AnsiText(std::string_view bytes, CsvEncoding encoding, int32_t* unmappable) {
@@ -166,153 +99,75 @@ std::string AnsiText(std::string_view bytes, CsvEncoding encoding, int32_t* unma
   return out;
 }
 
-Status CsvFile::Read(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Status::Error("Cannot read " + path.string() + ": " + std::strerror(errno));
-  std::string bytes;
-  char buf[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return Status::Error("Cannot read " + path.string() + ": " + std::strerror(err));
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return Parse(bytes);
+std::string CsvTooManyText(int64_t records) {
+  return "The file holds " + Grouped(records) + " records; an import takes at most " + Grouped(kSortLimit) +
+         ".  Import aborted; the library is as it was.";
 }
 
-Status CsvFile::Parse(std::string_view bytes) {
-  *this = CsvFile();
-  std::string decoded;
-  std::string_view s = bytes;
-  auto starts = [&](std::string_view mark) { return s.substr(0, mark.size()) == mark; };
-  if (starts("\xEF\xBB\xBF")) {
-    s.remove_prefix(3);
-    detected_ = CsvEncoding::Utf8;
-    fixed_ = true;
-  } else if (starts("\xFF\xFE") || starts("\xFE\xFF")) {
-    if (!Utf16ToUtf8(s.substr(2), s[0] == '\xFE', decoded)) return NotTrue();
-    s = decoded;
-    detected_ = CsvEncoding::Utf8;
-    fixed_ = utf16_ = true;
-  } else {
-    // NUL bytes without a UTF-16 mark: a binary file (or UTF-16 nobody marked).
-    if (s.find('\0') != std::string_view::npos) return NotTrue();
-    detected_ = LooksUtf8(s) ? CsvEncoding::Utf8 : CsvEncoding::Windows1252;
+Status CsvFile::Read(const fs::path& path, std::optional<CsvEncoding> encoding, size_t chunk, const Visit& visit) {
+  CsvFileSource source(path);
+  if (Status s = source.Open(); !s) {
+    *this = CsvFile();
+    return s;
   }
+  return Scan(source, encoding, chunk, visit);
+}
 
-  // Field positions are kept in 32 bits; no catalogue's text comes near that.
-  if (s.size() >= UINT32_MAX) return NotTrue();
-  text_.reserve(s.size());
-  const size_t n = s.size();
-  size_t pos = 0;
-  int32_t line = 1;
-  // Past a line end (CR LF, LF or a lone CR) at pos.
-  auto skip_line_end = [&] {
-    if (s[pos] == '\r' && pos + 1 < n && s[pos + 1] == '\n') ++pos;
-    ++pos;
-    ++line;
-  };
-  while (pos < n) {
-    // A line that is empty once its blanks are left out holds no record.
-    size_t p = pos;
-    while (p < n && s[p] == ' ') ++p;
-    if (p == n) break;
-    if (IsLineEnd(s[p])) {
-      pos = p;
-      skip_line_end();
-      continue;
-    }
-    const size_t record_start = pos;
-    Record rec{line, static_cast<uint32_t>(ends_.size()), 0};
-    for (;;) {  // one field after another
-      const size_t field_start = text_.size();
-      if (pos < n && s[pos] == '"') {
-        ++pos;
-        for (;;) {
-          if (pos - record_start > kCsvRecordLimit) return NotTrue();
-          if (pos >= n)
-            return Status::Error("Line " + std::to_string(rec.line) +
-                                 " opens a quoted field that is never closed.  Import aborted.");
-          const char c = s[pos];
-          if (c == '"') {
-            if (pos + 1 < n && s[pos + 1] == '"') {
-              text_ += '"';
-              pos += 2;
-              continue;
-            }
-            ++pos;
-            break;
-          }
-          if (IsLineEnd(c)) {
-            text_ += "\r\n";
-            skip_line_end();
-            continue;
-          }
-          // A run of ordinary characters at once.
-          size_t e = pos;
-          while (e < n && s[e] != '"' && !IsLineEnd(s[e])) ++e;
-          text_.append(s.data() + pos, e - pos);
-          pos = e;
-        }
-        // After the closing quote: blanks are ignored; anything else up to the
-        // separator is kept as it stands.
-        size_t e = pos;
-        while (e < n && s[e] != ',' && !IsLineEnd(s[e])) ++e;
-        std::string_view rest = TrimRight(s.substr(pos, e - pos));
-        text_.append(rest);
-        pos = e;
-        // The quotes' content loses its blanks at both ends.
-        std::string_view inner = Trim(std::string_view(text_).substr(field_start));
-        const size_t lead = static_cast<size_t>(inner.data() - (text_.data() + field_start));
-        const size_t len = inner.size();
-        if (lead > 0) std::memmove(text_.data() + field_start, text_.data() + field_start + lead, len);
-        text_.resize(field_start + len);
-      } else {
-        // Unquoted: taken as it stands, blanks and any quote included.
-        size_t e = pos;
-        while (e < n && s[e] != ',' && !IsLineEnd(s[e])) ++e;
-        text_.append(s.data() + pos, e - pos);
-        pos = e;
-      }
-      ends_.push_back(static_cast<uint32_t>(text_.size()));
-      ++rec.count;
-      if (pos - record_start > kCsvRecordLimit) return NotTrue();
-      if (pos < n && s[pos] == ',') {
-        ++pos;  // a comma at the end of the line is one more, empty, field
-        continue;
-      }
-      if (pos < n) skip_line_end();
-      break;
-    }
-    if (records_.empty() && rec.count < 2) return NotTrue();  // no separator: not comma-delimited
-    if (!records_.empty() && rec.count != records_[0].count && ragged_++ == 0) first_ragged_ = records_.size();
-    records_.push_back(rec);
+Status CsvFile::Scan(CsvSource& source, std::optional<CsvEncoding> encoding, size_t chunk, const Visit& visit) {
+  CsvReader reader(source, encoding, chunk);
+  return Take(reader, encoding, visit, false);
+}
+
+Status CsvFile::ReadFirst(const fs::path& path, CsvEncoding encoding) {
+  CsvFileSource source(path);
+  if (Status s = source.Open(); !s) {
+    *this = CsvFile();
+    return s;
   }
-  if (records_.empty()) return NotTrue();
+  CsvReader reader(source, encoding);
+  return Take(reader, encoding, nullptr, true);
+}
+
+Status CsvFile::Take(CsvReader& reader, std::optional<CsvEncoding> encoding, const Visit& visit, bool first_only) {
+  *this = CsvFile();
+  for (;;) {
+    Result<bool> next = reader.Next();
+    if (!next.status) return next.status;
+    if (!next.outcome) break;
+    const size_t count = reader.field_count();
+    if (records_ == 0) {
+      if (count < 2) return NotTrue();  // no separator: not comma-delimited
+      for (size_t k = 0; k < count; ++k) {
+        first_text_.append(reader.field(k));
+        first_ends_.push_back(static_cast<uint32_t>(first_text_.size()));
+      }
+    } else if (count != first_ends_.size() && ragged_++ == 0) {
+      first_ragged_ = {reader.line(), count};
+    }
+    if (visit) visit(reader, records_);
+    ++records_;
+    if (first_only) break;
+  }
+  if (records_ == 0) return NotTrue();
+  fixed_ = reader.encoding_fixed();
+  detected_ = encoding.value_or(reader.encoding());
+  if (!encoding && !IsUnicode(detected_) && reader.looks_utf8()) detected_ = CsvEncoding::Utf8;
   return Status::Ok();
 }
 
-std::string_view CsvFile::Field(size_t r, size_t k) const {
-  const Record& rec = records_[r];
-  if (k >= rec.count) return {};
-  const size_t i = rec.first + k;
-  const size_t begin = i == 0 ? 0 : ends_[i - 1];
-  return std::string_view(text_).substr(begin, ends_[i] - begin);
+std::string_view CsvFile::FirstField(size_t k) const {
+  if (k >= first_ends_.size()) return {};
+  const size_t begin = k == 0 ? 0 : first_ends_[k - 1];
+  return std::string_view(first_text_).substr(begin, first_ends_[k] - begin);
 }
 
 std::string CsvRaggedText(const CsvFile& file) {
-  const CsvFile::Record* r = file.first_ragged();
+  const CsvFile::Ragged* r = file.first_ragged();
   if (!r) return {};
   std::string text = "Inconsistency in ASCII file: line " + std::to_string(r->line) + " holds " +
                      std::to_string(r->count) + (r->count == 1 ? " field" : " fields") + " where line 1 holds " +
                      std::to_string(file.field_count()) + ".";
-  const int32_t more = file.ragged_records() - 1;
+  const int64_t more = file.ragged_records() - 1;
   if (more > 0)
     text += "  " + std::to_string(more) + (more == 1 ? " more record differs" : " more records differ") +
             " from line 1 as well.";
@@ -450,16 +305,16 @@ void BreaksToBlanks(std::string& s) {
 
 }  // namespace
 
-void ConvertCsvRecord(const CsvFile& file, size_t r, std::span<const CsvMatch> matches, CsvEncoding encoding,
+void ConvertCsvRecord(const CsvReader& record, std::span<const CsvMatch> matches, CsvEncoding encoding,
                       const ItemRecord& blank, ItemRecord& out, CsvImportCount& count) {
   out = blank;
   std::string value;
   std::string notes;
   bool notes_matched = false;
   for (const CsvMatch& m : matches) {
-    const std::string_view field = file.Field(r, static_cast<size_t>(m.data_field - 1));
+    const std::string_view field = record.field(static_cast<size_t>(m.data_field - 1));
     value.clear();
-    AppendAnsiText(value, field, encoding, &count.unmappable);
+    AppendAnsi(value, field, encoding, kStandIn);
     const ItemField f = FieldOf(m.target);
     if (m.target == CsvTarget::Notes) {
       // Each matched field follows what the notes hold so far, with a line break.
@@ -471,6 +326,8 @@ void ConvertCsvRecord(const CsvFile& file, size_t r, std::span<const CsvMatch> m
       continue;
     }
     BreaksToBlanks(value);
+    // Only what the field keeps is counted: a text is cut to its width, a number keeps no "?".
+    count.unmappable += KeepStandIns(value, KindOf(f) == FieldKind::Text ? FieldWidth(f) : 0);
     switch (KindOf(f)) {
       case FieldKind::Text: SetText(out, f, value); break;
       case FieldKind::Integer: {
@@ -492,58 +349,55 @@ void ConvertCsvRecord(const CsvFile& file, size_t r, std::span<const CsvMatch> m
       case FieldKind::Long: break;
     }
   }
-  if (notes_matched) SetText(out, ItemField::Notes, notes);
-}
-
-int32_t CountUnmappable(const CsvFile& file, std::span<const CsvMatch> matches, CsvEncoding encoding, bool header) {
-  if (encoding == CsvEncoding::Windows1252) return 0;
-  int32_t n = 0;
-  std::string scratch;
-  for (size_t r = header ? 1 : 0; r < file.records().size(); ++r)
-    for (const CsvMatch& m : matches) {
-      scratch.clear();
-      AppendAnsiText(scratch, file.Field(r, static_cast<size_t>(m.data_field - 1)), encoding, &n);
-    }
-  return n;
+  if (notes_matched) {
+    count.unmappable += KeepStandIns(notes, notes.size());
+    SetText(out, ItemField::Notes, notes);
+  }
 }
 
 Result<CsvImportCount> ImportCsvRecords(const CsvImportRequest& q) {
   Result<CsvImportCount> result;
-  if (q.matches.empty()) {
-    result.status = Status::Error(kCsvNeedMatchesText);
+  auto refuse = [&result](Status s) {
+    result.status = std::move(s);
     return result;
-  }
-  if (q.file.ragged_records() > 0 && !q.accept_ragged) {
-    result.status = Status::Error(CsvRaggedRefusal(q.file));
-    return result;
-  }
-  const size_t first = q.header ? 1 : 0;
-  const size_t total = q.file.records().size();
-  if (first >= total) {
-    result.status = Status::Error(kImportNothingText);
-    return result;
-  }
-  if (q.accept_unmappable) {
-    const int32_t n = CountUnmappable(q.file, q.matches, q.encoding, q.header);
-    if (n > 0 && !q.accept_unmappable(n)) {
-      result.status = Status::Told();
-      return result;
-    }
-  }
-  ImportWriter writer(q.library, q.progress, q.ops);
-  if (Status s = writer.Begin(kImportingCaption, static_cast<int32_t>(total - first)); !s) {
-    result.status = s;
-    return result;
-  }
+  };
+  if (q.matches.empty()) return refuse(Status::Error(kCsvNeedMatchesText));
+  const int64_t first = q.header ? 1 : 0;
+  const bool ask = q.accept_unmappable && IsUnicode(q.encoding);
+  // First pass: every record read and checked, and the "?" counted, before
+  // anything is asked or written.
+  CsvFile scan;
+  CsvImportCount before;
   const ItemRecord& blank = q.library.blank_record();
   ItemRecord record;
-  for (size_t r = first; r < total; ++r) {
-    ConvertCsvRecord(q.file, r, q.matches, q.encoding, blank, record, result.outcome);
-    if (Status s = writer.Put(record); !s) {
-      result.status = s;
-      return result;
-    }
+  CsvFile::Visit count_unmappable = [&](const CsvReader& r, int64_t index) {
+    if (index >= first) ConvertCsvRecord(r, q.matches, q.encoding, blank, record, before);
+  };
+  if (Status s = scan.Read(q.source, q.encoding, q.chunk_size, ask ? count_unmappable : nullptr); !s)
+    return refuse(std::move(s));
+  const int64_t total = scan.record_count() - first;
+  if (total <= 0) return refuse(Status::Error(kImportNothingText));
+  if (total > kSortLimit) return refuse(Status::Error(CsvTooManyText(total)));
+  if (scan.ragged_records() > 0 && !q.accept_ragged) return refuse(Status::Error(CsvRaggedRefusal(scan)));
+  if (ask && before.unmappable > 0 && !q.accept_unmappable(before.unmappable)) return refuse(Status::Told());
+
+  // Second pass: each record staged as it is read.
+  CsvFileSource source(q.source);
+  if (Status s = source.Open(); !s) return refuse(std::move(s));
+  CsvReader reader(source, q.encoding, q.chunk_size);
+  ImportWriter writer(q.library, q.progress, q.ops);
+  if (Status s = writer.Begin(kImportingCaption, static_cast<int32_t>(total)); !s) return refuse(std::move(s));
+  for (int64_t index = 0;; ++index) {
+    Result<bool> next = reader.Next();
+    if (!next.status) return refuse(std::move(next.status));
+    if (!next.outcome) break;
+    if (index < first) continue;
+    // The file the first pass checked is the file imported.
+    if (index - first >= total) return refuse(Status::Error(kCsvChangedText));
+    ConvertCsvRecord(reader, q.matches, q.encoding, blank, record, result.outcome);
+    if (Status s = writer.Put(record); !s) return refuse(std::move(s));
   }
+  if (writer.count() != total) return refuse(Status::Error(kCsvChangedText));
   result.status = writer.Commit();
   if (result.status) result.outcome.imported = writer.count();
   return result;
@@ -585,6 +439,11 @@ CsvOpenOutcome OpenCsvForImport(const fs::path& path, const Library& library, Pr
   }
   if (Status s = file.Read(path); !s) {
     prompts.inform(s.message(), Icon::Stop);
+    return CsvOpenOutcome::Refused;
+  }
+  // Too many even when line 1 turns out to name the fields.
+  if (file.record_count() - 1 > kSortLimit) {
+    prompts.inform(CsvTooManyText(file.record_count()), Icon::Stop);
     return CsvOpenOutcome::Refused;
   }
   if (file.ragged_records() > 0 &&

@@ -2,11 +2,12 @@
 // IMPORT from ASCII (comma delimited): the lines of a comma-delimited text file
 // become the records of the open library, each data field routed to the record
 // field the user matched it with. The whole file is read and checked before
-// anything is asked or written, and the new records replace the library only
-// when every one of them has been staged (exchange/import_common.h).
+// anything is asked or written (a piece at a time, so a file of any size needs
+// the same little memory), and the new records replace the library only when
+// every one of them has been staged (exchange/import_common.h).
 //
 // Files of today import as well as the program's own export: a byte-order mark,
-// UTF-8 or UTF-16 text, LF or lone CR line ends, quoted fields holding commas,
+// UTF-8 or UTF-16 text (marked or not), LF or lone CR line ends, quoted fields holding commas,
 // doubled quotes and line breaks, and a first line of field names.
 #include <cstdint>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "common/progress.h"
 #include "common/prompts.h"
 #include "common/status.h"
+#include "exchange/csv_reader.h"
 #include "storage/item_record.h"
 #include "storage/library_file.h"
 #include "storage/output_file.h"
@@ -30,7 +32,6 @@ namespace vantrel {
 inline constexpr const char* kCsvDialogTitle = "import ASCII (comma delimited)";
 inline constexpr const char* kCsvDialogFilter = "ASCII files|*.TXT;*.CSV;*.txt;*.csv";
 inline constexpr const char* kCsvNotCsvNameText = "Chosen file is not a ASCII comma delimited file (.TXT or .CSV)";
-inline constexpr const char* kCsvNotTrueText = "File is NOT a true ASCII comma delimited file.";
 inline constexpr const char* kCsvSelectBothText = "You need to select one item from each WHITE box.";
 inline constexpr const char* kCsvNeedMatchesText = "Need Matches";
 inline constexpr const char* kCsvCompleteText = "IMPORT Complete";
@@ -41,62 +42,66 @@ inline constexpr const char* kCsvHelpText =
     "artist say 'ARTIST' and so on, THEN RE-EXPORT to ASCII.  Or, if your other database can export an ASCII "
     "comma delimited file with 'headers', then choose to do so. That will automatically place the field names in "
     "record #1.";
-// A record (one line, or several when a quoted field holds line breaks) longer
-// than this is not text a catalogue program wrote.
-inline constexpr size_t kCsvRecordLimit = 64 * 1024;
+inline constexpr const char* kCsvChangedText =
+    "The file changed while it was imported.  Import aborted; the library is as it was.";
 
-// How the file's bytes are read. A UTF-16 file (known by its byte-order mark)
-// is decoded on reading and then stands as UTF-8.
-enum class CsvEncoding { Windows1252, Utf8 };
-
-// The file read and split into records and fields, before any field is decoded
-// (commas, quotes and line ends are the same bytes in both encodings).
+// The menu command's check of a file, and the first pass of every import: the
+// whole file read and checked a piece at a time. Only what the window and the
+// checks need is kept (line 1's fields, the count of records, the first record
+// whose field count differs), so memory does not grow with the file.
 class CsvFile {
  public:
-  struct Record {
-    int32_t line;  // physical line the record starts on (1-based)
-    uint32_t first;  // index of its first field
-    uint32_t count;  // fields it holds
+  struct Ragged {
+    int64_t line;  // physical line the record starts on (1-based)
+    size_t count;  // fields it holds
   };
+  // Called with each record as it is read, numbered from 0.
+  using Visit = std::function<void(const CsvReader& record, int64_t index)>;
 
-  // Bytes as read from the file.
-  Status Parse(std::string_view bytes);
-  Status Read(const std::filesystem::path& path);
+  // `encoding` unset: told by the file (see detected()).
+  Status Read(const std::filesystem::path& path, std::optional<CsvEncoding> encoding = std::nullopt,
+              size_t chunk = kCsvChunkSize, const Visit& visit = nullptr);
+  Status Scan(CsvSource& source, std::optional<CsvEncoding> encoding = std::nullopt, size_t chunk = kCsvChunkSize,
+              const Visit& visit = nullptr);
+  // Line 1 alone, as the file reads in `encoding` (another choice in the window).
+  Status ReadFirst(const std::filesystem::path& path, CsvEncoding encoding);
 
-  // What the bytes look like: UTF-8 when they carry its mark or are valid UTF-8
-  // with bytes above 127, else Windows-1252.
+  // How the file was read; unless it was named, what it looks like: its
+  // byte-order mark, UTF-16 by its NUL bytes, UTF-8 when valid UTF-8 with
+  // bytes above 127, else Windows-1252.
   CsvEncoding detected() const { return detected_; }
-  // The file had a byte-order mark (UTF-8 or UTF-16): the encoding is not a choice.
+  // The file has a byte-order mark: the encoding is not a choice.
   bool encoding_fixed() const { return fixed_; }
-  bool from_utf16() const { return utf16_; }
 
-  const std::vector<Record>& records() const { return records_; }
+  int64_t record_count() const { return records_; }
   // Fields of the first record: the count every record should have.
-  int32_t field_count() const { return records_.empty() ? 0 : static_cast<int32_t>(records_[0].count); }
-  // Field k (0-based) of record r as it stands in the file (quotes and doubled
-  // quotes resolved, a line break inside quotes as CR LF); empty past the
-  // record's last field.
-  std::string_view Field(size_t r, size_t k) const;
+  int32_t field_count() const { return static_cast<int32_t>(first_ends_.size()); }
+  // Field k (0-based) of the first record as it stands in the file; empty past its last.
+  std::string_view FirstField(size_t k) const;
 
   // Records whose field count differs from the first's, and the first of them.
-  int32_t ragged_records() const { return ragged_; }
-  const Record* first_ragged() const { return ragged_ ? &records_[first_ragged_] : nullptr; }
+  int64_t ragged_records() const { return ragged_; }
+  const Ragged* first_ragged() const { return ragged_ ? &first_ragged_ : nullptr; }
 
  private:
-  std::string text_;  // the fields' contents, one after another
-  std::vector<uint32_t> ends_;  // where each field ends in text_
-  std::vector<Record> records_;
+  Status Take(CsvReader& reader, std::optional<CsvEncoding> encoding, const Visit& visit, bool first_only);
+
+  std::string first_text_;
+  std::vector<uint32_t> first_ends_;
+  int64_t records_ = 0;
   CsvEncoding detected_ = CsvEncoding::Windows1252;
   bool fixed_ = false;
-  bool utf16_ = false;
-  int32_t ragged_ = 0;
-  size_t first_ragged_ = 0;
+  int64_t ragged_ = 0;
+  Ragged first_ragged_{};
 };
 
 // A field's bytes as Windows-1252 text. UTF-8 characters the code page cannot
 // hold (and malformed bytes) become "?", each counted in `unmappable`.
 void AppendAnsiText(std::string& out, std::string_view bytes, CsvEncoding encoding, int32_t* unmappable = nullptr);
 std::string AnsiText(std::string_view bytes, CsvEncoding encoding, int32_t* unmappable = nullptr);
+
+// "The file holds 40,000 records; an import takes at most 32,000. ..."
+std::string CsvTooManyText(int64_t records);
 
 // "Inconsistency in ASCII file: line 500 holds 5 fields where line 1 holds 4."
 // (with how many more lines differ), for a refusal or the question to go on.
@@ -154,22 +159,18 @@ struct CsvImportCount {
   // a double (`limited_values` counts those among them).
   int32_t limited = 0;
   int32_t limited_values = 0;
-  // Characters with no Windows-1252 form, stored as "?".
+  // Characters with no Windows-1252 form stored as "?" (only those the
+  // fields keep: a text cut to its width loses the rest).
   int32_t unmappable = 0;
 };
 
-// Fills `out` (starting from `blank`) from record r of the file.
-void ConvertCsvRecord(const CsvFile& file, size_t r, std::span<const CsvMatch> matches, CsvEncoding encoding,
+// Fills `out` (starting from `blank`) from the record the reader holds.
+void ConvertCsvRecord(const CsvReader& record, std::span<const CsvMatch> matches, CsvEncoding encoding,
                       const ItemRecord& blank, ItemRecord& out, CsvImportCount& count);
-
-// Characters of the matched fields (from the first imported record on) that
-// will be stored as "?".
-int32_t CountUnmappable(const CsvFile& file, std::span<const CsvMatch> matches, CsvEncoding encoding,
-                        bool header);
 
 struct CsvImportRequest {
   Library& library;
-  const CsvFile& file;
+  std::filesystem::path source;
   std::span<const CsvMatch> matches;
   CsvEncoding encoding = CsvEncoding::Windows1252;
   // The first line holds field names and is left out.
@@ -182,12 +183,16 @@ struct CsvImportRequest {
   // "?": true to go on. Unset: go on.
   std::function<bool(int32_t unmappable)> accept_unmappable = nullptr;
   FileOps& ops = SystemFileOps();
+  size_t chunk_size = kCsvChunkSize;
 };
 
-// Stages every record of the file and commits them as the new library (record
-// 1 current). Refused with a message, and the library as it was, when another
-// station has it open, a record is ragged and was not accepted, the user
-// declined the "?" characters, the import was cancelled, or a write failed.
+// Reads the file twice: the first pass checks every record and counts them
+// (and the "?" characters), the second stages them, and they are committed as
+// the new library (record 1 current). Refused with a message, and the library
+// as it was, when the file is not comma-delimited text, holds more records
+// than a library takes, another station has the library open, a record is
+// ragged and was not accepted, the user declined the "?" characters, the
+// import was cancelled, the file changed between the passes, or a write failed.
 Result<CsvImportCount> ImportCsvRecords(const CsvImportRequest& request);
 
 // The question before characters of the matched fields are stored as "?".

@@ -139,6 +139,44 @@ class AsciiImportWindowTest : public QObject {
     QCOMPARE(w.FieldList->item(1)->text(), QString(" 2 > ?"));  // what would be stored
   }
 
+  // UTF-16 without a byte-order mark is found, and the box may read it otherwise:
+  // line 1 is read again in the layout chosen, and when that gives other data
+  // fields the matches made are dropped.
+  void unmarkedUtf16IsFoundAndTheBoxChoosesHowToReadIt() {
+    Fixture f({"old 1", "old 2"});
+    // Read little-endian: "a" and "b\u2C00c\u2C00d". Read big-endian, each
+    // U+2C00 is a comma (and the rest other letters): three fields.
+    const std::u16string text = u"a,b\u2C00c\u2C00d\r\n";
+    std::string bytes;
+    for (char16_t c : text) bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    AsciiForm& w = f.open(bytes);
+    QVERIFY(w.EncodingBox->isEnabled());
+    QCOMPARE(w.encoding(), CsvEncoding::Utf16Le);
+    QCOMPARE(w.EncodingBox->currentText(), QString("UTF-16 little-endian (Unicode)"));
+    QCOMPARE(Texts(w.FieldList), (QStringList{" 1 > a", " 2 > b?c?d"}));
+    Match(w, " 1 > a", "TITLE");
+
+    w.EncodingBox->setCurrentIndex(w.EncodingBox->findData(static_cast<int>(CsvEncoding::Utf16Be)));
+    QCOMPARE(w.FieldList->count(), 3);
+    QCOMPARE(w.MatchList->count(), 0);
+    QCOMPARE(w.ZORLIST->count(), 12);
+
+    // As 8-bit text its NUL bytes are refused; the box stays at the last reading.
+    f.prompts.expect_message(kCsvNotTrueText);
+    w.EncodingBox->setCurrentIndex(0);
+    f.prompts.verify();
+    QCOMPARE(f.prompts.messages().back().icon, Icon::Stop);
+    QCOMPARE(w.encoding(), CsvEncoding::Utf16Be);
+    QCOMPARE(w.FieldList->count(), 3);
+
+    w.EncodingBox->setCurrentIndex(w.EncodingBox->findData(static_cast<int>(CsvEncoding::Utf16Le)));
+    QCOMPARE(Texts(w.FieldList), (QStringList{" 1 > a", " 2 > b?c?d"}));
+    Match(w, " 1 > a", "TITLE");
+    QTest::mouseClick(w.ImportButton, Qt::LeftButton);
+    QVERIFY(w.imported());
+    QCOMPARE(f.titles(), std::vector<std::string>{"a"});
+  }
+
   void matchMovesTheChoicesAndNotesStays() {
     Fixture f({"A"});
     AsciiForm& w = f.open("a,b,Comedy,d\r\n");

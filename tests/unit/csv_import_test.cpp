@@ -1,7 +1,7 @@
-// IMPORT from ASCII (comma delimited): how a file is split into records and
-// fields, how its text is decoded, how the matches fill a record, and what the
-// import leaves in the library, including when it is refused, declined or
-// stopped part-way.
+// IMPORT from ASCII (comma delimited): how a field's text is decoded, how the
+// matches fill a record, and what the import leaves in the library, including
+// when it is refused, declined or stopped part-way. (How a file splits into
+// records and fields: csv_reader_test.)
 #include "exchange/csv_import.h"
 
 #include <gtest/gtest.h>
@@ -34,124 +34,6 @@ using testing::ReadBytes;
 using testing::RecordBytes;
 using testing::TempDir;
 using testing::WriteBytes;
-using Rows = std::vector<std::vector<std::string>>;
-
-Rows RowsOf(const CsvFile& f) {
-  Rows rows;
-  for (size_t r = 0; r < f.records().size(); ++r) {
-    rows.emplace_back();
-    for (size_t k = 0; k < f.records()[r].count; ++k) rows.back().emplace_back(f.Field(r, k));
-  }
-  return rows;
-}
-
-std::string Utf16(std::u16string_view s, bool big_endian) {
-  std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
-  for (char16_t c : s) {
-    const char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
-    out += big_endian ? hi : lo;
-    out += big_endian ? lo : hi;
-  }
-  return out;
-}
-
-TEST(CsvFileParse, SplitsRecordsAndFields) {
-  struct Case {
-    const char* what;
-    std::string bytes;
-    Rows rows;
-    std::vector<int32_t> lines = {};
-  } cases[] = {
-      {"three quoted fields", R"("1","Abbey Road","Beatles")", {{"1", "Abbey Road", "Beatles"}}},
-      {"an empty middle field", "a,,c", {{"a", "", "c"}}},
-      {"a comma at the end is an empty last field", "a,b,", {{"a", "b", ""}}},
-      {"an empty first field", ",b", {{"", "b"}}},
-      {"a comma inside quotes", R"("Smith, John",x)", {{"Smith, John", "x"}}},
-      {"unquoted blanks stay, quoted ones go", R"( a ,"  b  ")", {{" a ", "b"}}},
-      {"a doubled quote is one quote", R"("say ""hi""",x)", {{"say \"hi\"", "x"}}},
-      {"a quote inside an unquoted field is ordinary", "12\" single,x", {{"12\" single", "x"}}},
-      {"blanks after a closing quote are ignored", R"("a"  ,"b" )", {{"a", "b"}}},
-      {"the program's own quote-comma-quote", R"(" 8","a','b","")", {{"8", "a','b", ""}}},
-      {"CR LF line ends", "a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}, {1, 2}},
-      {"LF line ends, the last line without one", "a,b\nc,d", {{"a", "b"}, {"c", "d"}}, {1, 2}},
-      {"lone CR line ends", "a,b\rc,d\r", {{"a", "b"}, {"c", "d"}}, {1, 2}},
-      {"a quoted CR LF break, a record over two lines", "\"n1\r\nn2\",x\r\ny,z",
-       {{"n1\r\nn2", "x"}, {"y", "z"}}, {1, 3}},
-      {"a quoted LF or CR break becomes CR LF", "\"a\nb\rc\",x", {{"a\r\nb\r\nc", "x"}}},
-      {"blank lines are skipped wherever they are", "\r\na,b\r\n\r\n   \r\nc,d\r\n\r\n",
-       {{"a", "b"}, {"c", "d"}}, {2, 5}},
-      {"a one-line file", "a,b", {{"a", "b"}}},
-      {"ragged records are kept for the check", "a,b\nc,d,e\nf", {{"a", "b"}, {"c", "d", "e"}, {"f"}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    CsvFile f;
-    ASSERT_TRUE(f.Parse(c.bytes));
-    EXPECT_EQ(RowsOf(f), c.rows);
-    for (size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(f.records()[i].line, c.lines[i]);
-  }
-}
-
-TEST(CsvFileParse, FindsTheEncoding) {
-  struct Case {
-    const char* what;
-    std::string bytes;
-    CsvEncoding detected;
-    bool fixed;
-    std::string first_field;
-  } cases[] = {
-      {"plain ASCII", "abc,d", CsvEncoding::Windows1252, false, "abc"},
-      {"a UTF-8 mark is left out", "\xEF\xBB\xBF" "abc,d", CsvEncoding::Utf8, true, "abc"},
-      {"valid UTF-8 with high bytes", "caf\xC3\xA9,d", CsvEncoding::Utf8, false, "caf\xC3\xA9"},
-      {"bytes that are not UTF-8", "caf\xE9,d", CsvEncoding::Windows1252, false, "caf\xE9"},
-      {"an overlong form is not UTF-8", "\xC0\xAF,d", CsvEncoding::Windows1252, false, "\xC0\xAF"},
-      {"UTF-16 little-endian", Utf16(u"caf\u00E9,\u20AC\r\n", false), CsvEncoding::Utf8, true, "caf\xC3\xA9"},
-      {"UTF-16 big-endian", Utf16(u"\"a,b\",c", true), CsvEncoding::Utf8, true, "a,b"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    CsvFile f;
-    ASSERT_TRUE(f.Parse(c.bytes));
-    EXPECT_EQ(f.detected(), c.detected);
-    EXPECT_EQ(f.encoding_fixed(), c.fixed);
-    EXPECT_EQ(f.Field(0, 0), c.first_field);
-  }
-}
-
-TEST(CsvFileParse, RefusesWhatIsNotCommaDelimitedText) {
-  struct Case {
-    const char* what;
-    std::string bytes;
-    std::string message;
-  } cases[] = {
-      {"no comma in line 1", "abc\r\nd,e", kCsvNotTrueText},
-      {"every comma of line 1 inside quotes", "\"a,b\"\r\nc,d", kCsvNotTrueText},
-      {"NUL bytes", std::string("a,b\0c", 5), kCsvNotTrueText},
-      {"UTF-16 without a mark", std::string("a\0,\0b\0", 6), kCsvNotTrueText},
-      {"a NUL character in UTF-16", Utf16(std::u16string(u"a,b\0c", 5), false), kCsvNotTrueText},
-      {"a record over 64 KiB", "a," + std::string(70000, 'x'), kCsvNotTrueText},
-      {"a quoted field over 64 KiB", "a,\"" + std::string(70000, 'x') + "\"", kCsvNotTrueText},
-      {"nothing but blank lines", "  \r\n\r\n", kCsvNotTrueText},
-      {"a quote never closed", "a,b\r\n\"c,d\r\ne,f\r\n",
-       "Line 2 opens a quoted field that is never closed.  Import aborted."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    CsvFile f;
-    EXPECT_EQ(f.Parse(c.bytes).message(), c.message);
-  }
-}
-
-TEST(CsvFileParse, TheRaggedCheckNamesTheLineAndBothCounts) {
-  CsvFile f;
-  ASSERT_TRUE(f.Parse("a,b,c\n\"x\ny\",b,c\nd,e\nf,g,h,i\n"));
-  EXPECT_EQ(f.ragged_records(), 2);
-  EXPECT_EQ(CsvRaggedRefusal(f),
-            "Inconsistency in ASCII file: line 4 holds 2 fields where line 1 holds 3.  1 more record differs "
-            "from line 1 as well.  Import aborted; the library is as it was.");
-  ASSERT_TRUE(f.Parse("a,b\nc"));
-  EXPECT_EQ(CsvRaggedText(f), "Inconsistency in ASCII file: line 2 holds 1 field where line 1 holds 2.");
-}
 
 TEST(AnsiText, UnmappableCharactersBecomeQuestionMarksAndAreCounted) {
   struct Case {
@@ -225,14 +107,18 @@ TEST(ParseCsvMatches, TakesNumberFieldPairs) {
   }
 }
 
-// Record 0 of a one-line file, converted with the matches.
-ItemRecord Converted(const std::string& line, std::vector<CsvMatch> matches, CsvImportCount* count = nullptr,
-                     CsvEncoding encoding = CsvEncoding::Windows1252) {
-  CsvFile f;
-  EXPECT_TRUE(f.Parse(line));
+// Record `index` (0-based) of the bytes, converted with the matches.
+ItemRecord Converted(const std::string& bytes, std::vector<CsvMatch> matches, CsvImportCount* count = nullptr,
+                     CsvEncoding encoding = CsvEncoding::Windows1252, int index = 0) {
+  CsvMemorySource source(bytes);
+  CsvReader reader(source, encoding);
+  for (int i = 0; i <= index; ++i) {
+    Result<bool> next = reader.Next();
+    EXPECT_TRUE(next.status && next.outcome) << next.status.message();
+  }
   CsvImportCount local;
   ItemRecord out;
-  ConvertCsvRecord(f, 0, matches, encoding, ItemRecord::Blank(), out, count ? *count : local);
+  ConvertCsvRecord(reader, matches, encoding, ItemRecord::Blank(), out, count ? *count : local);
   return out;
 }
 
@@ -301,12 +187,8 @@ TEST(ConvertCsvRecord, NotesLineBreaksAndWidths) {
   }
   {
     SCOPED_TRACE("a short ragged record leaves the missing field empty");
-    CsvFile f;
-    ASSERT_TRUE(f.Parse("a,b\nc"));
-    CsvImportCount count;
-    ItemRecord out;
-    const CsvMatch m[] = {{1, T::Title}, {2, T::Artist}};
-    ConvertCsvRecord(f, 1, m, CsvEncoding::Windows1252, ItemRecord::Blank(), out, count);
+    const ItemRecord out =
+        Converted("a,b\nc", {{1, T::Title}, {2, T::Artist}}, nullptr, CsvEncoding::Windows1252, 1);
     EXPECT_EQ(out.Title.trimmed(), "c");
     EXPECT_TRUE(out.Artist.blank());
   }
@@ -354,19 +236,29 @@ TEST(ConvertCsvRecord, NumbersTakeTheLeadingNumberRoundedAndLimited) {
 struct CsvFixture : testing::EditedLibrary {
   using EditedLibrary::EditedLibrary;
 
+  // The bytes as the file to import, read in the encoding found in them.
   Result<CsvImportCount> Import(const std::string& bytes, std::vector<CsvMatch> matches, bool header = false,
                                 bool ragged = false, FileOps& ops = SystemFileOps()) {
-    EXPECT_TRUE(file.Parse(bytes));
     m = std::move(matches);
-    CsvImportRequest q{library, file, m, file.detected(), header, ragged, progress, nullptr, ops};
+    CsvImportRequest q{library, Write(bytes), m, encoding, header, ragged, progress, nullptr, ops};
     return ImportCsvRecords(q);
+  }
+  // Writes the file to import; its path. `encoding` is the one found in it.
+  std::string Write(const std::string& bytes) {
+    testing::WriteBytes(csv, bytes);
+    EXPECT_TRUE(file.Read(csv));
+    encoding = file.detected();
+    return csv;
   }
   void ExpectUnchanged() {
     EXPECT_EQ(ReadBytes(path), before);
     EXPECT_EQ(Files(), std::set<std::string>{"LIB.ZOR"});
   }
 
+  TempDir source_dir;
+  std::string csv = source_dir.file("list.csv");
   CsvFile file;
+  CsvEncoding encoding = CsvEncoding::Windows1252;
   std::vector<CsvMatch> m;
   testing::RecordingProgress progress;
 };
@@ -501,10 +393,10 @@ TEST(ImportCsvRecords, RefusalsAndDeclinesLeaveTheLibraryByteIdentical) {
   {
     SCOPED_TRACE("the \"?\" characters declined, then accepted");
     CsvFixture f(3);
-    ASSERT_TRUE(f.file.Parse("\xE4\xB8\xAD\xE4\xB8\xAD,caf\xC3\xA9\nb,\xE4\xB8\xAD\n"));
+    const std::string csv = f.Write("\xE4\xB8\xAD\xE4\xB8\xAD,caf\xC3\xA9\nb,\xE4\xB8\xAD\n");
     const CsvMatch m[] = {{1, CsvTarget::Title}, {2, CsvTarget::Notes}};
     int32_t asked = -1;
-    CsvImportRequest q{f.library, f.file, m, CsvEncoding::Utf8, false, false, f.progress,
+    CsvImportRequest q{f.library, csv, m, CsvEncoding::Utf8, false, false, f.progress,
                        [&asked](int32_t n) { return asked = n, false; }};
     Result<CsvImportCount> r = ImportCsvRecords(q);
     EXPECT_EQ(asked, 3);
@@ -549,15 +441,16 @@ TEST(ImportCsvRecords, AFailureOrAKillBeforeTheCommitLeavesTheLibraryAsItWas) {
     const std::string before = LibraryBytes({RecordBytes::Blank().title("old").record_count(2).edit_lock(true),
                                              RecordBytes::Blank().title("old 2")});
     WriteBytes(path, before);
+    TempDir source_dir;
+    const std::string csv = source_dir.file("list.csv");
+    WriteBytes(csv, bytes);
     ASSERT_TRUE(testing::RunUntilKilled([&] {
       Library lib(testing::KillingOpener(fatal));
       lib.EditMode = true;
       if (!lib.OpenLibraryFile(path)) return;
-      CsvFile file;
-      if (!file.Parse(bytes)) return;
       testing::RecordingProgress progress;
       const CsvMatch m[] = {{1, CsvTarget::Title}};
-      (void)ImportCsvRecords({lib, file, m, CsvEncoding::Windows1252, false, false, progress});
+      (void)ImportCsvRecords({lib, csv, m, CsvEncoding::Windows1252, false, false, progress});
     }));
     EXPECT_EQ(ReadBytes(path), before);
     EXPECT_EQ(RemoveStaleTemporaries(dir.path(), ProcessAlive), 1);

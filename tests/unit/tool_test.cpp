@@ -579,6 +579,21 @@ TEST(Tool, ImportCsvRoutesTheMatchedFieldsAndSaysHowMany) {
   run = RunTool(dir, {"import", "csv", dir.file("plain.csv"), lib, "--match", "1=TITLE", "--encoding", "windows-1252"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(StoredTitles(ReadBytes(lib)), (std::vector<std::string>{"Caf\xC3\xA9"}));
+
+  // UTF-16 without a byte-order mark: found, or read in the order named.
+  const std::string le("C\0a\0f\0\xE9\0,\0x\0\r\0\n\0", 16);
+  std::string be = le;
+  for (size_t i = 0; i + 1 < be.size(); i += 2) std::swap(be[i], be[i + 1]);
+  WriteBytes(dir.file("le.csv"), le);
+  WriteBytes(dir.file("be.csv"), be);
+  for (const auto& [file, encoding] : {std::pair{"le.csv", ""}, std::pair{"be.csv", "utf-16be"}}) {
+    SCOPED_TRACE(file);
+    std::vector<std::string> args = {"import", "csv", dir.file(file), lib, "--match", "1=TITLE"};
+    if (*encoding) args.insert(args.end(), {"--encoding", encoding});
+    run = RunTool(dir, args);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(StoredTitles(ReadBytes(lib)), (std::vector<std::string>{"Caf\xE9"}));
+  }
 }
 
 TEST(Tool, ImportCsvRefusesWhatItCannotDoAndChangesNothing) {
@@ -612,7 +627,7 @@ TEST(Tool, ImportCsvRefusesWhatItCannotDoAndChangesNothing) {
       {"a header and nothing else", {"import", "csv", plain, lib, "--match", "1=TITLE", "--header"}, 1, kCsvNotTrue},
       {"no --match", {"import", "csv", csv, lib}, 2, "--match"},
       {"an unknown encoding", {"import", "csv", csv, lib, "--match", "1=TITLE", "--encoding", "latin9"}, 2,
-       "utf-8 or windows-1252"},
+       "utf-8, utf-16le, utf-16be or windows-1252"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
