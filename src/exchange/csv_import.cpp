@@ -355,6 +355,19 @@ void ConvertCsvRecord(const CsvReader& record, std::span<const CsvMatch> matches
   }
 }
 
+namespace {
+
+Result<std::unique_ptr<CsvSource>> OpenPass(const CsvImportRequest& q) {
+  if (q.open) return q.open(q.source);
+  Result<std::unique_ptr<CsvSource>> r;
+  auto file = std::make_unique<CsvFileSource>(q.source);
+  r.status = file->Open();
+  if (r.status) r.outcome = std::move(file);
+  return r;
+}
+
+}  // namespace
+
 Result<CsvImportCount> ImportCsvRecords(const CsvImportRequest& q) {
   Result<CsvImportCount> result;
   auto refuse = [&result](Status s) {
@@ -373,7 +386,9 @@ Result<CsvImportCount> ImportCsvRecords(const CsvImportRequest& q) {
   CsvFile::Visit count_unmappable = [&](const CsvReader& r, int64_t index) {
     if (index >= first) ConvertCsvRecord(r, q.matches, q.encoding, blank, record, before);
   };
-  if (Status s = scan.Read(q.source, q.encoding, q.chunk_size, ask ? count_unmappable : nullptr); !s)
+  Result<std::unique_ptr<CsvSource>> pass = OpenPass(q);
+  if (!pass.status) return refuse(std::move(pass.status));
+  if (Status s = scan.Scan(*pass.outcome, q.encoding, q.chunk_size, ask ? count_unmappable : nullptr); !s)
     return refuse(std::move(s));
   const int64_t total = scan.record_count() - first;
   if (total <= 0) return refuse(Status::Error(kImportNothingText));
@@ -382,9 +397,9 @@ Result<CsvImportCount> ImportCsvRecords(const CsvImportRequest& q) {
   if (ask && before.unmappable > 0 && !q.accept_unmappable(before.unmappable)) return refuse(Status::Told());
 
   // Second pass: each record staged as it is read.
-  CsvFileSource source(q.source);
-  if (Status s = source.Open(); !s) return refuse(std::move(s));
-  CsvReader reader(source, q.encoding, q.chunk_size);
+  pass = OpenPass(q);
+  if (!pass.status) return refuse(std::move(pass.status));
+  CsvReader reader(*pass.outcome, q.encoding, q.chunk_size);
   ImportWriter writer(q.library, q.progress, q.ops);
   if (Status s = writer.Begin(kImportingCaption, static_cast<int32_t>(total)); !s) return refuse(std::move(s));
   for (int64_t index = 0;; ++index) {

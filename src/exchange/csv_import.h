@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -184,6 +185,8 @@ struct CsvImportRequest {
   std::function<bool(int32_t unmappable)> accept_unmappable = nullptr;
   FileOps& ops = SystemFileOps();
   size_t chunk_size = kCsvChunkSize;
+  // Opens `source` for one pass from its start. Unset: the file itself.
+  std::function<Result<std::unique_ptr<CsvSource>>(const std::filesystem::path&)> open = nullptr;
 };
 
 // Reads the file twice: the first pass checks every record and counts them

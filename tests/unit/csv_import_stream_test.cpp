@@ -10,6 +10,7 @@
 #include "exchange/csv_import.h"
 #include "exchange/import_common.h"
 #include "support/edited_library.h"
+#include "support/generated_csv.h"
 #include "support/recording_progress.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_dir.h"
@@ -127,6 +128,21 @@ TEST(CsvImportInPieces, AFileOfTooManyRecordsIsRefusedWithItsCountAndNothingWrit
     EXPECT_EQ(r.status.message(),
               "The file holds 32,001 records; an import takes at most 32,000.  Import aborted; the library is as "
               "it was.");
+    EXPECT_TRUE(f.progress.captions.empty());
+    f.ExpectUnchanged();
+  }
+  {
+    SCOPED_TRACE("the import: 40,000 records of 2 KB, made as they are read");
+    Fixture f(3);
+    CsvImportRequest q = f.Request("", m);
+    int passes = 0;
+    q.open = [&passes](const std::filesystem::path&) {
+      ++passes;
+      return Result<std::unique_ptr<CsvSource>>{std::make_unique<testing::GeneratedCsv>(40000, 2000), Status::Ok()};
+    };
+    Result<CsvImportCount> r = ImportCsvRecords(q);
+    EXPECT_EQ(r.status.message(), CsvTooManyText(40000));
+    EXPECT_EQ(passes, 1);
     EXPECT_TRUE(f.progress.captions.empty());
     f.ExpectUnchanged();
   }

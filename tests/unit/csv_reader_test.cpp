@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "exchange/csv_import.h"
+#include "support/generated_csv.h"
 
 namespace vantrel {
 namespace {
@@ -216,45 +217,17 @@ TEST(CsvFile, TheRaggedCheckNamesTheLineAndBothCounts) {
   EXPECT_EQ(CsvRaggedText(s.file), "Inconsistency in ASCII file: line 2 holds 1 field where line 1 holds 2.");
 }
 
-// Records made as they are asked for: the file never exists whole.
-class GeneratedSource final : public CsvSource {
- public:
-  GeneratedSource(int64_t records, size_t width) : left_(records), line_(std::string(width, 'n')) {}
-  Result<size_t> Read(char* buf, size_t max) override {
-    largest_ask_ = std::max(largest_ask_, max);
-    size_t n = 0;
-    while (n < max) {
-      if (at_ == pending_.size()) {
-        if (left_ == 0) break;
-        pending_ = "\"t" + std::to_string(left_--) + "\",\"" + line_ + "\"\r\n";
-        at_ = 0;
-      }
-      const size_t take = std::min(max - n, pending_.size() - at_);
-      std::copy_n(pending_.data() + at_, take, buf + n);
-      at_ += take, n += take, total_ += take;
-    }
-    return {n, Status::Ok()};
-  }
-  size_t largest_ask_ = 0;
-  uint64_t total_ = 0;
-
- private:
-  int64_t left_;
-  std::string line_, pending_;
-  size_t at_ = 0;
-};
-
 TEST(CsvFile, AFileOfAnySizeIsCountedAPieceAtATime) {
   // 40,000 records of 2 KB: 80 MB, more than the import may hold in memory.
-  GeneratedSource source(40000, 2000);
+  testing::GeneratedCsv source(40000, 2000);
   CsvFile file;
   int64_t visited = 0;
   ASSERT_TRUE(file.Scan(source, std::nullopt, kCsvChunkSize, [&](const CsvReader& r, int64_t index) {
     EXPECT_EQ(index, visited++);
     EXPECT_EQ(r.field(1).size(), 2000u);
   }));
-  EXPECT_GT(source.total_, 80'000'000u);
-  EXPECT_EQ(source.largest_ask_, kCsvChunkSize);
+  EXPECT_GT(source.total, 80'000'000u);
+  EXPECT_EQ(source.largest_ask, kCsvChunkSize);
   EXPECT_EQ(file.record_count(), 40000);
   EXPECT_EQ(visited, 40000);
   EXPECT_EQ(file.FirstField(0), "t40000");
