@@ -138,10 +138,12 @@ TEST(TemporarySafety, ALinkPlantedAtTheRewritesNameNeverBecomesTheLibrary) {
       {"CSV import",
        [](Library& library) {
          testing::RecordingProgress progress;
-         CsvFile file;
-         EXPECT_TRUE(file.Parse("one,x\r\ntwo,x\r\n"));
          const std::vector<CsvMatch> matches{{1, CsvTarget::Title}};
-         CsvImportRequest q{library, file, matches, file.detected(), false, false, progress};
+         CsvImportRequest q{library, "list.csv", matches, CsvEncoding::Windows1252, false, false, progress};
+         q.open = [](const std::filesystem::path&) {
+           return Result<std::unique_ptr<CsvSource>>{std::make_unique<CsvMemorySource>("one,x\r\ntwo,x\r\n"),
+                                                     Status::Ok()};
+         };
          return ImportCsvRecords(q).status;
        },
        {"one", "two"}},
