@@ -395,14 +395,53 @@ void MainCommands::ViewModeCommand() {
 
 bool MainCommands::Shutdown(const std::string& settings_dir) {
   if (!StoreScreenToRecord()) return false;
+  SaveAndRelease(settings_dir, [this](const Status& s) { Report(s); });
+  return true;
+}
+
+void MainCommands::SaveAndRelease(const std::string& settings_dir,
+                                  const std::function<void(const Status&)>& tell) {
   // Before a record was shown (a quit during start-up) there is nothing to save
   // but the lock to give back.
-  if (record_shown_) Report(library_.SaveHeader());
-  Report(SaveSettings(settings_, settings_dir));
-  if (library_.EditMode) Report(library_.ReleaseEditLock());
+  if (record_shown_) tell(library_.SaveHeader());
+  tell(SaveSettings(settings_, settings_dir));
+  if (library_.EditMode) tell(library_.ReleaseEditLock());
   library_.ReleaseStationEditLock();
   ForgetRecordList();
-  return true;
+}
+
+namespace {
+// A log line is one line: the messages written for boxes may hold line breaks.
+std::string OneLine(std::string text) {
+  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  return text;
+}
+}  // namespace
+
+std::vector<std::string> MainCommands::EndSession(const std::string& settings_dir) {
+  std::vector<std::string> told;
+  auto tell = [&told](const Status& s) {
+    if (!s) told.push_back(OneLine(s.message()));
+  };
+  ItemRecord r;
+  const ReadResult read =
+      library_.EditMode && record_shown_ ? library_.ReadRecord(library_.CurrentRecord, r) : ReadResult::EndOfFile;
+  if (read == ReadResult::Error) {
+    told.push_back(OneLine("The shown record was not saved: cannot read record " +
+                           std::to_string(library_.CurrentRecord) + " of " + library_.LibraryPath() + ": " +
+                           library_.last_error()));
+  } else if (read == ReadResult::Ok && DisplayOf(r, 0, 0).fields != DisplayOf(current_, 0, 0).fields) {
+    told.push_back("The shown record was not saved: record " + std::to_string(library_.CurrentRecord) +
+                   " changed on disk after it was shown.");
+  } else if (read == ReadResult::Ok) {
+    for (const FieldRefusal& f : StorableFieldsIntoRecord(view_.read_fields(), r))
+      told.push_back(OneLine("The " + f.field + " field keeps its stored value: " + f.reason + "."));
+    Status written = library_.WriteRecord(library_.CurrentRecord, r);
+    tell(written);
+    if (written) current_ = r;
+  }
+  SaveAndRelease(settings_dir, tell);
+  return told;
 }
 
 }  // namespace vantrel

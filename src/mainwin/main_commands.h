@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/drives.h"
 #include "common/loan_date.h"
@@ -140,6 +141,14 @@ class MainCommands {
   // Stores the shown record, saves header and settings, releases the lock. False
   // when the shown record cannot be stored (the window then stays open).
   bool Shutdown(const std::string& settings_dir);
+  // The system ends the program (logout, shut-down, a signal): nobody is there
+  // to answer, so nothing is asked or shown. Stores every field of the shown
+  // record that can be stored, keeps the stored value of each one refused,
+  // saves header and settings and gives the lock back. The shown record is not
+  // stored when the record on disk no longer is the one shown (a command that
+  // reorders or replaces records stood between the two). Returns what could not
+  // be saved, one line each, for the caller to log.
+  std::vector<std::string> EndSession(const std::string& settings_dir);
 
   // The record shown on screen as last read or stored.
   ItemRecord& current() { return current_; }
@@ -156,6 +165,9 @@ class MainCommands {
   // The count from record 1; false (the user told) when record 1 cannot be read.
   bool RefreshCount();
   bool ReadCurrent();
+  // The end shared by Shutdown and EndSession, after the shown record: header,
+  // settings, the lock; each failure goes to `tell`.
+  void SaveAndRelease(const std::string& settings_dir, const std::function<void(const Status&)>& tell);
 
   Library& library_;
   Settings& settings_;

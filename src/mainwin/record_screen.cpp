@@ -88,61 +88,88 @@ RecordDisplay DisplayOf(const ItemRecord& r, int32_t current, int32_t count) {
 
 namespace {
 
+// Converts the texts one field at a time; a field whose text cannot be stored
+// is noted with the user's message (for a command, which then stores nothing)
+// and a short reason (for a system end, which stores the other fields).
 struct Converter {
-  std::string problem;
-  std::string ansi(const std::string& utf8, const char* field) {
+  std::vector<FieldRefusal> refused;
+  void refuse(const char* field, std::string reason, std::string message) {
+    refused.push_back({field, std::move(reason), std::move(message)});
+  }
+  std::optional<std::string> ansi(const std::string& utf8, const char* field) {
     std::string bad;
     auto out = Utf8ToAnsi(utf8, &bad);
-    if (!out) {
-      if (problem.empty())
-        problem = std::string("The ") + field + " field holds a character that cannot be stored: \"" + bad +
-                  "\".  Please change it; the record has not been saved.";
-      return {};
-    }
-    return *out;
+    if (!out)
+      refuse(field, "it holds a character that cannot be stored (\"" + bad + "\")",
+             std::string("The ") + field + " field holds a character that cannot be stored: \"" + bad +
+                 "\".  Please change it; the record has not been saved.");
+    return out;
   }
   // A number box holds one number or nothing; "$1,200.00" or "two" would
   // otherwise be stored as 0 or 1 without a word.
   std::optional<double> number(const std::string& utf8, const char* field) {
     std::optional<double> v = WholeNumericValue(utf8);
-    if (!v && problem.empty())
-      problem = std::string("The ") + field +
-                " must be a number, typed without currency signs or thousands separators (\"" + utf8 +
-                "\" is not one).  Please change it; the record has not been saved.";
+    if (!v)
+      refuse(field, "\"" + utf8 + "\" is not a number",
+             std::string("The ") + field +
+                 " must be a number, typed without currency signs or thousands separators (\"" + utf8 +
+                 "\" is not one).  Please change it; the record has not been saved.");
     return v;
   }
-  int16_t small(const std::string& utf8, const char* field) {
+  std::optional<int16_t> small(const std::string& utf8, const char* field) {
     std::optional<double> v = number(utf8, field);
-    if (!v) return 0;
+    if (!v) return std::nullopt;
     bool out = false;
     int16_t r = ToInt16(*v, &out);
-    if (out && problem.empty())
-      problem = std::string("The ") + field +
-                " must be a number from -32768 to 32767.  Please change it; the record has not been saved.";
+    if (out) {
+      refuse(field, "\"" + utf8 + "\" is not a number from -32768 to 32767",
+             std::string("The ") + field +
+                 " must be a number from -32768 to 32767.  Please change it; the record has not been saved.");
+      return std::nullopt;
+    }
     return r;
   }
 };
 
+template <typename T, typename U>
+void TakeIf(const std::optional<U>& v, T& into) {
+  if (v) into = *v;
+}
+
+template <typename Field>
+void SetIf(const std::optional<std::string>& v, Field& into, bool trimmed = false) {
+  if (v) into.set(trimmed ? Trim(*v) : std::string_view(*v));
+}
+
+std::vector<FieldRefusal> Convert(const RecordFields& f, ItemRecord& r) {
+  Converter c;
+  SetIf(c.ansi(f.catalog_number, "CATALOG NUMBER"), r.Catalog_Number);
+  SetIf(c.ansi(f.title, "TITLE"), r.Title);
+  SetIf(c.ansi(f.artist, "ARTIST(S)"), r.Artist);
+  SetIf(c.ansi(f.rated, "RATED"), r.Rated);
+  SetIf(c.ansi(f.dated, "DATED"), r.Dated);
+  SetIf(c.ansi(f.location, "LOCATION"), r.Location);
+  SetIf(c.ansi(NotesForRecord(f.notes), "NOTES"), r.Notes);
+  SetIf(c.ansi(f.media_type, "MEDIA TYPE"), r.Media_Type, true);
+  SetIf(c.ansi(f.category, "CATEGORY"), r.Category, true);
+  TakeIf(c.small(f.rating, "PERSONAL RATING"), r.Personal_Rating);
+  TakeIf(c.small(f.quantity, "QUANTITY IN SET"), r.Qty_in_Set);
+  TakeIf(c.number(f.value, "VALUE"), r.Value);
+  return std::move(c.refused);
+}
+
 }  // namespace
 
 Status FieldsIntoRecord(const RecordFields& f, ItemRecord& record) {
-  Converter c;
   ItemRecord r = record;
-  r.Catalog_Number.set(c.ansi(f.catalog_number, "CATALOG NUMBER"));
-  r.Title.set(c.ansi(f.title, "TITLE"));
-  r.Artist.set(c.ansi(f.artist, "ARTIST(S)"));
-  r.Rated.set(c.ansi(f.rated, "RATED"));
-  r.Dated.set(c.ansi(f.dated, "DATED"));
-  r.Location.set(c.ansi(f.location, "LOCATION"));
-  r.Notes.set(c.ansi(NotesForRecord(f.notes), "NOTES"));
-  r.Media_Type.set(Trim(c.ansi(f.media_type, "MEDIA TYPE")));
-  r.Category.set(Trim(c.ansi(f.category, "CATEGORY")));
-  r.Personal_Rating = c.small(f.rating, "PERSONAL RATING");
-  r.Qty_in_Set = c.small(f.quantity, "QUANTITY IN SET");
-  r.Value = c.number(f.value, "VALUE").value_or(0);
-  if (!c.problem.empty()) return Status::Error(c.problem);
+  std::vector<FieldRefusal> refused = Convert(f, r);
+  if (!refused.empty()) return Status::Error(refused.front().message);
   record = r;
   return Status::Ok();
+}
+
+std::vector<FieldRefusal> StorableFieldsIntoRecord(const RecordFields& fields, ItemRecord& record) {
+  return Convert(fields, record);
 }
 
 std::string NotesWithinLimit(const std::string& typed) {

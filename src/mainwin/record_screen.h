@@ -3,6 +3,7 @@
 // window only copies these texts in and out of its controls.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/status.h"
 #include "storage/item_record.h"
@@ -54,6 +55,18 @@ RecordDisplay DisplayOf(const ItemRecord& record, int32_t current, int32_t count
 // -32768..32767, are refused with a message naming the field; `record` is then
 // unchanged.
 Status FieldsIntoRecord(const RecordFields& fields, ItemRecord& record);
+
+// A field whose text cannot be stored as it stands.
+struct FieldRefusal {
+  std::string field;    // as the messages name it: "VALUE"
+  std::string reason;   // "\"$5\" is not a number"
+  std::string message;  // what FieldsIntoRecord tells the user
+};
+
+// For when nobody is there to mend a field (the system ends the program):
+// every field that converts is taken into `record`, each refused one keeps
+// what `record` holds. Returns the refused fields.
+std::vector<FieldRefusal> StorableFieldsIntoRecord(const RecordFields& fields, ItemRecord& record);
 
 // The notes as typed (UTF-8, lines ending in LF), cut at the end to what the
 // field holds: 1000 characters, a line break counting as two (CR LF).
