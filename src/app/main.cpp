@@ -1,9 +1,9 @@
 // Vantrel: a desktop catalogue for a collection. It works in the current
 // directory: its settings, pick lists and default library are files there.
 #include <QApplication>
+#include <QSessionManager>
 
 #include "app/qt_application.h"
-#include "mainwin/main_window.h"
 #include "platform/quit_signals.h"
 
 int main(int argc, char** argv) {
@@ -11,14 +11,18 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Vantrel");
   QApplication::setQuitOnLastWindowClosed(false);
   vantrel::Application vantrel_app;
-  QObject::connect(&vantrel_app, &vantrel::Application::finished, &app, &QApplication::quit);
-  vantrel::QuitSignals quit_signals([&] {
-    // Closing the main window saves everything; if it cannot (a field to mend), the
-    // program stays open, as it does for the Exit command.
-    if (vantrel_app.mainWindow())
-      vantrel_app.mainWindow()->close();
-    else
-      QApplication::quit();
+  bool finished = false;
+  QObject::connect(&vantrel_app, &vantrel::Application::finished, &app, [&] {
+    finished = true;
+    QApplication::quit();
+  });
+  // Logout, shut-down and the signals end the program whatever is on screen:
+  // nobody is there to mend a field or answer a message.
+  vantrel::QuitSignals quit_signals([&] { vantrel_app.EndSession(); });
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, &vantrel_app,
+                   [&](QSessionManager&) { vantrel_app.EndSession(); });
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, &vantrel_app, [&] {
+    if (!finished) vantrel_app.EndSession();
   });
   if (!vantrel_app.Start()) return 1;
   return app.exec();

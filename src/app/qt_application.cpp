@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <cstdio>
+#include <unistd.h>
 
 #include "app/start_window.h"
 #include "app/startup.h"
@@ -18,6 +20,10 @@ Application::Application(std::filesystem::path dir, Prompts* prompts)
       printer_(std::make_unique<Printer>()),
       services_{library_, settings_, pick_lists_, record_list_, prompts_, progress_, drives_, clock_, tooltips_, dir_,
                 printer_.get()} {
+  process_end_ = [] {
+    std::fflush(nullptr);
+    ::_exit(0);
+  };
   services_.request_restart = [this] {
     QMetaObject::invokeMethod(this, &Application::RestartAfterSave, Qt::QueuedConnection);
   };
@@ -134,13 +140,38 @@ void Application::RunFormatUpdate() {
     main->commands().ShowCurrentRecord();
     emit ready();
     // A quit asked for while the records were converted is carried out now.
-    if (quit_pending_) QMetaObject::invokeMethod(main, "close", Qt::QueuedConnection);
+    if (end_pending_)
+      QMetaObject::invokeMethod(this, &Application::EndSession, Qt::QueuedConnection);
+    else if (quit_pending_)
+      QMetaObject::invokeMethod(main, "close", Qt::QueuedConnection);
   });
   update_ = update;
   update->show();
 }
 
+void Application::EndSession() {
+  const bool updating = phase_ == Phase::Updating && update_ && update_->running();
+  if (main_ && phase_ != Phase::Closed && (BusyScope::Running() || updating)) {
+    // Records are being moved or converted: the end comes once they are done.
+    if (!end_pending_ && BusyScope::Running()) {
+      BusyScope::AfterLast(
+          [this] { QMetaObject::invokeMethod(this, &Application::EndSession, Qt::QueuedConnection); });
+    }
+    end_pending_ = true;
+    return;
+  }
+  if (main_ && phase_ != Phase::Closed) {
+    for (const std::string& line : main_->EndSession()) std::fprintf(stderr, "Vantrel: %s\n", line.c_str());
+  }
+  phase_ = Phase::Closed;
+  if (process_end_) process_end_();
+}
+
 bool Application::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Close && main_ && watched == main_.get() && end_pending_) {
+    event->ignore();  // the system end under way saves without asking
+    return true;
+  }
   if (event->type() == QEvent::Close && main_ && watched == main_.get() && BusyScope::Running()) {
     // A long command is under way (its events are pumped as it goes): the quit
     // is carried out once it has finished or rolled back, never in between.

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,17 @@ class Application : public QObject {
   // not store the shown record (the program runs on as it was) or start-up
   // failed (the program then ends: finished()).
   bool Restart();
+
+  // The system ends the program (logout, shut-down, SIGTERM, SIGHUP, SIGINT):
+  // what can be saved is saved without a question, what cannot is written to
+  // stderr, the edit lock is given back and the process ends through the
+  // process end. A long command or a running format update finishes (or rolls
+  // back) first; any dialog open meanwhile does not hold the end up.
+  void EndSession();
+  // Ends the process after EndSession. It must not return into a dialog open
+  // at that moment: the command that opened it would go on without the lock.
+  // By default the process exits at once.
+  void setProcessEnd(std::function<void()> end) { process_end_ = std::move(end); }
 
   MainWindow* mainWindow() const { return main_.get(); }
   ListWindow* listWindow() const { return list_.get(); }
@@ -86,6 +98,9 @@ class Application : public QObject {
   QPointer<ImportOldWindow> update_;
   Phase phase_ = Phase::Idle;
   bool quit_pending_ = false;
+  // A system end waits for a long command or the format update.
+  bool end_pending_ = false;
+  std::function<void()> process_end_;
   // The main window closes for a restart, not for the end of the program.
   bool restarting_ = false;
 };

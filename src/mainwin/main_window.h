@@ -51,6 +51,10 @@ class MainWindow : public QMainWindow, public MainView {
   void RunQuickList(int s, int t, const std::string& lock_on_ansi);
   void ListButton();
   void ReturnFromListWindow();
+  // The system ends the program: the shown record, header and settings saved
+  // without a question, the lock given back. Returns what could not be saved,
+  // one line each; a close after it only closes.
+  std::vector<std::string> EndSession();
 
   // MainView
   RecordFields read_fields() const override;

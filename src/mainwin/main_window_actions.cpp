@@ -135,6 +135,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   emit closedForGood();
 }
 
+std::vector<std::string> MainWindow::EndSession() {
+  std::vector<std::string> told = commands_.EndSession(services_.working_folder.string());
+  closing_done_ = true;
+  return told;
+}
+
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   layoutTopPanel();

@@ -1,7 +1,7 @@
 #pragma once
 // SIGTERM, SIGINT and SIGHUP (logging out, a terminal closed, a system shutdown)
-// end the program the way its Exit command does, so the record on screen, the
-// header and the settings are saved and the edit lock is released.
+// are handed to the interface thread, also while a dialog or a long command
+// runs its own event loop there; the program then ends without asking.
 #include <QObject>
 #include <QSocketNotifier>
 #include <functional>
