@@ -153,11 +153,14 @@ void Application::EndSession() {
   const bool updating = phase_ == Phase::Updating && update_ && update_->running();
   if (main_ && phase_ != Phase::Closed && (BusyScope::Running() || updating)) {
     // Records are being moved or converted: the end comes once they are done.
+    // A question the command asks meanwhile, or asks now, gets Escape's answer
+    // unseen, so that the command stops or rolls back its own way.
     if (!end_pending_ && BusyScope::Running()) {
       BusyScope::AfterLast(
           [this] { QMetaObject::invokeMethod(this, &Application::EndSession, Qt::QueuedConnection); });
     }
     end_pending_ = true;
+    qt_prompts_.EndUnattended();
     return;
   }
   if (main_ && phase_ != Phase::Closed) {

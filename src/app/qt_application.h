@@ -45,8 +45,9 @@ class Application : public QObject {
   // The system ends the program (logout, shut-down, SIGTERM, SIGHUP, SIGINT):
   // what can be saved is saved without a question, what cannot is written to
   // stderr, the edit lock is given back and the process ends through the
-  // process end. A long command or a running format update finishes (or rolls
-  // back) first; any dialog open meanwhile does not hold the end up.
+  // process end. A long command or a running format update finishes (or, when
+  // it asks something, stops at the question) first; a dialog open at that
+  // moment does not hold the end up.
   void EndSession();
   // Ends the process after EndSession. It must not return into a dialog open
   // at that moment: the command that opened it would go on without the lock.
@@ -58,6 +59,7 @@ class Application : public QObject {
   StartWindow* startWindow() const { return start_; }
   Library& library() { return library_; }
   Settings& settings() { return settings_; }
+  Prompts& prompts() { return prompts_; }
 
  signals:
   // The main window has closed with everything saved: the program ends.

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QMessageBox>
+#include <cstdio>
 
 namespace vantrel {
 
@@ -33,6 +34,22 @@ QString QtPrompts::QtFilter(const std::string& filter) {
   for (int i = 0; i + 1 < parts.size(); i += 2)
     out << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(';', ' '));
   return out.join(";;");
+}
+
+void QtPrompts::EndUnattended() {
+  unattended_ = true;
+  for (const QPointer<QDialog>& d : open_)
+    if (d) d->reject();
+}
+
+int QtPrompts::run(QDialog& dialog) {
+  if (unattended_) return QDialog::Rejected;
+  open_.push_back(&dialog);
+  QApplication::setOverrideCursor(Qt::ArrowCursor);
+  const int r = dialog.exec();
+  QApplication::restoreOverrideCursor();
+  open_.pop_back();
+  return r;
 }
 
 Answer QtPrompts::message(const std::string& text, Icon icon, Buttons buttons, const std::string& title) {
@@ -67,10 +84,13 @@ Answer QtPrompts::message(const std::string& text, Icon icon, Buttons buttons, c
       box.setDefaultButton(QMessageBox::Retry);
       break;
   }
-  QApplication::setOverrideCursor(Qt::ArrowCursor);
-  int r = box.exec();
-  QApplication::restoreOverrideCursor();
-  switch (r) {
+  if (unattended_) {
+    QString line = box.text();
+    line.replace('\n', ' ');
+    std::fprintf(stderr, "Vantrel: %s\n", line.toUtf8().constData());
+  }
+  // A box closed without a button (Escape, the program ending) reads as Escape.
+  switch (run(box)) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
     case QMessageBox::Retry: return Answer::Retry;
@@ -93,9 +113,7 @@ std::string QtPrompts::input(const std::string& prompt, const std::string& title
   }
   dlg.setTextValue(QString::fromStdString(default_text));
   dlg.setInputMode(QInputDialog::TextInput);
-  QApplication::setOverrideCursor(Qt::ArrowCursor);
-  int r = dlg.exec();
-  QApplication::restoreOverrideCursor();
+  int r = run(dlg);
   if (r != QDialog::Accepted) return {};
   return dlg.textValue().toStdString();
 }
@@ -112,9 +130,7 @@ std::string QtPrompts::password(const std::string& prompt, const std::string& ti
     edit->setObjectName("PasswordInput");
     edit->setMaxLength(kPasswordMaxLength);
   }
-  QApplication::setOverrideCursor(Qt::ArrowCursor);
-  int r = dlg.exec();
-  QApplication::restoreOverrideCursor();
+  int r = run(dlg);
   if (r != QDialog::Accepted) return {};
   return dlg.textValue().toStdString();
 }
@@ -135,9 +151,7 @@ std::string QtPrompts::file_dialog(const FileDialogRequest& request) {
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(request.must_exist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   }
-  QApplication::setOverrideCursor(Qt::ArrowCursor);
-  int r = dlg.exec();
-  QApplication::restoreOverrideCursor();
+  int r = run(dlg);
   if (r != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
   return dlg.selectedFiles().first().toStdString();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Prompts shown as Qt's standard dialogs.
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
+#include <vector>
 
 #include "common/prompts.h"
 
@@ -15,6 +17,13 @@ class QtPrompts : public Prompts {
   std::string password(const std::string& prompt, const std::string& title) override;
   std::string file_dialog(const FileDialogRequest& request) override;
 
+  // The program is ending with nobody to answer (logout, shut-down, a signal
+  // during a long command): the dialog open now closes, and from now on every
+  // question gets the answer Escape gives (No, Cancel, nothing typed) without
+  // being shown, so the command stops its own way. Messages go to stderr.
+  void EndUnattended();
+  bool unattended() const { return unattended_; }
+
   // "ZOR Library Files|*.ZOR" -> "ZOR Library Files (*.ZOR)".
   static QString QtFilter(const std::string& filter);
   // Dialog texts use CR LF for line breaks; Qt wants LF.
@@ -22,6 +31,11 @@ class QtPrompts : public Prompts {
 
  private:
   QWidget* parent() const;
+  // Runs a dialog, unless the program is ending: then it is closed at once.
+  int run(QDialog& dialog);
+
+  bool unattended_ = false;
+  std::vector<QPointer<QDialog>> open_;
 };
 
 }  // namespace vantrel

@@ -38,7 +38,7 @@ class SessionEndTest : public QObject {
   QLineEdit* box(const char* name) { return app->mainWindow()->findChild<QLineEdit*>(name); }
   // Started on a library of two records; the process end only counts, where
   // the program exits.
-  void start(bool wait_until_ready = true) {
+  void start(bool wait_until_ready = true, bool real_dialogs = false) {
     std::vector<std::string> records;
     for (int i = 1; i <= 2; ++i) {
       RecordBytes r = RecordBytes::Blank().title("Item " + std::to_string(i)).value(12.5);
@@ -47,7 +47,7 @@ class SessionEndTest : public QObject {
     }
     library_bytes = LibraryBytes(records);
     WriteBytes(dir->file("RECORDS.ZOR"), library_bytes);
-    app = std::make_unique<Application>(dir->path(), prompts.get());
+    app = std::make_unique<Application>(dir->path(), real_dialogs ? nullptr : prompts.get());
     app->setProcessEnd([this] { ++ended; });
     QSignalSpy ready(app.get(), &Application::ready);
     QVERIFY(app->Start());
@@ -113,6 +113,32 @@ class SessionEndTest : public QObject {
     QCoreApplication::processEvents();
     QCOMPARE(ended, 1);
     QCOMPARE(std::string(read(1).Title.trimmed()), std::string("Typed title"));
+    QCOMPARE(read(1).EditLock, kFalse);
+  }
+
+  // A long command that asks while the end waits for it: the question standing
+  // then is closed, later ones are not shown, each gets Escape's answer, and
+  // the end follows once the command has stopped.
+  void questionsOfALongCommandGetEscapesAnswer() {
+    start(true, true);
+    Prompts& asks = app->prompts();
+    std::vector<Answer> answers;
+    {
+      BusyScope busy(app->mainWindow());
+      QTimer::singleShot(0, app.get(), [&] {
+        QVERIFY(QApplication::activeModalWidget() != nullptr);
+        app->EndSession();
+      });
+      answers.push_back(asks.message("Insert diskette #2", Icon::Question, Buttons::RetryCancel, kProgramTitle));
+      QCOMPARE(ended, 0);
+      answers.push_back(asks.message("Replace?", Icon::Question, Buttons::YesNo, kConfirmTitle));
+      answers.push_back(asks.message("Go on?", Icon::Question, Buttons::OkCancel, kProgramTitle));
+      QCOMPARE(asks.input("Name?", kProgramTitle, "proposed"), std::string());
+      QCOMPARE(asks.file_dialog({"Open", "ZOR Library Files|*.ZOR", "ZOR", "", false, true}), std::string());
+      QCOMPARE(ended, 0);
+    }
+    QCOMPARE(answers, (std::vector<Answer>{Answer::Cancel, Answer::No, Answer::Cancel}));
+    QTRY_COMPARE(ended, 1);
     QCOMPARE(read(1).EditLock, kFalse);
   }
 
