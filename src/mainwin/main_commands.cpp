@@ -75,22 +75,37 @@ void MainCommands::EnterEditMode() {
   if (!library_.writable()) return EnterViewMode();
   // The edit lock first, without waiting: of two stations deciding at once,
   // only one gets it, and only that one sets the flag.
-  switch (library_.TakeStationEditLock()) {
-    case Library::LockResult::Busy:
-      prompts_.inform(kAnotherStationEdits, Icon::Exclamation);
-      EnterViewMode();
-      return;
-    case Library::LockResult::Unsupported:
-      if (!told_no_locks_ && settings_.NetworkMode) prompts_.inform(kNoStationLocks, Icon::Information);
-      told_no_locks_ = true;
-      break;
-    case Library::LockResult::Ok:
-    case Library::LockResult::Error:
-      break;
+  const Library::LockResult lock = library_.TakeStationEditLock();
+  if (lock == Library::LockResult::Busy) {
+    prompts_.inform(kAnotherStationEdits, Icon::Exclamation);
+    EnterViewMode();
+    return;
+  }
+  if (lock == Library::LockResult::Ok || !settings_.NetworkMode) {
+    view_.apply_mode(true, true);
+    library_.EditMode = true;
+    Report(library_.TakeEditLock());
+    return;
+  }
+  // No lock to be had: the flag is tested and set in one step, and the user is
+  // told only after it, since a station deciding while a message stands would
+  // find the flag still clear.
+  Result<bool> taken = library_.TakeEditLockIfFree();
+  if (!taken.outcome && !taken.status) {
+    prompts_.inform(taken.status.message() + "\r\n\r\n" + kLockUnreadable, Icon::Exclamation);
+    EnterViewMode();
+    return;
+  }
+  if (!taken.outcome) {
+    EnterViewMode();
+    prompts_.inform(kAnotherStationEdits, Icon::Exclamation);
+    return;
   }
   view_.apply_mode(true, true);
   library_.EditMode = true;
-  Report(library_.TakeEditLock());
+  Report(taken.status);
+  if (lock == Library::LockResult::Unsupported && !told_no_locks_) prompts_.inform(kNoStationLocks, Icon::Information);
+  if (lock == Library::LockResult::Unsupported) told_no_locks_ = true;
 }
 
 void MainCommands::EnterViewMode() {

@@ -288,6 +288,14 @@ Status Library::SetEditLock(bool on) {
 Status Library::TakeEditLock() { return SetEditLock(true); }
 Status Library::ReleaseEditLock() { return SetEditLock(false); }
 
+Result<bool> Library::TakeEditLockIfFree() {
+  ItemRecord first;
+  if (ReadRecord(1, first) == ReadResult::Error) return {false, ReadFailure()};
+  if (first.EditLock != kFalse) return {false, Status::Ok()};
+  first.EditLock = kTrue;
+  return {true, WriteHeaderRecord(first)};
+}
+
 ReadResult Library::RefreshRecordCount() {
   if (file_ && !file_->same_file_as(path_)) {
     // If the new file cannot be opened (yet), the old one is still readable.

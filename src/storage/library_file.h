@@ -91,6 +91,11 @@ class Library {
   Status CreateLibraryFile(const std::string& path);
   Status TakeEditLock();
   Status ReleaseEditLock();
+  // Where there are no station locks the flag alone keeps a second editor out:
+  // record 1 is read and, unless the flag is set, written back with it set at
+  // once, nothing done in between. True when this call set it; false (nothing
+  // written) when a station had set it already.
+  Result<bool> TakeEditLockIfFree();
 
   // --- station locks ---------------------------------------------------------
   // Beside the EditLock flag, byte-range locks far past any record (no data

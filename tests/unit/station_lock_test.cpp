@@ -2,7 +2,9 @@
 // stations to the file locks, exactly as two machines are.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "lists/library_sort.h"
 #include "mainwin/main_commands.h"
@@ -18,6 +20,46 @@ namespace {
 using testing::FakeView;
 using testing::ScriptedPrompts;
 
+// Scripted answers, and a step run while a message stands (another station
+// acting while this one's user reads it).
+class HookedPrompts : public ScriptedPrompts {
+ public:
+  HookedPrompts() : ScriptedPrompts([](const std::string& m) { ADD_FAILURE() << m; }) {}
+  std::function<void()> while_shown;
+  Answer message(const std::string& text, Icon icon, Buttons buttons, const std::string& title) override {
+    if (auto step = std::exchange(while_shown, nullptr)) step();
+    return ScriptedPrompts::message(text, icon, buttons, title);
+  }
+};
+
+// A file system without byte-range locks: every lock call is refused, and a
+// step may run at the moment one is tried.
+class NoLocks : public BlockFile {
+ public:
+  explicit NoLocks(std::unique_ptr<BlockFile> inner, std::function<void()>* on_lock)
+      : inner_(std::move(inner)), on_lock_(on_lock) {}
+  ssize_t read_at(void* b, size_t n, int64_t o) override { return inner_->read_at(b, n, o); }
+  ssize_t write_at(const void* b, size_t n, int64_t o) override { return inner_->write_at(b, n, o); }
+  int64_t size() override { return inner_->size(); }
+  bool sync() override { return inner_->sync(); }
+  LockResult lock(int64_t offset, LockKind kind) override {
+    if (on_lock_ && *on_lock_) std::exchange(*on_lock_, nullptr)();
+    return BlockFile::lock(offset, kind);
+  }
+
+ private:
+  std::unique_ptr<BlockFile> inner_;
+  std::function<void()>* on_lock_;
+};
+
+FileOpener NoLocksOpener(std::function<void()>* on_lock = nullptr) {
+  return [on_lock](const std::string& p, bool create) -> OpenedFile {
+    auto inner = PosixFile::Open(p, create);
+    if (!inner.outcome) return {nullptr, inner.status};
+    return {std::make_unique<NoLocks>(std::move(inner.outcome), on_lock), Status::Ok()};
+  };
+}
+
 struct Station {
   explicit Station(const std::string& path, FileOpener opener = PosixFileOpener()) : library(std::move(opener)) {
     EXPECT_TRUE(library.OpenLibraryFile(path));
@@ -25,7 +67,7 @@ struct Station {
   }
   Library library;
   Settings settings;
-  ScriptedPrompts prompts{[](const std::string& m) { ADD_FAILURE() << m; }};
+  HookedPrompts prompts;
   testing::RecordingProgress progress;
   FakeView view;
   MainCommands commands{library, settings, prompts, progress, view};
@@ -116,22 +158,7 @@ TEST_F(StationLockTest, SortRefusesWhileAnotherStationHasTheLibraryOpen) {
 // A file system without byte-range locks: the flag alone decides, as it
 // always did, and the station says so once.
 TEST_F(StationLockTest, WithoutFileLocksTheFlagAloneCounts) {
-  class NoLocks : public BlockFile {
-   public:
-    explicit NoLocks(std::unique_ptr<BlockFile> inner) : inner_(std::move(inner)) {}
-    ssize_t read_at(void* b, size_t n, int64_t o) override { return inner_->read_at(b, n, o); }
-    ssize_t write_at(const void* b, size_t n, int64_t o) override { return inner_->write_at(b, n, o); }
-    int64_t size() override { return inner_->size(); }
-    bool sync() override { return inner_->sync(); }
-
-   private:
-    std::unique_ptr<BlockFile> inner_;
-  };
-  FileOpener opener = [](const std::string& p, bool create) -> OpenedFile {
-    auto inner = PosixFile::Open(p, create);
-    if (!inner.outcome) return {nullptr, inner.status};
-    return {std::make_unique<NoLocks>(std::move(inner.outcome)), Status::Ok()};
-  };
+  FileOpener opener = NoLocksOpener();
   Station a(path, opener);
   EXPECT_FALSE(a.library.station_locks_supported());
   a.prompts.expect_message(kNoStationLocks);
@@ -144,6 +171,49 @@ TEST_F(StationLockTest, WithoutFileLocksTheFlagAloneCounts) {
   b.commands.ChooseStartMode();
   EXPECT_FALSE(b.library.EditMode);
   EXPECT_FALSE(b.commands.EditModeAvailable());
+}
+
+// Without locks the flag is read and written back with nothing between, and
+// only then is the user told: a station that decides while that message is
+// on the screen finds the flag taken.
+TEST_F(StationLockTest, WithoutFileLocksTheFlagIsTakenBeforeTheMessage) {
+  Station a(path, NoLocksOpener()), b(path, NoLocksOpener());
+  bool b_decided = false;
+  a.prompts.while_shown = [&] {
+    EXPECT_EQ(a.Flag(), kTrue);
+    b.commands.ChooseStartMode();  // no message of its own: it simply views
+    b_decided = true;
+  };
+  a.prompts.expect_message(kNoStationLocks);
+  a.commands.ChooseStartMode();
+  EXPECT_TRUE(b_decided);
+  EXPECT_TRUE(a.library.EditMode);
+  EXPECT_FALSE(b.library.EditMode);
+  EXPECT_EQ(a.Flag(), kTrue);
+}
+
+// The flag is read again just before it is written: a station that set it
+// after this one first looked (here, while the lock call fails) keeps it.
+TEST_F(StationLockTest, WithoutFileLocksAFlagTakenAfterTheFirstLookIsKept) {
+  std::function<void()> on_lock;
+  Station a(path, NoLocksOpener(&on_lock)), b(path, NoLocksOpener());
+  on_lock = [&] {
+    b.prompts.expect_message(kNoStationLocks);
+    b.commands.ChooseStartMode();
+  };
+  a.prompts.expect_message(kAnotherStationEdits);
+  a.commands.ChooseStartMode();
+  EXPECT_TRUE(b.library.EditMode);
+  EXPECT_FALSE(a.library.EditMode);
+  EXPECT_EQ(a.Flag(), kTrue);
+  // The user asking for Edit mode meets the same test.
+  a.prompts.expect_message(kAnotherStationEdits);
+  a.commands.EditModeCommand();
+  EXPECT_FALSE(a.library.EditMode);
+  // Network mode off always edits, as it always did.
+  a.settings.NetworkMode = false;
+  a.commands.EditModeCommand();
+  EXPECT_TRUE(a.library.EditMode);
 }
 
 }  // namespace
