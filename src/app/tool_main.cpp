@@ -21,6 +21,7 @@
 #include "storage/block_file.h"
 #include "storage/library_file.h"
 #include "storage/library_inspect.h"
+#include "storage/station_lock.h"
 
 namespace {
 
@@ -39,7 +40,8 @@ constexpr const char* kUsage =
     "                 or an Access database (ZOR.MDB, table ZOR_Library); OUTPUT is that\n"
     "                 name in the working directory unless given\n"
     "\n"
-    "Maintenance (writes the library; refused while a station is editing it):\n"
+    "Maintenance (writes the library; refused while a station is in Edit mode on it, and sort and\n"
+    "import also while any other station has it open; no station enters Edit mode meanwhile):\n"
     "  compress LIBRARY   cut the stale slots behind the last live record\n"
     "  clear-lock LIBRARY clear an edit lock left by a station that stopped (refused\n"
     "                     while a station is in Edit mode)\n"
@@ -132,10 +134,9 @@ int Dump(const std::string& path) {
 }
 
 // Opens `path` for a command that writes it: a library already (opening would
-// create a missing file), writable, and not locked by a station in Edit mode.
-// Empty, or why not; `done` and `verb` word the refusal ("sorted", "sort").
-std::string OpenForMaintenance(Library& library, const std::string& path, const std::string& done,
-                               const std::string& verb) {
+// create a missing file) and writable. Empty, or why not; `done` words the
+// refusal ("sorted").
+std::string OpenForMaintenance(Library& library, const std::string& path, const std::string& done) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return "no such library file: " + path;
   if (std::filesystem::is_directory(path, ec)) return path + " is a folder, not a library file";
@@ -143,16 +144,30 @@ std::string OpenForMaintenance(Library& library, const std::string& path, const 
     return path + " is not a library: it is shorter than one record";
   if (Status s = library.OpenLibraryFile(path); !s) return s.message();
   if (!library.writable()) return "the library file " + path + " is read-only: nothing was " + done;
-  ItemRecord first;
-  if (library.ReadRecord(1, first) == ReadResult::Error) return library.ReadFailure().message();
-  if (library.EditLockHeldElsewhere() == Library::LockResult::Busy)
-    return "the library " + path + " is open in Edit mode on a station now.  Nothing was " + done + "; " + verb +
-           " it when no station has it open in Edit mode.";
-  if (first.EditLock != kFalse)
-    return "the library " + path + " is locked: a station is editing it (its edit lock is set).  Nothing was " +
-           done + "; " + verb + " it when no station has it open in Edit mode (a lock left by a station that " +
-           "stopped is cleared by 'vantrel-tool clear-lock').";
   return {};
+}
+
+// Why the hold on the library was refused, empty when it is held; `done` and
+// `verb` word it ("sorted", "sort").
+std::string HoldRefusal(const MaintenanceHold& hold, const std::string& path, const std::string& done,
+                        const std::string& verb) {
+  switch (hold.outcome()) {
+    case MaintenanceHold::Outcome::Held:
+      return {};
+    case MaintenanceHold::Outcome::StationEditing:
+      return "the library " + path + " is open in Edit mode on a station now.  Nothing was " + done + "; " + verb +
+             " it when no station has it open in Edit mode.";
+    case MaintenanceHold::Outcome::StationHasItOpen:
+      return "another station has the library " + path + " open.  Nothing was " + done + "; " + verb +
+             " it when no other station has it open.";
+    case MaintenanceHold::Outcome::FlagSet:
+      return "the library " + path + " is locked: a station is editing it (its edit lock is set).  Nothing was " +
+             done + "; " + verb + " it when no station has it open in Edit mode (a lock left by a station that " +
+             "stopped is cleared by 'vantrel-tool clear-lock').";
+    case MaintenanceHold::Outcome::Failed:
+      break;
+  }
+  return hold.status().message();
 }
 
 // clear-lock LIBRARY: clears an edit lock flag that no station holds (one left
@@ -163,11 +178,22 @@ int ClearLock(const std::string& path) {
   if (!std::filesystem::exists(path, ec)) return Fail("no such library file: " + path);
   if (Status s = library.OpenLibraryFile(path); !s) return Fail(s.message());
   if (!library.writable()) return Fail("the library file " + path + " is read-only: nothing was changed");
+  // Taking the edit lock is the test: it fails while a station is in Edit
+  // mode, and once taken no station can enter Edit mode before the flag is
+  // read and cleared.
+  switch (library.TakeStationEditLock()) {
+    case Library::LockResult::Ok:
+      break;
+    case Library::LockResult::Busy:
+      return Fail("a station is in Edit mode on " + path + " now: its lock is not left behind and stays set");
+    case Library::LockResult::Unsupported:
+    case Library::LockResult::Error:
+      return Fail("the folder of " + path + " offers no file locks, so whether a station is in Edit mode "
+                  "cannot be told: the lock stays set (a station that opens the library with network mode off "
+                  "and closes it clears it)");
+  }
   ItemRecord first;
   if (library.ReadRecord(1, first) != ReadResult::Ok) return Fail(path + " is not a library: it has no record 1");
-  // Taking the edit lock is the test: it fails while a station is in Edit mode.
-  if (library.TakeStationEditLock() == Library::LockResult::Busy)
-    return Fail("a station is in Edit mode on " + path + " now: its lock is not left behind and stays set");
   if (first.EditLock == kFalse) {
     std::cout << path << ": the edit lock is not set; nothing to clear\n";
   } else {
@@ -180,13 +206,17 @@ int ClearLock(const std::string& path) {
 
 int Compress(const std::string& path) {
   Library library;
-  if (std::string refused = OpenForMaintenance(library, path, "compressed", "compress"); !refused.empty())
+  if (std::string refused = OpenForMaintenance(library, path, "compressed"); !refused.empty()) return Fail(refused);
+  // A station in View mode reads only live records; one entering Edit mode
+  // could add a record behind them just before the cut.
+  MaintenanceHold hold(library, HoldScope::Records);
+  if (std::string refused = HoldRefusal(hold, path, "compressed", "compress"); !refused.empty())
     return Fail(refused);
-  // The cut is one system call, so the lock is not taken for it: a kill would
-  // leave it set and keep every networked station in View mode.
   SilentProgress progress;
   Result<CompressOutcome> r = CompressLibrary(library, progress);
+  Status released = hold.Release();
   if (!r.status) return Fail(r.status.message());
+  if (!released) return Fail(released.message());
   const int64_t cut = r.outcome.length_before - r.outcome.length_after;
   std::cout << path << ": " << r.outcome.records << (r.outcome.records == 1 ? " record, " : " records, ")
             << r.outcome.length_before << " -> " << r.outcome.length_after << " bytes"
@@ -229,14 +259,14 @@ int SortCommand(const std::vector<std::string>& args) {
   if (path.empty() || !by_given) return misuse("'sort' takes the library file and --by FIELD");
 
   Library library;
-  if (std::string refused = OpenForMaintenance(library, path, "sorted", "sort"); !refused.empty())
-    return Fail(refused);
+  if (std::string refused = OpenForMaintenance(library, path, "sorted"); !refused.empty()) return Fail(refused);
   // Held while the sort runs, so a station starting meanwhile starts in View
   // mode and writes nothing into the file being replaced.
-  if (Status s = library.TakeEditLock(); !s) return Fail(s.message());
+  MaintenanceHold hold(library, HoldScope::WholeFile);
+  if (std::string refused = HoldRefusal(hold, path, "sorted", "sort"); !refused.empty()) return Fail(refused);
   SilentProgress progress;
   Result<SortOutcome> r = SortLibrary(library, keys, progress);
-  Status released = library.ReleaseEditLock();
+  Status released = hold.Release();
   if (r.outcome != SortOutcome::Sorted) return Fail(r.status.message());
   if (!released) return Fail(released.message());
   std::cout << path << ": " << library.record_count() << (library.record_count() == 1 ? " record" : " records")
@@ -287,13 +317,17 @@ int ImportProgramCommand(const std::vector<std::string>& args) {
     return Fail(source + ": " + refused + "  (It is missing, or shorter than 2 bytes.)  Nothing was imported");
   }
   Library library;
-  if (std::string refused = OpenForMaintenance(library, path, "imported", "import into"); !refused.empty())
+  if (std::string refused = OpenForMaintenance(library, path, "imported"); !refused.empty()) return Fail(refused);
+  // The import holds the library to itself, and a kill before the commit
+  // leaves the file byte for byte as it was.
+  MaintenanceHold hold(library, HoldScope::WholeFile);
+  if (std::string refused = HoldRefusal(hold, path, "imported", "import into"); !refused.empty())
     return Fail(refused);
-  // No edit lock flag is set for the run: the import holds the library to
-  // itself, and a kill before the commit leaves the file byte for byte as it was.
   SilentProgress progress;
   Result<ProgramImportCount> r = ImportProgramFile(kind, source, library, progress);
+  Status released = hold.Release();
   if (!r.status) return Fail(r.status.message() + "  Nothing was imported; the library is as it was");
+  if (!released) return Fail(released.message());
   std::cout << path << ": " << r.outcome.imported << (r.outcome.imported == 1 ? " record" : " records")
             << " imported from " << source << "\n";
   if (std::string cut = ProgramFileCutShortText(kind, r.outcome); !cut.empty()) std::cout << cut << "\n";
@@ -362,14 +396,18 @@ int ImportCsvCommand(const std::vector<std::string>& args) {
   if (file.ragged_records() > 0 && !ragged) return Fail(CsvRaggedRefusal(file));
 
   Library library;
-  if (std::string refused = OpenForMaintenance(library, path, "imported", "import into"); !refused.empty())
+  if (std::string refused = OpenForMaintenance(library, path, "imported"); !refused.empty()) return Fail(refused);
+  MaintenanceHold hold(library, HoldScope::WholeFile);
+  if (std::string refused = HoldRefusal(hold, path, "imported", "import into"); !refused.empty())
     return Fail(refused);
   SilentProgress progress;
   CsvImportRequest q{library, source, matches.outcome, encoding.value_or(file.detected()), header, ragged, progress};
   Result<CsvImportCount> r = ImportCsvRecords(q);
+  Status released = hold.Release();
   if (!r.status) return Fail(r.status.message() + (r.status.message().find("as it was") == std::string::npos
                                                          ? "  Nothing was imported; the library is as it was"
                                                          : ""));
+  if (!released) return Fail(released.message());
   std::string report = CsvImportReport(r.outcome);
   report = report.substr(report.find("\r\n\r\n") + 4);  // the sentences after "IMPORT Complete"
   std::cout << path << ": " << report << "  (from " << source << ")\n";

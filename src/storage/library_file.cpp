@@ -70,6 +70,7 @@ Status Library::OpenLibraryFile(const std::string& path) {
 void Library::Close() {
   file_.reset();  // closing the file gives back every lock it held
   station_edit_lock_ = false;
+  exclusive_depth_ = 0;
   path_.clear();
   count_ = 0;
   CurrentRecord = 1;
@@ -319,6 +320,7 @@ ReadResult Library::RefreshRecordCount() {
 }
 
 void Library::TakePresence() {
+  exclusive_depth_ = 0;  // a file just opened holds nothing yet
   if (!file_) return;
   locks_supported_ = file_->lock(kPresenceLockOffset, BlockFile::LockKind::Shared) != LockResult::Unsupported;
 }
@@ -346,11 +348,18 @@ Library::LockResult Library::EditLockHeldElsewhere() {
 
 Library::LockResult Library::TakeExclusiveUse() {
   if (!file_) return LockResult::Error;
-  return file_->lock(kPresenceLockOffset, BlockFile::LockKind::Exclusive);
+  if (exclusive_depth_ > 0) {
+    ++exclusive_depth_;
+    return LockResult::Ok;
+  }
+  LockResult r = file_->lock(kPresenceLockOffset, BlockFile::LockKind::Exclusive);
+  if (r == LockResult::Ok) exclusive_depth_ = 1;
+  return r;
 }
 
 void Library::ReleaseExclusiveUse() {
-  if (file_) (void)file_->lock(kPresenceLockOffset, BlockFile::LockKind::Shared);
+  if (!file_ || exclusive_depth_ == 0) return;
+  if (--exclusive_depth_ == 0) (void)file_->lock(kPresenceLockOffset, BlockFile::LockKind::Shared);
 }
 
 Status Library::ReadFailure() const {

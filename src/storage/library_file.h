@@ -114,6 +114,7 @@ class Library {
   LockResult EditLockHeldElsewhere();
   // For commands that replace the whole library: Ok only when no other station
   // has it open; released by ReleaseExclusiveUse (back to shared presence).
+  // Taken again while held, it is Ok and is given back only with the outer hold.
   LockResult TakeExclusiveUse();
   void ReleaseExclusiveUse();
   // False where the lock calls are not supported.
@@ -153,6 +154,7 @@ class Library {
   bool format_is_old_ = false;
   bool station_edit_lock_ = false;
   bool locks_supported_ = true;
+  int exclusive_depth_ = 0;  // holds of the exclusive presence lock on file_
   void TakePresence();
 };
 
@@ -162,7 +164,9 @@ class Library {
 class ExclusiveUse {
  public:
   explicit ExclusiveUse(Library& library) : library_(library), result_(library.TakeExclusiveUse()) {}
-  ~ExclusiveUse() { library_.ReleaseExclusiveUse(); }
+  ~ExclusiveUse() {
+    if (result_ == Library::LockResult::Ok) library_.ReleaseExclusiveUse();
+  }
   ExclusiveUse(const ExclusiveUse&) = delete;
   ExclusiveUse& operator=(const ExclusiveUse&) = delete;
   bool busy() const { return result_ == Library::LockResult::Busy; }

@@ -155,6 +155,30 @@ TEST_F(StationLockTest, SortRefusesWhileAnotherStationHasTheLibraryOpen) {
   EXPECT_EQ(later.library.TakeExclusiveUse(), Library::LockResult::Busy);
 }
 
+// A command that holds the library to itself around another that does the
+// same (the tool around a sort) keeps it to itself until its own end.
+TEST_F(StationLockTest, ExclusiveUseTakenAgainIsKeptUntilTheOuterHoldEnds) {
+  Station holder(path);
+  auto shared_probe = [&] {
+    auto probe = PosixFile::Open(path, false);
+    return probe.outcome->lock(Library::kPresenceLockOffset, BlockFile::LockKind::Shared);
+  };
+  ASSERT_EQ(holder.library.TakeExclusiveUse(), Library::LockResult::Ok);
+  {
+    ExclusiveUse inner(holder.library);
+    EXPECT_FALSE(inner.busy());
+  }
+  EXPECT_EQ(shared_probe(), Library::LockResult::Busy);
+  holder.library.ReleaseExclusiveUse();
+  EXPECT_EQ(shared_probe(), Library::LockResult::Ok);
+  {
+    Station other(path);
+    ExclusiveUse refused(holder.library);  // another station is there
+    EXPECT_TRUE(refused.busy());
+  }
+  EXPECT_EQ(shared_probe(), Library::LockResult::Ok);
+}
+
 // A file system without byte-range locks: the flag alone decides, as it
 // always did, and the station says so once.
 TEST_F(StationLockTest, WithoutFileLocksTheFlagAloneCounts) {
