@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run test sanitize bench clean
 
 deps:
 	./scripts/install-deps.sh
@@ -22,8 +22,21 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The unit and window tests built with AddressSanitizer and UndefinedBehaviorSanitizer
+# in a build folder of their own, the window tests on the offscreen platform. Leak
+# checking stays on for every test (it needs no suppressions); any report fails the test.
+SANITIZE_BUILD ?= build-sanitize
+SANITIZER_OPTIONS = \
+  ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+sanitize: deps
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_SANITIZE=ON -DVANTREL_BUILD_BENCH=OFF
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && env $(SANITIZER_OPTIONS) ctest -L '^(unit|ui)$$' --output-on-failure -j $(JOBS)
+
 bench: build
 	./$(BUILD)/vantrel_bench
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD)

@@ -122,7 +122,8 @@ TEST_F(ListPrintTest, MultiLineOutputOfAVariedLibraryIsUnchanged) {
     r.Value = values[next() % 10];
     r.Qty_in_Set = static_cast<int16_t>(static_cast<int>(next()) - 32768);
     r.Personal_Rating = static_cast<int16_t>(next() % 11);
-    r.Times_Borrowed = static_cast<int32_t>(next() * 40000u) - 1'000'000'000;
+    // Wrapped in unsigned arithmetic: the whole 32-bit range, negative counts included.
+    r.Times_Borrowed = static_cast<int32_t>(next() * 40000u - 1'000'000'000u);
     records.push_back(r);
   }
   lib_.Write(records);
