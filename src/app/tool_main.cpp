@@ -312,8 +312,8 @@ int ImportProgramCommand(const std::vector<std::string>& args) {
   if (std::string refused = CheckProgramFile(kind, source); !refused.empty()) {
     const ProgramFileLayout& layout = LayoutOf(kind);
     if (refused == kProgramFileNotAChoiceText)
-      return Fail(source + ": " + refused + "  The " + args[0] + " file is named " + layout.names[0] + " or " +
-                  layout.names[1] + "; nothing was imported");
+      return Fail(source + ": " + refused + "  The " + args[0] + " file's name ends in " + layout.names[0] +
+                  " or " + layout.names[1] + "; nothing was imported");
     return Fail(source + ": " + refused + "  (It is missing, or shorter than 2 bytes.)  Nothing was imported");
   }
   Library library;

@@ -21,16 +21,16 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool HasExtensionNoCase(const fs::path& path, std::initializer_list<std::string_view> extensions) {
+bool FileNameEndsInNoCase(const fs::path& path, std::string_view ending) {
   const std::string name = path.filename().string();
-  for (std::string_view ext : extensions)
-    if (name.size() >= ext.size() && EqualsNoCase(std::string_view(name).substr(name.size() - ext.size()), ext))
-      return true;
-  return false;
+  return name.size() >= ending.size() &&
+         EqualsNoCase(std::string_view(name).substr(name.size() - ending.size()), ending);
 }
 
-bool FileNameIsNoCase(const fs::path& path, std::string_view name) {
-  return EqualsNoCase(path.filename().string(), name);
+bool HasExtensionNoCase(const fs::path& path, std::initializer_list<std::string_view> extensions) {
+  for (std::string_view ext : extensions)
+    if (FileNameEndsInNoCase(path, ext)) return true;
+  return false;
 }
 
 bool ImportFileExists(const fs::path& path) {

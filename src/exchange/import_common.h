@@ -34,8 +34,9 @@ inline constexpr const char* kImportingCaption = "Importing...";
 
 // Whether the path's name ends in one of `extensions` (".TXT"), in any letter case.
 bool HasExtensionNoCase(const std::filesystem::path& path, std::initializer_list<std::string_view> extensions);
-// Whether the path's file name is `name` ("MYMUSIC.DAT"), in any letter case.
-bool FileNameIsNoCase(const std::filesystem::path& path, std::string_view name);
+// Whether the path's file name ends in `ending`, in any letter case: "MYMUSIC.DAT"
+// takes mymusic.dat and OLDMYMUSIC.DAT, not MUSIC.DAT or MYMUSIC.DAT.1.
+bool FileNameEndsInNoCase(const std::filesystem::path& path, std::string_view ending);
 // ASCII letters compared without their case.
 bool EqualsNoCase(std::string_view a, std::string_view b);
 

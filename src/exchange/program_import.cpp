@@ -171,7 +171,8 @@ Result<bool> ProgramFileReader::Next(std::string_view& record) {
 
 std::string CheckProgramFile(ProgramFile kind, const std::filesystem::path& source) {
   const ProgramFileLayout& layout = LayoutOf(kind);
-  if (!FileNameIsNoCase(source, layout.names[0]) && !FileNameIsNoCase(source, layout.names[1]))
+  // A renamed copy (OLDMYMUSIC.DAT) is taken: only the name's end must be the old program's.
+  if (!FileNameEndsInNoCase(source, layout.names[0]) && !FileNameEndsInNoCase(source, layout.names[1]))
     return kProgramFileNotAChoiceText;
   if (!ImportFileExists(source)) return kImportFileMissingText;
   return {};

@@ -31,7 +31,7 @@ struct ProgramFileLayout {
   const char* menu_caption;  // the IMPORT from item
   const char* dialog_title;
   const char* dialog_filter;  // both letter cases: the old files were named in capitals
-  std::array<const char*, 2> names;  // accepted file names, compared ignoring case
+  std::array<const char*, 2> names;  // accepted ends of the file name, compared ignoring case
   size_t record_size;
   const char* completion;
 };
@@ -95,9 +95,9 @@ struct ProgramImportCount {
   size_t short_bytes = 0;
 };
 
-// The checks before anything is asked: the file's name is one of the layout's
-// (in any letter case), and the file is there with at least 2 bytes. The
-// message to show (stop icon), or empty.
+// The checks before anything is asked, for the menu items and the tool alike:
+// the file's name ends in one of the layout's (in any letter case), and the
+// file is there with at least 2 bytes. The message to show (stop icon), or empty.
 std::string CheckProgramFile(ProgramFile kind, const std::filesystem::path& source);
 
 // Reads the whole source into a rewrite of the library and puts it in place of

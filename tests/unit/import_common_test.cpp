@@ -36,12 +36,13 @@ TEST(ImportNames, ExtensionsAndFixedNamesIgnoreLetterCase) {
       {"/a/b/LIST.CSV", true, false},   {"/a/b/list.csv", true, false},  {"list.Txt", true, false},
       {"/a/csv", false, false},         {"/a/b.csv.bak", false, false}, {"/a/.csv/x", false, false},
       {"/old/MYMUSIC.DAT", false, true}, {"mymusic.dat", false, true},   {"/x/MyMusic.Dat", false, true},
-      {"/x/MYMUSIC.DAT.1", false, false},
+      {"/x/OLDMYMUSIC.DAT", false, true}, {"/x/MUSIC.DAT", false, false}, {"/x/MYMUSIC.DAT.1", false, false},
+      {"/MYMUSIC.DAT/x", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(HasExtensionNoCase(c.path, {".TXT", ".CSV"}), c.text_or_csv);
-    EXPECT_EQ(FileNameIsNoCase(c.path, "MYMUSIC.DAT"), c.mymusic);
+    EXPECT_EQ(FileNameEndsInNoCase(c.path, "MYMUSIC.DAT"), c.mymusic);
   }
 }
 

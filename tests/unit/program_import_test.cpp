@@ -298,6 +298,12 @@ TEST(ImportProgramFileCommand, ChecksWarningAndMessages) {
        ProgramImportResult::Declined},
       {"lower-case name, Yes at the warning", ProgramFile::Music, 3, "mymusic.dat", music.c_str(), music_done,
        Answer::Yes, ProgramImportResult::Imported},
+      {"a name that ends in MYMUSIC.DAT", ProgramFile::Music, 1, "OLDMYMUSIC.DAT", music.c_str(), music_done,
+       Answer::Ok, ProgramImportResult::Imported},
+      {"a name that ends in vcrbase.dat", ProgramFile::Video, 1, "copy of vcrbase.dat", video.c_str(),
+       "IMPORT Complete", Answer::Ok, ProgramImportResult::Imported},
+      {"MYMUSIC.DAT with more after it", ProgramFile::Music, 3, "MYMUSIC.DAT.OLD", "xx",
+       kProgramFileNotAChoiceText, Answer::Ok, ProgramImportResult::Refused},
       {"a library of one record is not warned about", ProgramFile::Video, 1, "MyVideos.Dat", video.c_str(),
        "IMPORT Complete", Answer::Ok, ProgramImportResult::Imported},
   };

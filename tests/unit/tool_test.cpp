@@ -488,7 +488,8 @@ std::string OldProgramFile(size_t size, const std::vector<std::string>& titles) 
 TEST(Tool, ImportMusicOrVideoReplacesTheRecordsAndSaysHowMany) {
   TempDir dir;
   const std::string lib = dir.file("LIB.ZOR");
-  const std::string music = dir.file("mymusic.dat"), video = dir.file("VCRBASE.DAT");
+  // Any name that ends in one of the old program's names: a renamed copy is taken too.
+  const std::string music = dir.file("oldmymusic.dat"), video = dir.file("VCRBASE.DAT");
   WriteBytes(music, OldProgramFile(450, {"Help!", "Revolver"}));
   WriteBytes(video, OldProgramFile(340, {"Casablanca", "Vertigo"}) + "Psycho");
   WriteBytes(lib, SortLibraryBytes(false));
@@ -529,7 +530,8 @@ TEST(Tool, ImportRefusesWhatItCannotDoAndChangesNothing) {
   } cases[] = {
       {"a station is editing", {"import", "music", music, locked}, 1, "its edit lock is set"},
       {"a name the music file never had", {"import", "music", other, lib}, 1,
-       "Chosen file is not one of the possible choices.  The music file is named SONGBASE.DAT or MYMUSIC.DAT"},
+       "Chosen file is not one of the possible choices.  The music file's name ends in SONGBASE.DAT or "
+       "MYMUSIC.DAT"},
       {"a music file for the video import", {"import", "video", music, lib}, 1,
        "not one of the possible choices"},
       {"no such source", {"import", "video", no_source, lib}, 1, "Chosen file does not exist."},
