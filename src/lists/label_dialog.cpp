@@ -213,8 +213,8 @@ void LabelDialog::save() {
 }
 
 bool LabelDialog::printOn(PrintSurface& surface) {
-  if (!layoutFits()) return false;
   save();
+  if (!layoutFits()) return false;
   Status s;
   {
     BusyScope busy(this);
@@ -225,8 +225,8 @@ bool LabelDialog::printOn(PrintSurface& surface) {
 }
 
 void LabelDialog::print() {
-  if (!layoutFits()) return;
   save();
+  if (!layoutFits()) return;
   const LabelSettings s = labelSettings();
   Services& sv = services_;
   if (PrintThroughDialog(sv, this, "Labels", [this] { return layoutFits(); }, [&sv, s](PrintSurface& surface) {

@@ -25,7 +25,7 @@ class LabelDialog : public QDialog {
   // The layout as the controls hold it.
   LabelSettings labelSettings() const;
   void setLabelSettings(const LabelSettings& s);
-  // The layout check, the save (a failure is told, the print still runs), then
+  // The save (a failure is told, the print still runs), the layout check, then
   // the labels on `surface`. True when printed.
   bool printOn(PrintSurface& surface);
 

@@ -15,6 +15,7 @@
 #include "platform/printer.h"
 #include "platform/qt_print_surface.h"
 #include "platform/tooltip_switch.h"
+#include "support/recording_print_surface.h"
 #include "support/recording_progress.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_dir.h"
@@ -200,6 +201,25 @@ class PrintDialogsTest : public QObject {
     LabelDialog again(f.services);
     QCOMPARE(again.labelSettings(), d.labelSettings());
     QVERIFY(testing::UnnamedControls(&again).isEmpty());
+  }
+
+  // Too wide for the paper: refused, but the settings are saved first, as they
+  // are before every print.
+  void labelsTooWideAreRefusedAfterTheirSettingsAreSaved() {
+    Fixture f;
+    const auto cfg = f.dir.path() / kLabelSettingsFileName;
+    LabelDialog d(f.services);
+    d.ColumnsBox->setCurrentIndex(2);
+    d.MaxCharsBox->setText("60");
+    f.prompts.expect_message_starting("The labels do not fit across the paper");
+    testing::RecordingPrintSurface surface;
+    QVERIFY(!d.printOn(surface));
+    QVERIFY(surface.documents.empty());
+    QVERIFY(std::filesystem::exists(cfg));
+    LabelSettings saved;
+    saved.columns = 2;
+    saved.max_chars = 60;
+    QCOMPARE(testing::ReadBytes(cfg.string()), EncodeLabelSettings(saved));
   }
 };
 
