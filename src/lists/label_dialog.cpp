@@ -85,7 +85,8 @@ LabelDialog::LabelDialog(Services& services, QWidget* parent) : QDialog(parent),
   };
   FontBox = new TypedCombo("FontBox", this);
   for (const char* s : kFontSizes) FontBox->addItem(s);
-  FontBox->setValidator(new QIntValidator(1, kMaxLabelFont, FontBox));
+  // 0 prints at the smallest size.
+  FontBox->setValidator(new QIntValidator(0, kMaxLabelFont, FontBox));
   labelled("Font Size:", FontBox, "Size of Font on label.  (Note that font size affects ALL other spacing values)");
   auto number = [this](const char* name, int low, int high) {
     auto* e = new QLineEdit(this);
@@ -184,18 +185,19 @@ LabelSettings LabelDialog::labelSettings() const {
   s.between_columns = Whole(BetweenColumnsBox->text(), 0, kMaxLabelSpacing);
   s.max_chars = Whole(MaxCharsBox->text(), 1, kMaxLabelChars);
   for (int k = 0; k < 3; ++k) s.lines[k] = static_cast<int16_t>(PrintCombo[k]->currentIndex());
-  s.font = Whole(FontBox->currentText(), 1, kMaxLabelFont);
+  s.font = Whole(FontBox->currentText(), 0, kMaxLabelFont);
   return Sanitized(s);
 }
 
 bool LabelDialog::layoutFits() {
   const LabelSettings s = labelSettings();
-  LabelFontMeasure measure = NominalMeasure(s.font);
+  const int points = LabelPrintPoints(s);
+  LabelFontMeasure measure = NominalMeasure(points);
   double width = kPageWidth, height = kPageHeight;
   if (services_.printer) {
     // The printer's own measures of the font and its paper, where they are known.
     QPrinter& printer = services_.printer->qprinter();
-    const QFontMetricsF metrics(PrinterFont({"Courier New", static_cast<double>(s.font), false}), &printer);
+    const QFontMetricsF metrics(PrinterFont({"Courier New", static_cast<double>(points), false}), &printer);
     measure = {metrics.horizontalAdvance('0') / printer.logicalDpiX(), metrics.lineSpacing() / printer.logicalDpiY()};
     const QRectF paper = printer.pageLayout().fullRect(QPageLayout::Inch);
     width = std::min(width, paper.width());

@@ -84,6 +84,10 @@ std::string LabelLineText(const ItemRecord& record, int content, int width) {
   return text;
 }
 
+int LabelPrintPoints(const LabelSettings& settings) {
+  return settings.font < 1 ? 1 : Sanitized(settings).font;
+}
+
 LabelFontMeasure NominalMeasure(double points) { return {0.6 * points / 72, points / 72}; }
 
 Status CheckLabelLayout(const LabelSettings& settings, const LabelFontMeasure& measure, double paper_width,
@@ -110,7 +114,8 @@ Status PrintLabels(PrintSurface& surface, const RecordList& list, Library& libra
   const LabelSettings s = Sanitized(settings);
   if (Status st = CheckListRecords(list, library); !st) return st;
   if (Status st = surface.SetPage({kPageWidth, kPageHeight, 0, 0}); !st) return st;
-  if (Status st = surface.SetFont({"Courier New", static_cast<double>(s.font), false}); !st) return st;
+  const double points = LabelPrintPoints(settings);
+  if (Status st = surface.SetFont({"Courier New", points, false}); !st) return st;
   surface.MoveTo(0, 0);
   ProgressScope scope(progress, "Printing...");
   return EndAfter(surface, PrintAll(surface, list, library, s, progress));

@@ -21,6 +21,9 @@ std::string LabelLineContentName(const Settings& settings, int index);
 // with spaces to `width`.
 std::string LabelLineText(const ItemRecord& record, int content, int width);
 
+// The font size the labels print at: a size below 1 asks for the smallest, 1 point.
+int LabelPrintPoints(const LabelSettings& settings);
+
 // A character's width and a line's height of the label font, in inches, as the
 // printer measures them.
 struct LabelFontMeasure {

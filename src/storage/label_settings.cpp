@@ -20,7 +20,7 @@ void ForEachField(Settings& s, F&& f) {
   f(s.between_columns, 0, kMaxLabelSpacing);
   f(s.max_chars, 1, kMaxLabelChars);
   for (auto& line : s.lines) f(line, 0, kLabelLineContents - 1);
-  f(s.font, 1, kMaxLabelFont);
+  f(s.font, 0, kMaxLabelFont);
 }
 
 }  // namespace
@@ -58,7 +58,9 @@ LabelSettings DecodeLabelSettings(std::string_view bytes) {
     v = GetLe16(reinterpret_cast<const uint8_t*>(bytes.data() + at));
     at += 2;
   });
-  return Sanitized(s);
+  s = Sanitized(s);
+  if (s.font < 1) s.font = LabelSettings{}.font;
+  return s;
 }
 
 LabelSettings ReadLabelSettings(const std::filesystem::path& path) {

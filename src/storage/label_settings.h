@@ -25,7 +25,7 @@ struct LabelSettings {
   int16_t between_columns = 5;
   int16_t max_chars = 30;
   std::array<int16_t, 3> lines{1, 2, 3};
-  int16_t font = 8;
+  int16_t font = 8;  // 0: the smallest size the printer takes
   bool operator==(const LabelSettings&) const = default;
 
   int labels_across() const { return columns + 1; }
@@ -42,7 +42,8 @@ inline constexpr int kMaxLabelFont = 400;
 LabelSettings Sanitized(const LabelSettings& settings);
 
 std::string EncodeLabelSettings(const LabelSettings& settings);
-// A record shorter than 24 bytes gives the initial values.
+// The settings the dialog opens on: a record shorter than 24 bytes gives the
+// initial values, and a font size below 1 (a stored 0 included) shows as 8.
 LabelSettings DecodeLabelSettings(std::string_view bytes);
 
 // Reads the file without creating, deleting or rewriting it; a missing, short or

@@ -203,6 +203,33 @@ class PrintDialogsTest : public QObject {
     QVERIFY(testing::UnnamedControls(&again).isEmpty());
   }
 
+  // 0 asks for the smallest size: saved as 0 for the other stations that read
+  // the file, printed (and checked) at 1 point, and shown as 8 when the dialog
+  // opens on it again.
+  void labelsFontSizeZeroIsSavedAsZeroAndPrintedAtOnePoint() {
+    Fixture f;
+    const auto cfg = f.dir.path() / kLabelSettingsFileName;
+    LabelDialog d(f.services);
+    d.FontBox->setEditText("0");
+    testing::RecordingPrintSurface surface;
+    QVERIFY(d.printOn(surface));
+    QCOMPARE(testing::ReadBytes(cfg.string()).substr(22), std::string(2, '\0'));
+    QCOMPARE(surface.documents.at(0).at(0).texts.at(0).font, (PrintFont{"Courier New", 1, false}));
+    LabelDialog again(f.services);
+    QCOMPARE(again.FontBox->currentText(), QString("8"));
+
+    // At 1 point, 99 spaces, three labels of 255 characters and 99 spaces
+    // between them take 8.85 inches: too wide for the page.
+    d.ColumnsBox->setCurrentIndex(2);
+    d.MaxCharsBox->setText("255");
+    d.FromLeftBox->setText("99");
+    d.BetweenColumnsBox->setText("99");
+    f.prompts.expect_message_starting("The labels do not fit across the paper");
+    testing::RecordingPrintSurface wide;
+    QVERIFY(!d.printOn(wide));
+    QVERIFY(wide.documents.empty());
+  }
+
   // Too wide for the paper: refused, but the settings are saved first, as they
   // are before every print.
   void labelsTooWideAreRefusedAfterTheirSettingsAreSaved() {

@@ -57,6 +57,16 @@ TEST(LabelSettingsTest, MissingShortOrOutOfRangeFilesGiveInitialValuesAndAreLeft
   expected.sheet_type = 0;
   expected.lines = {1, 1, 3};
   EXPECT_EQ(ReadLabelSettings(path), expected);
+  for (int16_t font : {-1, 401}) {
+    bad.font = font;
+    WriteBytes(path.string(), EncodeLabelSettings(bad));
+    EXPECT_EQ(ReadLabelSettings(path).font, 8) << font;
+  }
+  // 0 asks for the smallest size: it is kept to be saved, as other stations read it.
+  LabelSettings smallest;
+  smallest.font = 0;
+  EXPECT_EQ(Sanitized(smallest).font, 0);
+  EXPECT_EQ(EncodeLabelSettings(smallest).substr(22), std::string(2, '\0'));
 }
 
 TEST(LabelSettingsTest, AFailedSaveIsReportedAndKeepsTheOldFile) {

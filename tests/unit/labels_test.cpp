@@ -58,6 +58,17 @@ TEST_F(LabelsTest, DefaultsPrintOneLabelAcrossWithTheirSpacing) {
   EXPECT_EQ(surface_.documents[0][0].texts[0].font, (PrintFont{"Courier New", 8, false}));
 }
 
+TEST_F(LabelsTest, AFontSizeBelowOnePrintsAtOnePoint) {
+  Use(1);
+  for (int16_t font : {0, -3}) {
+    SCOPED_TRACE(font);
+    settings_.font = font;
+    RecordingPrintSurface surface;
+    ASSERT_TRUE(PrintLabels(surface, list_, lib_.library, settings_, progress_));
+    EXPECT_EQ(surface.documents.at(0).at(0).texts.at(0).font, (PrintFont{"Courier New", 1, false}));
+  }
+}
+
 TEST_F(LabelsTest, ALastRowMayHoldFewerLabels) {
   Use(3);
   settings_.columns = 1;
