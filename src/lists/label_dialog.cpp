@@ -155,8 +155,8 @@ LabelDialog::LabelDialog(Services& services, QWidget* parent) : QDialog(parent),
   connect(PreviewButton, &QPushButton::clicked, this, &LabelDialog::preview);
   connect(QuitButton, &QPushButton::clicked, this, &QDialog::reject);
 
-  // Only read: opening never creates, deletes or rewrites the file.
-  setLabelSettings(ReadLabelSettings(services_.working_folder / kLabelSettingsFileName));
+  // Opening never creates or rewrites the file; one too short to hold settings is deleted.
+  setLabelSettings(OpenLabelSettings(services_.working_folder / kLabelSettingsFileName));
   CenterOnScreen(this);
 }
 

@@ -1,6 +1,10 @@
 #include "storage/label_settings.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "storage/byte_order.h"
 #include "storage/safe_file.h"
@@ -63,12 +67,31 @@ LabelSettings DecodeLabelSettings(std::string_view bytes) {
   return s;
 }
 
-LabelSettings ReadLabelSettings(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
+LabelSettings OpenLabelSettings(const std::filesystem::path& path) {
+  // O_NONBLOCK: a pipe at this name must not hang the dialog.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return {};
+  struct stat read_file {};
   std::string bytes(kLabelSettingsSize, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<size_t>(in.gcount()));
+  size_t got = 0;
+  bool whole = ::fstat(fd, &read_file) == 0 && S_ISREG(read_file.st_mode);
+  while (whole && got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) whole = false;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(got);
+  if (whole && got < kLabelSettingsTooShort) {
+    // Only the file just read: a station that saved its settings meanwhile has
+    // put a new file at the name, and a link is left alone.
+    struct stat now {};
+    if (::lstat(path.c_str(), &now) == 0 && now.st_dev == read_file.st_dev && now.st_ino == read_file.st_ino &&
+        static_cast<uintmax_t>(now.st_size) < kLabelSettingsTooShort)
+      ::unlink(path.c_str());
+  }
   return DecodeLabelSettings(bytes);
 }
 

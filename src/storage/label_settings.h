@@ -37,6 +37,8 @@ struct LabelSettings {
 inline constexpr int kMaxLabelSpacing = 99;  // spaces and line feeds
 inline constexpr int kMaxLabelChars = 255;
 inline constexpr int kMaxLabelFont = 400;
+// A file shorter than this holds no settings at all.
+inline constexpr size_t kLabelSettingsTooShort = 5;
 
 // Each value outside its bounds takes its initial value.
 LabelSettings Sanitized(const LabelSettings& settings);
@@ -46,9 +48,10 @@ std::string EncodeLabelSettings(const LabelSettings& settings);
 // initial values, and a font size below 1 (a stored 0 included) shows as 8.
 LabelSettings DecodeLabelSettings(std::string_view bytes);
 
-// Reads the file without creating, deleting or rewriting it; a missing, short or
-// unreadable file gives the initial values.
-LabelSettings ReadLabelSettings(const std::filesystem::path& path);
+// Reads the file as the dialog opens, never creating or rewriting it; a
+// missing, short or unreadable file gives the initial values. A file shorter
+// than kLabelSettingsTooShort bytes is deleted.
+LabelSettings OpenLabelSettings(const std::filesystem::path& path);
 // Replaces the file whole, so a failed save leaves the older one.
 Status SaveLabelSettings(const std::filesystem::path& path, const LabelSettings& settings);
 

@@ -203,6 +203,19 @@ class PrintDialogsTest : public QObject {
     QVERIFY(testing::UnnamedControls(&again).isEmpty());
   }
 
+  // A settings file of fewer than 5 bytes holds no settings: opening the dialog
+  // deletes it and shows the initial values; a longer one is left where it is.
+  void labelsOpeningDeletesASettingsFileTooShortToHoldAnything() {
+    for (const size_t length : {0, 1, 4, 5, 23}) {
+      Fixture f;
+      const auto cfg = f.dir.path() / kLabelSettingsFileName;
+      testing::WriteBytes(cfg.string(), std::string(length, '\x03'));
+      LabelDialog d(f.services);
+      QCOMPARE(d.labelSettings(), LabelSettings{});
+      QVERIFY2(std::filesystem::exists(cfg) == (length >= 5), qPrintable(QString::number(length)));
+    }
+  }
+
   // 0 asks for the smallest size: saved as 0 for the other stations that read
   // the file, printed (and checked) at 1 point, and shown as 8 when the dialog
   // opens on it again.

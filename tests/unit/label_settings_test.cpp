@@ -32,18 +32,34 @@ TEST(LabelSettingsTest, SavedFileIsTwentyFourBytesInFieldOrderAndReadsBack) {
   ASSERT_EQ(bytes.size(), 24u);
   const std::string expected("\0\0\2\0\x13\0\1\0\2\0\3\0\4\0\xff\0\0\0\5\0\4\0\x90\x01", 24);
   EXPECT_EQ(bytes, expected);
-  EXPECT_EQ(ReadLabelSettings(path), s);
+  EXPECT_EQ(OpenLabelSettings(path), s);
 }
 
-TEST(LabelSettingsTest, MissingShortOrOutOfRangeFilesGiveInitialValuesAndAreLeftAlone) {
+TEST(LabelSettingsTest, MissingOrShortFilesGiveInitialValuesAndOnlyTheShortestAreDeleted) {
   TempDir dir;
   const auto path = dir.path() / kLabelSettingsFileName;
-  EXPECT_EQ(ReadLabelSettings(path), LabelSettings{});
-  EXPECT_FALSE(std::filesystem::exists(path));  // reading never creates it
-  WriteBytes(path.string(), std::string("\0\0\1", 3));
-  EXPECT_EQ(ReadLabelSettings(path), LabelSettings{});
-  EXPECT_EQ(ReadBytes(path.string()).size(), 3u);  // nor deletes or rewrites it
+  EXPECT_EQ(OpenLabelSettings(path), LabelSettings{});
+  EXPECT_FALSE(std::filesystem::exists(path));  // opening never creates it
+  for (size_t length : {0, 1, 4, 5, 23}) {
+    SCOPED_TRACE(length);
+    WriteBytes(path.string(), EncodeLabelSettings(LabelSettings{}).substr(0, length));
+    EXPECT_EQ(OpenLabelSettings(path), LabelSettings{});
+    // Too short to hold anything: deleted; longer: kept as it is.
+    EXPECT_EQ(std::filesystem::exists(path), length >= 5);
+  }
+  // A link is not the file it names: both stay.
+  const auto target = dir.path() / "elsewhere.cfg";
+  WriteBytes(target.string(), "ab");
+  std::filesystem::remove(path);
+  std::filesystem::create_symlink(target, path);
+  EXPECT_EQ(OpenLabelSettings(path), LabelSettings{});
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  EXPECT_EQ(ReadBytes(target.string()), "ab");
+}
 
+TEST(LabelSettingsTest, OutOfRangeValuesOpenAsTheirInitialValuesAndAFontBelowOneAsEight) {
+  TempDir dir;
+  const auto path = dir.path() / kLabelSettingsFileName;
   LabelSettings bad;
   bad.columns = 3;
   bad.rows_index = -1;
@@ -56,11 +72,12 @@ TEST(LabelSettingsTest, MissingShortOrOutOfRangeFilesGiveInitialValuesAndAreLeft
   LabelSettings expected;
   expected.sheet_type = 0;
   expected.lines = {1, 1, 3};
-  EXPECT_EQ(ReadLabelSettings(path), expected);
+  EXPECT_EQ(OpenLabelSettings(path), expected);
+  EXPECT_EQ(ReadBytes(path.string()), EncodeLabelSettings(bad));  // never rewritten by opening
   for (int16_t font : {-1, 401}) {
     bad.font = font;
     WriteBytes(path.string(), EncodeLabelSettings(bad));
-    EXPECT_EQ(ReadLabelSettings(path).font, 8) << font;
+    EXPECT_EQ(OpenLabelSettings(path).font, 8) << font;
   }
   // 0 asks for the smallest size: it is kept to be saved, as other stations read it.
   LabelSettings smallest;
