@@ -16,6 +16,9 @@ namespace vantrel {
 struct Space {
   int64_t free_bytes = -1;  // what an ordinary user may still write
   int64_t total_bytes = -1;
+  // The allocation unit: every file takes a whole number of them (512 bytes on a
+  // diskette, 4 KiB or more on most sticks and disks); 0 where it cannot be told.
+  int64_t unit_bytes = 0;
 };
 
 // What stands behind a diskette drive letter: a removable volume or a chosen folder.

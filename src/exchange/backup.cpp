@@ -18,6 +18,7 @@
 #include "storage/item_record.h"
 #include "storage/library_rewrite.h"
 #include "storage/library_scan.h"
+#include "storage/safe_file.h"
 
 namespace vantrel {
 
@@ -26,9 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int64_t kRecordBytes = static_cast<int64_t>(ItemRecord::kSize);
-// Room kept on each medium for its ZORBAKUP.ID (one diskette sector); the last
-// slot's unused 143 bytes count towards it, so an empty 1.44 MB diskette still
-// takes 971 records.
+// What a side file takes at least: one diskette sector.
 constexpr int64_t kIdReserve = 512;
 // Slots moved per read or write: a few hundred kilobytes, not one record a call.
 constexpr int32_t kChunkSlots = 64;
@@ -42,33 +41,6 @@ std::string FreshIdentity() {
   std::ostringstream out;
   out << std::hex << std::uppercase << gen();
   return out.str();
-}
-
-int64_t SizeOf(const fs::path& path) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return -1;
-  const auto size = fs::file_size(path, ec);
-  return ec ? -1 : static_cast<int64_t>(size);
-}
-
-// ZORBAKUP.<digits> and ZORBAKUP.ID in a medium's top folder: what clearing removes.
-std::vector<fs::path> SetFilesIn(const std::string& folder) {
-  std::vector<fs::path> files;
-  std::error_code ec;
-  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if ((IsBackupFileName(name) || name == kIdFileName) && !it->is_directory(ec)) files.push_back(it->path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-std::optional<SetIdentity> ReadIdentity(const std::string& folder) {
-  std::ifstream in(fs::path(folder) / kIdFileName, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (text.size() > 4096) return std::nullopt;
-  return ParseIdentity(text);
 }
 
 std::string Again(const std::string& problem) {
@@ -108,32 +80,6 @@ class Session {
 
 }  // namespace
 
-int64_t BackupFileLength(int32_t records) {
-  return records < 1 ? 0 : (static_cast<int64_t>(records) - 1) * kSlotSize + kRecordBytes;
-}
-
-std::optional<int32_t> RecordsInBackupFile(int64_t length) {
-  if (length < kRecordBytes || length % kSlotSize != kRecordBytes) return std::nullopt;
-  const int64_t k = length / kSlotSize + 1;
-  if (k > INT32_MAX) return std::nullopt;
-  return static_cast<int32_t>(k);
-}
-
-int32_t RecordsPerMedium(int64_t free_bytes) {
-  if (free_bytes < kRecordBytes + kIdReserve) return 0;
-  const int64_t k = (free_bytes - kRecordBytes - kIdReserve) / kSlotSize + 1;
-  return static_cast<int32_t>(std::min<int64_t>(k, INT32_MAX));
-}
-
-bool IsBackupFileName(const std::string& name) {
-  static constexpr std::string_view kStem = "ZORBAKUP.";
-  if (name.size() <= kStem.size() || name.compare(0, kStem.size(), kStem) != 0) return false;
-  return std::all_of(name.begin() + kStem.size(), name.end(),
-                     [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::string BackupFileName(int32_t n) { return "ZORBAKUP." + std::to_string(n); }
-
 std::string MediumName(Drives& drives, char letter) {
   const std::string drive = std::string("drive ") + Upper(letter) + ":";
   const std::string& folder = drives.chosen_folder(letter);
@@ -147,56 +93,14 @@ std::string InsertPrompt(int32_t n, const std::string& medium) {
   return "Insert diskette #" + NumberText(static_cast<int64_t>(n)) + " into " + medium;
 }
 
-std::string FormatIdentity(const SetIdentity& id) {
-  return "ZORBAKUP\r\nset=" + id.set + "\r\nmedium=" + std::to_string(id.medium) +
-         "\r\nfirst=" + std::to_string(id.first) + "\r\nlast=" + std::to_string(id.last) +
-         "\r\ntotal=" + std::to_string(id.total) + "\r\n";
-}
-
-std::optional<SetIdentity> ParseIdentity(const std::string& text) {
-  std::istringstream in(text);
-  std::string line;
-  if (!std::getline(in, line) || line.rfind("ZORBAKUP", 0) != 0) return std::nullopt;
-  SetIdentity id;
-  int seen = 0;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    const std::string key = line.substr(0, eq);
-    const std::string value = line.substr(eq + 1);
-    if (key == "set") {
-      id.set = value;
-      seen |= 1;
-      continue;
-    }
-    int32_t* field = key == "medium" ? &id.medium : key == "first" ? &id.first : key == "last" ? &id.last
-                   : key == "total"  ? &id.total
-                                     : nullptr;
-    if (!field) continue;
-    try {
-      size_t used = 0;
-      long long v = std::stoll(value, &used);
-      if (used != value.size() || v < 1 || v > INT32_MAX) return std::nullopt;
-      *field = static_cast<int32_t>(v);
-    } catch (...) {
-      return std::nullopt;
-    }
-    seen |= key == "medium" ? 2 : key == "first" ? 4 : key == "last" ? 8 : 16;
-  }
-  if (seen != 31 || id.set.empty() || id.first > id.last || id.last > id.total) return std::nullopt;
-  return id;
-}
-
 // ---------------------------------------------------------------------------
 // BACKUP
 
 namespace {
 
-// Writes records first..last into `target`, every write checked and the length
-// checked after the commit; the message says what went wrong.
-Status WriteBackupFile(BackupRequest& q, const fs::path& target, int32_t first, int32_t last, int32_t count) {
-  OutputFile out(target, q.ops);
+// Writes records first..last into `out`, which the caller commits: until then
+// the medium's part is only a temporary and whatever was on the medium stays.
+Status StageBackupFile(BackupRequest& q, OutputFile& out, int32_t first, int32_t last, int32_t count) {
   if (Status s = out.Open(); !s) return s;
   std::string chunk;
   chunk.reserve(static_cast<size_t>(kChunkSlots * kSlotSize));
@@ -228,12 +132,6 @@ Status WriteBackupFile(BackupRequest& q, const fs::path& target, int32_t first, 
       chunk.clear();
     }
   }
-  if (Status s = out.Commit(); !s) return s;
-  const int64_t want = BackupFileLength(last - first + 1);
-  const int64_t got = SizeOf(target);
-  if (got != want)
-    return Status::Error(target.string() + " is " + std::to_string(got) + " bytes long after writing, not " +
-                         std::to_string(want));
   return Status::Ok();
 }
 
@@ -244,27 +142,94 @@ Status WriteIdFile(BackupRequest& q, const fs::path& folder, const SetIdentity& 
   return out.Commit();
 }
 
-enum class Clear { Done, Declined, Cancelled };
+Status Remove(BackupRequest& q, const fs::path& file) {
+  if (q.ops.unlink(file.string()) == 0 || errno == ENOENT) return Status::Ok();
+  return Status::Error("Could not delete the file " + file.string() + ": " + std::strerror(errno));
+}
 
-// Removes an earlier set's files from the medium after a question naming it;
-// nothing else on the medium is touched.
-Clear ClearMedium(BackupRequest& q, Session& session, const Volume& v, const std::string& medium) {
-  std::vector<fs::path> files = SetFilesIn(v.mount_point);
-  if (files.empty()) return Clear::Done;
-  std::string names;
-  for (const fs::path& f : files) names += (names.empty() ? "" : ", ") + f.filename().string();
-  if (!q.prompts.confirm_destructive(medium + " holds files of an earlier backup (" + names +
-                                     ").  Replace them with this backup?  Nothing else on it is touched."))
-    return Clear::Declined;
+// What a medium holds when it comes in.
+struct Survey {
+  std::vector<MediumPart> ours;  // this run's earlier media, in a folder that takes one after another
+  std::vector<fs::path> old;     // an earlier set's files: what goes
+  bool has_id = false;
+  int64_t replaced_bytes = 0;    // what the old files and the side file take: free once they go
+};
+
+Survey SurveyMedium(const std::string& folder, const std::string& set, int64_t unit) {
+  Survey survey;
+  std::optional<SetIdentity> id = ReadIdentity(folder);
+  if (id && id->set == set) {
+    survey.ours = id->earlier;
+    survey.ours.push_back({id->medium, id->first, id->last});
+  }
+  for (const fs::path& f : SetFilesIn(folder)) {
+    const std::string name = f.filename().string();
+    const bool is_id = name == kIdFileName;
+    const bool kept = !is_id && std::any_of(survey.ours.begin(), survey.ours.end(),
+                                            [&](const MediumPart& p) { return name == BackupFileName(p.medium); });
+    survey.has_id |= is_id;
+    if (kept) continue;
+    survey.replaced_bytes += WholeUnits(std::max<int64_t>(SizeOf(f), 0), unit);
+    if (!is_id || survey.ours.empty()) survey.old.push_back(f);
+  }
+  return survey;
+}
+
+enum class Clear { Done, Cancelled };
+
+// Deletes `files` before the new part is written, Retry repeating it.
+Clear ClearFiles(BackupRequest& q, Session& session, const std::vector<fs::path>& files) {
   for (;;) {
     std::string problem;
-    for (const fs::path& f : SetFilesIn(v.mount_point))
-      if (q.ops.unlink(f.string()) != 0 && errno != ENOENT && problem.empty())
-        problem = "Could not delete " + f.string() + ": " + std::strerror(errno);
-    if (problem.empty() && !SetFilesIn(v.mount_point).empty()) problem = kProblemWithDisketteText;
+    for (const fs::path& f : files)
+      if (Status s = Remove(q, f); !s && problem.empty()) problem = s.message();
+    if (problem.empty() && std::any_of(files.begin(), files.end(), [](const fs::path& f) { return fs::exists(f); }))
+      problem = kProblemWithDisketteText;
     if (problem.empty()) return Clear::Done;
     if (!session.Retry(problem)) return Clear::Cancelled;
   }
+}
+
+// One medium of the set, asked for and written.
+struct MediumPlan {
+  std::string folder;
+  std::string medium;  // as the prompts name it
+  Survey survey;
+  int32_t records = 0;
+  bool beside = false;  // the new part fits beside the earlier set's files
+};
+
+std::string FileList(const std::vector<fs::path>& files) {
+  std::string names;
+  for (const fs::path& f : files) names += (names.empty() ? "" : ", ") + f.filename().string();
+  return names;
+}
+
+// Writes the planned part of medium n: the new file whole in its temporary
+// first, then the earlier set's side file goes (so no side file ever describes
+// the other set's files), the new file takes its name, the rest of the earlier
+// set goes, and the new side file comes last.
+Status WriteMedium(BackupRequest& q, const MediumPlan& plan, const std::string& set, int32_t n, int32_t first,
+                   int32_t last, int32_t count) {
+  const fs::path folder(plan.folder);
+  const fs::path target = folder / BackupFileName(n);
+  OutputFile out(target, q.ops);
+  if (Status s = StageBackupFile(q, out, first, last, count); !s) return s;
+  if (plan.survey.has_id)
+    if (Status s = Remove(q, folder / kIdFileName); !s) return s;
+  if (Status s = out.Commit(); !s) return s;
+  const int64_t want = BackupFileLength(last - first + 1);
+  const int64_t got = SizeOf(target);
+  if (got != want)
+    return Status::Error(target.string() + " is " + std::to_string(got) + " bytes long after writing, not " +
+                         std::to_string(want));
+  for (const fs::path& f : plan.survey.old)
+    if (f.filename() != target.filename() && f.filename() != kIdFileName)
+      if (Status s = Remove(q, f); !s) return s;
+  SetIdentity id{set, n, first, last, count};
+  for (const MediumPart& p : plan.survey.ours)
+    if (p.medium != n) id.earlier.push_back(p);
+  return WriteIdFile(q, folder, id);
 }
 
 }  // namespace
@@ -283,54 +248,70 @@ BackupOutcome BackupLibrary(BackupRequest q) {
   const std::string set = q.set_identity.empty() ? FreshIdentity() : q.set_identity;
   ProgressScope busy(q.progress, kBackingUpCaption);
   Session session(q);
-  std::vector<fs::path> used;  // media written in this run: another prompt must not clear them
   std::string last_medium;
   bool last_removable = false;
   int32_t done = 0;
   for (int32_t n = 1; done < count; ++n) {
     const int32_t first = done + 1;
-    Volume v;
-    std::string medium;
-    int32_t room = 0;
-    for (;;) {  // until a medium with room is in the drive
+    MediumPlan plan;
+    for (;;) {  // until a medium with room is in the drive and the user lets it be written
       if (!session.Insert(n)) return BackupOutcome::Cancelled;
       std::optional<Volume> checked = session.Check(true);
       if (!checked) return BackupOutcome::Cancelled;
-      v = *checked;
-      medium = MediumName(q.drives, q.letter);
-      std::error_code ec;
-      const fs::path where = fs::weakly_canonical(v.mount_point, ec);
-      if (std::find(used.begin(), used.end(), where) != used.end()) {
-        if (!session.Retry(Again(medium + " already holds a diskette of this backup.")))
-          return BackupOutcome::Cancelled;
-        continue;
-      }
-      const Clear cleared = ClearMedium(q, session, v, medium);
-      if (cleared == Clear::Cancelled) return BackupOutcome::Cancelled;
-      if (cleared == Clear::Declined) continue;
-      const Space space = q.drives.space(v.mount_point);
-      room = RecordsPerMedium(space.free_bytes);
+      plan.folder = checked->mount_point;
+      plan.medium = MediumName(q.drives, q.letter);
+      // What a killed backup left here takes room this one needs.
+      RemoveStaleTemporaries(plan.folder, ProcessAlive);
+      const Space space = q.drives.space(plan.folder);
+      const int64_t unit = AllocationUnit(space);
+      const int64_t free = std::max<int64_t>(space.free_bytes, 0);
+      plan.survey = SurveyMedium(plan.folder, set, unit);
+      // The side file this medium will get, at its longest.
+      SetIdentity id{set, n, count, count, count, plan.survey.ours};
+      const int64_t id_bytes = static_cast<int64_t>(FormatIdentity(id).size());
+      const int32_t room = RecordsFitting(free + plan.survey.replaced_bytes, unit, id_bytes);
       if (room < 1) {
-        if (!session.Retry(Again(medium + " has no room for a backup: it has " +
-                                 std::to_string(std::max<int64_t>(space.free_bytes, 0)) +
-                                 " free bytes, and one record needs " +
-                                 std::to_string(kRecordBytes + kIdReserve) + ".")))
-          return BackupOutcome::Cancelled;
+        // Recognised by its side file, not by where it is: the next disk may
+        // come in at the same mount point.
+        const std::string why =
+            !plan.survey.ours.empty()
+                ? plan.medium + " already holds a diskette of this backup."
+                : plan.medium + " has no room for a backup: it has " + std::to_string(free) +
+                      " free bytes, and one record needs " +
+                      std::to_string(WholeUnits(kRecordBytes, unit) + WholeUnits(std::max(id_bytes, kIdReserve), unit)) +
+                      ".";
+        if (!session.Retry(Again(why))) return BackupOutcome::Cancelled;
         continue;
       }
-      used.push_back(where);
+      plan.records = static_cast<int32_t>(std::min<int64_t>(room, int64_t(count) - first + 1));
+      plan.beside = WholeUnits(BackupFileLength(plan.records), unit) <= free;
+      if (!plan.survey.old.empty()) {
+        const std::string names = FileList(plan.survey.old);
+        const std::string text =
+            plan.beside ? plan.medium + " holds files of an earlier backup (" + names +
+                              ").  Replace them with this backup?  Nothing else on it is touched."
+                        : "WARNING - " + plan.medium + " holds an earlier backup (" + names +
+                              ") and has no room for this backup beside it.  The earlier backup will be deleted "
+                              "before this diskette is written, so if the backup is stopped part-way, neither "
+                              "backup is left on it.  Nothing else on it is touched.  ARE YOU SURE you want to "
+                              "proceed?";
+        if (!q.prompts.confirm_destructive(text)) continue;
+      }
       break;
     }
-    const int32_t last = static_cast<int32_t>(std::min<int64_t>(int64_t(first) + room - 1, count));
-    const fs::path folder(v.mount_point);
-    Status s = WriteBackupFile(q, folder / BackupFileName(n), first, last, count);
-    if (s) s = WriteIdFile(q, folder, {set, n, first, last, count});
-    if (!s) {
+    if (!plan.beside && !plan.survey.old.empty()) {
+      // No room for both: the user was told the earlier set goes first.
+      if (ClearFiles(q, session, plan.survey.old) == Clear::Cancelled) return BackupOutcome::Cancelled;
+      plan.survey.old.clear();
+      plan.survey.has_id = fs::exists(fs::path(plan.folder) / kIdFileName);
+    }
+    const int32_t last = first + plan.records - 1;
+    if (Status s = WriteMedium(q, plan, set, n, first, last, count); !s) {
       q.prompts.inform(s.message() + kBackupHaltedSuffix);
       return BackupOutcome::Halted;
     }
     done = last;
-    last_medium = medium;
+    last_medium = plan.medium;
     last_removable = q.drives.chosen_folder(q.letter).empty();
   }
   std::string text = kBackupSuccessText;
@@ -344,6 +325,23 @@ BackupOutcome BackupLibrary(BackupRequest q) {
 // RESTORE
 
 namespace {
+
+// Why medium n's file, holding k records from `first` on, is not what its side
+// file says it is; empty when it is (or the side file does not name medium n).
+std::string PartMismatch(const SetIdentity& id, int32_t n, int32_t first, int32_t k, const std::string& name,
+                         const std::string& medium) {
+  std::optional<MediumPart> p = id.part(n);
+  if (!p) return {};
+  const std::string diskette = "diskette #" + NumberText(static_cast<int64_t>(n));
+  if (p->first != first)
+    return name + " on " + medium + " does not follow the diskettes before it: its " + kIdFileName + " says " +
+           diskette + " holds records " + std::to_string(p->first) + " to " + std::to_string(p->last) + ".";
+  const int32_t want = p->last - p->first + 1;
+  if (want != k)
+    return name + " on " + medium + " holds " + std::to_string(k) + " records, but its " + kIdFileName + " says " +
+           diskette + " holds " + std::to_string(want) + ": the file was cut short or changed.";
+  return {};
+}
 
 class BackupReader {
  public:
@@ -411,8 +409,11 @@ RestoreOutcome RestoreLibrary(BackupRequest q) {
     BackupReader reader;
     std::string folder;
     int32_t records = 0;
-    // A set copied into one folder goes on there without a prompt.
-    bool same_folder = n > 1 && SizeOf(fs::path(previous_folder) / name) >= kRecordBytes;
+    // A folder whose side file names medium n of this set goes on without a
+    // prompt; any other ZORBAKUP.n lying there may be another set's.
+    std::optional<SetIdentity> there = n > 1 ? ReadIdentity(previous_folder) : std::nullopt;
+    bool same_folder = there && set_id && there->set == set_id->set && there->part(n) &&
+                       SizeOf(fs::path(previous_folder) / name) >= kRecordBytes;
     for (;;) {  // until medium n is accepted
       std::string medium;
       if (same_folder) {
@@ -443,16 +444,19 @@ RestoreOutcome RestoreLibrary(BackupRequest q) {
         } else {
           ItemRecord::DecodeInto(reinterpret_cast<const uint8_t*>(buf.data()), first_record);
           const int32_t c = first_record.RecordCount;
-          if (c < 1 || c < *k || (id && id->medium == 1 && (id->total != c || id->first != 1 || id->last != *k)))
+          if (c < 1 || c < *k || (id && id->part(1) && id->total != c))
             refusal = name + " on " + medium + " is not a library backup that can be restored: its record count (" +
                       std::to_string(c) + ") cannot be right.";
-          else
-            total = c;
+          else if (id)
+            refusal = PartMismatch(*id, 1, 1, *k, name, medium);
+          if (refusal.empty()) total = c;
         }
       } else if (id && (!set_id || id->set != set_id->set)) {
         refusal = medium + " holds a diskette of another backup set.";
-      } else if (id && id->medium == n && (id->first != first || id->last != first + *k - 1 || id->total != total)) {
+      } else if (id && id->total != total) {
         refusal = name + " on " + medium + " does not match the " + kIdFileName + " beside it.";
+      } else if (id) {
+        refusal = PartMismatch(*id, n, first, *k, name, medium);
       }
       if (refusal.empty()) {
         if (n == 1 && id) set_id = id;  // a copied set keeps the last medium's side file

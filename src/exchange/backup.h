@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/drives.h"
+#include "exchange/backup_set.h"
 #include "common/progress.h"
 #include "common/prompts.h"
 #include "common/status.h"
@@ -42,7 +44,6 @@ inline constexpr const char* kRestoreSuccessText = "Restore Successful";
 // are thrown away, so nothing of the library was lost.
 inline constexpr const char* kRestoreKeptText =
     "RESTORE operation failed.  The library is exactly as it was before the restore.";
-inline constexpr const char* kIdFileName = "ZORBAKUP.ID";
 inline constexpr const char* kRestoreNeedsLibraryAlone =
     "Another station has this library open.  A restore replaces the whole file, so it needs the library "
     "to itself: close it on the other stations first.";
@@ -51,36 +52,11 @@ inline constexpr const char* kRestoreNeedsLibraryAlone =
 inline constexpr Buttons kInsertButtons = Buttons::OkCancel;
 inline constexpr Answer kInsertGoOn = Answer::Ok;
 
-// A backup file of k records: (k - 1) * 1500 + 1357 bytes.
-int64_t BackupFileLength(int32_t records);
-// Records of a backup file `length` bytes long, or none when the length is not
-// that of whole records (a file cut short, or not a backup file at all).
-std::optional<int32_t> RecordsInBackupFile(int64_t length);
-// Whole records a medium with `free_bytes` holds, with room left for its
-// ZORBAKUP.ID; 0 when not even one fits.
-int32_t RecordsPerMedium(int64_t free_bytes);
-// "ZORBAKUP." followed by one or more digits and nothing else.
-bool IsBackupFileName(const std::string& name);
-// "ZORBAKUP.1", "ZORBAKUP.2", ...
-std::string BackupFileName(int32_t n);
-
 // How the prompts name drive `letter` now: "drive A:" followed by the volume's
 // label, or the chosen folder.
 std::string MediumName(Drives& drives, char letter);
 // "Insert diskette # 1 into drive A: (STICK)".
 std::string InsertPrompt(int32_t n, const std::string& medium);
-
-// The side file of each medium.
-struct SetIdentity {
-  std::string set;  // the same text on every medium of one set
-  int32_t medium = 0;
-  int32_t first = 0;
-  int32_t last = 0;
-  int32_t total = 0;
-};
-std::string FormatIdentity(const SetIdentity& id);
-// None when `text` is not a well-formed side file.
-std::optional<SetIdentity> ParseIdentity(const std::string& text);
 
 struct BackupRequest {
   Library& library;
@@ -100,8 +76,11 @@ enum class BackupOutcome {
   Halted,     // a read or write failed (told); the window stays open
 };
 // BACKUP: records 1 to the count onto as many media as they need, each medium
-// asked for, checked, cleared of an earlier set after a question and written
-// through a safe output file. The library is never changed.
+// asked for, checked and written through a safe output file. A medium already
+// holding this set's earlier media takes the next one beside them. An earlier
+// set on a medium goes after a question, and only once the new part is whole
+// on the medium, unless there is no room for both (the question says so). The
+// library is never changed.
 BackupOutcome BackupLibrary(BackupRequest request);
 
 enum class RestoreOutcome {

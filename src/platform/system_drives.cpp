@@ -153,8 +153,9 @@ Result<Volume> SystemDrives::folder_volume(const std::string& folder) {
 Space SystemDrives::space(const std::string& folder) {
   struct statvfs st {};
   if (statvfs(folder.empty() ? "." : folder.c_str(), &st) != 0) return {};
-  const auto unit = static_cast<int64_t>(st.f_frsize);
-  return {static_cast<int64_t>(st.f_bavail) * unit, static_cast<int64_t>(st.f_blocks) * unit};
+  // The counts are in fragments; a file system without fragments leaves f_frsize 0.
+  const auto unit = static_cast<int64_t>(st.f_frsize ? st.f_frsize : st.f_bsize);
+  return {static_cast<int64_t>(st.f_bavail) * unit, static_cast<int64_t>(st.f_blocks) * unit, unit};
 }
 
 }  // namespace vantrel

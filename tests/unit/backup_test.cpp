@@ -1,125 +1,21 @@
 // Backup onto and restore from simulated 1.44 MB diskettes and folders: the set's
 // files byte for byte, the records per medium, the questions, and a library that
 // no cancel or failure of a restore ever changes.
-#include "exchange/backup.h"
+#include "backup_fixture.h"
 
-#include <gtest/gtest.h>
-
-#include <deque>
-#include <filesystem>
-#include <functional>
-
-#include "support/failing_file_ops.h"
-#include "support/fake_drives.h"
-#include "support/record_bytes.h"
-#include "support/recording_progress.h"
-#include "support/temp_dir.h"
+#include <set>
 
 namespace vantrel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::BackupTest;
 using testing::FakeDrives;
-using testing::LibraryBytes;
+using testing::LibraryOf;
 using testing::ReadBytes;
-using testing::RecordBytes;
-using testing::TempDir;
 using testing::WriteBytes;
 
-// Answers each message in turn, after running the step's action (a diskette
-// swapped, a file cut short), and checks how each message begins.
-class MediaPrompts : public Prompts {
- public:
-  struct Step {
-    std::string starts;
-    Answer answer;
-    std::function<void()> action;
-  };
-  std::deque<Step> steps;
-  std::vector<std::string> shown;
-  std::vector<Icon> icons;
-
-  MediaPrompts& expect(std::string starts, Answer answer = Answer::Ok, std::function<void()> action = {}) {
-    steps.push_back({std::move(starts), answer, std::move(action)});
-    return *this;
-  }
-  Answer message(const std::string& text, Icon icon, Buttons, const std::string&) override {
-    shown.push_back(text);
-    icons.push_back(icon);
-    if (steps.empty()) {
-      ADD_FAILURE() << "unexpected message: " << text;
-      return Answer::Cancel;
-    }
-    Step s = std::move(steps.front());
-    steps.pop_front();
-    EXPECT_EQ(text.substr(0, s.starts.size()), s.starts) << "message: " << text;
-    if (s.action) s.action();
-    return s.answer;
-  }
-  std::string input(const std::string& p, const std::string&, const std::string&) override {
-    ADD_FAILURE() << "unexpected input box: " << p;
-    return {};
-  }
-  std::string file_dialog(const FileDialogRequest&) override {
-    ADD_FAILURE() << "unexpected file dialog";
-    return {};
-  }
-};
-
-std::string LibraryOf(int n, const std::string& prefix = "Title ", std::string_view version = "5.2") {
-  std::vector<std::string> slots;
-  for (int i = 1; i <= n; ++i) {
-    RecordBytes r = RecordBytes::Blank().title(prefix + std::to_string(i)).artist("Artist " + std::to_string(i));
-    if (i == 1) r.record_count(n).format_version(version).edit_lock(true);
-    slots.push_back(r);
-  }
-  return LibraryBytes(slots);
-}
-
-class BackupTest : public ::testing::Test {
- public:
-  void SetUp() override {
-    for (const char* d : {"lib", "disk1", "disk2", "disk3", "folder"}) fs::create_directory(dir.path() / d);
-    drives.diskettes[0].label = "";  // the Part's own texts: "drive A:"
-    drives.diskettes[0].folder = disk(1);
-  }
-  std::string disk(int k) const { return dir.file("disk" + std::to_string(k)); }
-  std::string lib_path() const { return dir.file("lib/RECORDS.ZOR"); }
-  void OpenLibrary(const std::string& bytes) {
-    library.Close();
-    WriteBytes(lib_path(), bytes);
-    ASSERT_TRUE(library.OpenLibraryFile(lib_path()));
-    library.EditMode = true;
-  }
-  BackupRequest Request(FileOps& ops = SystemFileOps()) {
-    return {library, drives, 'A', prompts, progress, ops, "SET1"};
-  }
-  // The insert prompt for medium n with diskette k put into drive A: first.
-  void Insert(int n, int k, Answer answer = kInsertGoOn) {
-    prompts.expect("Insert diskette # " + std::to_string(n) + " into drive A:", answer,
-                   [this, k] { drives.diskettes[0].folder = disk(k); });
-  }
-  std::string File(int k, int n) const { return ReadBytes(disk(k) + "/" + BackupFileName(n)); }
-  void Verify() {
-    EXPECT_TRUE(prompts.steps.empty()) << prompts.steps.size() << " messages not shown, next: "
-                                       << (prompts.steps.empty() ? "" : prompts.steps.front().starts);
-  }
-
-  TempDir dir;
-  FakeDrives drives;
-  Library library;
-  MediaPrompts prompts;
-  testing::RecordingProgress progress;
-};
-
-TEST(BackupRulesTest, RecordsPerMediumAndFileLengths) {
-  struct Case {
-    int64_t free;
-    int32_t records;
-  } cases[] = {{1457664, 971}, {0, 0}, {-1, 0}, {1357 + 511, 0}, {1357 + 512, 1}, {1500 + 1357 + 512, 2},
-               {int64_t(1) << 40, 733007751}};
-  for (const Case& c : cases) EXPECT_EQ(RecordsPerMedium(c.free), c.records) << c.free;
-
+TEST(BackupRulesTest, FileLengthsAndNames) {
   EXPECT_EQ(BackupFileLength(971), 970 * 1500 + 1357);
   EXPECT_EQ(BackupFileLength(1), 1357);
   struct Length {
@@ -135,7 +31,8 @@ TEST(BackupRulesTest, RecordsPerMediumAndFileLengths) {
 }
 
 TEST(BackupRulesTest, IdentityRoundTripsAndRefusesGarble) {
-  SetIdentity id{"A1B2", 2, 972, 1000, 1000};
+  // A folder that took two media names both; the one written last comes first.
+  SetIdentity id{"A1B2", 2, 972, 1000, 1000, {{1, 1, 971}}};
   std::optional<SetIdentity> back = ParseIdentity(FormatIdentity(id));
   ASSERT_TRUE(back);
   EXPECT_EQ(back->set, "A1B2");
@@ -143,10 +40,20 @@ TEST(BackupRulesTest, IdentityRoundTripsAndRefusesGarble) {
   EXPECT_EQ(back->first, 972);
   EXPECT_EQ(back->last, 1000);
   EXPECT_EQ(back->total, 1000);
+  ASSERT_TRUE(back->part(1));
+  EXPECT_EQ(back->part(1)->last, 971);
+  EXPECT_EQ(back->part(2)->first, 972);
+  EXPECT_FALSE(back->part(3));
+  // The side file of one medium, as every earlier backup wrote it.
+  back = ParseIdentity("ZORBAKUP\r\nset=X\r\nmedium=1\r\nfirst=1\r\nlast=971\r\ntotal=1000\r\n");
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(back->earlier.empty());
   for (const char* bad : {"", "ZORBAKUP\r\nset=A\r\nmedium=1\r\nfirst=1\r\nlast=2\r\n",
                           "ZORBAKUP\r\nset=A\r\nmedium=1\r\nfirst=3\r\nlast=2\r\ntotal=9\r\n",
                           "ZORBAKUP\r\nset=A\r\nmedium=x\r\nfirst=1\r\nlast=2\r\ntotal=9\r\n",
-                          "NOTES\r\nset=A\r\nmedium=1\r\nfirst=1\r\nlast=2\r\ntotal=9\r\n"})
+                          "NOTES\r\nset=A\r\nmedium=1\r\nfirst=1\r\nlast=2\r\ntotal=9\r\n",
+                          "ZORBAKUP\r\nset=A\r\nmedium=2\r\nfirst=3\r\nlast=4\r\ntotal=9\r\nalso=1,1,10\r\n",
+                          "ZORBAKUP\r\nset=A\r\nmedium=2\r\nfirst=3\r\nlast=4\r\ntotal=9\r\nalso=1,x\r\n"})
     EXPECT_FALSE(ParseIdentity(bad)) << bad;
 }
 
@@ -213,9 +120,11 @@ TEST_F(BackupTest, AFolderTakesTheWholeSetAndALibraryOfOneIsRefused) {
 }
 
 // Clearing takes only ZORBAKUP.<digits> and ZORBAKUP.ID, after a question naming
-// the medium; No leaves the medium untouched and asks for another.
-TEST_F(BackupTest, AnEarlierSetIsClearedOnlyAfterYesAndNothingElseIsTouched) {
-  OpenLibrary(LibraryOf(10));
+// the medium; No leaves the medium untouched and asks for another. With room for
+// both, the earlier set goes only once the new one is on the medium.
+TEST_F(BackupTest, AnEarlierSetIsReplacedOnlyAfterYesAndNothingElseIsTouched) {
+  const std::string original = LibraryOf(10);
+  OpenLibrary(original);
   const std::string notes(100000, 'n');
   for (const char* name : {"ZORBAKUP.1", "ZORBAKUP.7", "ZORBAKUP.ID"}) WriteBytes(disk(1) + "/" + name, "old");
   WriteBytes(disk(1) + "/notes.txt", notes);
@@ -226,21 +135,20 @@ TEST_F(BackupTest, AnEarlierSetIsClearedOnlyAfterYesAndNothingElseIsTouched) {
   Insert(1, 1, Answer::Cancel);
   EXPECT_EQ(BackupLibrary(Request()), BackupOutcome::Cancelled);
   Verify();
+  EXPECT_EQ(prompts.buttons[1], Buttons::YesNoDefaultNo);
   EXPECT_EQ(ReadBytes(disk(1) + "/ZORBAKUP.7"), "old");
 
-  // Room for the records: what the user's own files leave free.
-  drives.diskettes[0].capacity = 100000 + 4 + 3 * 1500 + 1357 + 512;
   Insert(1, 1);
   prompts.expect("drive A: holds files of an earlier backup", Answer::Yes);
-  Insert(2, 2);
   prompts.expect(kBackupSuccessText);
   EXPECT_EQ(BackupLibrary(Request()), BackupOutcome::Done);
   Verify();
-  EXPECT_FALSE(fs::exists(disk(1) + "/ZORBAKUP.7"));
+  EXPECT_TRUE(File(1, 1) == original);
   EXPECT_EQ(ReadBytes(disk(1) + "/notes.txt"), notes);
   EXPECT_EQ(ReadBytes(disk(1) + "/ZORBAKUP.TXT"), "mine");
-  EXPECT_EQ(File(1, 1).size(), 3u * 1500 + 1357);
-  EXPECT_EQ(File(2, 2).size(), 5u * 1500 + 1357);
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(disk(1))) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"ZORBAKUP.1", "ZORBAKUP.ID", "ZORBAKUP.TXT", "notes.txt"}));
 }
 
 // Each bad medium gets its own message, nothing is written, the library stays.
@@ -253,7 +161,7 @@ TEST_F(BackupTest, BadMediaAreRefusedWithAMessageAndNoSuccess) {
     BackupOutcome outcome;
     int fail_write_at = 0;
   } cases[] = {
-      {"no room for one record", [this] { drives.diskettes[0].capacity = 1868; }, "drive A: has no room for a backup",
+      {"no room for one record", [this] { drives.diskettes[0].capacity = 2047; }, "drive A: has no room for a backup",
        Answer::Cancel, BackupOutcome::Cancelled},
       {"read-only", [this] { drives.diskettes[0].read_only = true; }, "The disk in drive A: is write-protected",
        Answer::Cancel, BackupOutcome::Cancelled},
@@ -407,9 +315,9 @@ TEST_F(RestoreTest, BadMediaAreRefusedAndTheLibraryKept) {
       {"truncated ZORBAKUP.2",
        [](RestoreTest& t) { fs::resize_file(t.disk(2) + "/ZORBAKUP.2", 10 * 1500 + 700); }, 2,
        "ZORBAKUP.2 on drive A: is 15700 bytes long, which is not whole records"},
-      {"cut at a record: the side file tells",
+      {"cut at a record: the side file tells, naming diskette # 2",
        [](RestoreTest& t) { fs::resize_file(t.disk(2) + "/ZORBAKUP.2", 9 * 1500 + 1357); }, 2,
-       "ZORBAKUP.2 on drive A: does not match the ZORBAKUP.ID"},
+       "ZORBAKUP.2 on drive A: holds 10 records, but its ZORBAKUP.ID says diskette # 2 holds 29"},
       {"ZORBAKUP.1 that is not a library",
        [](RestoreTest& t) {
          WriteBytes(t.disk(1) + "/ZORBAKUP.1", std::string(1500 + 1357, '\0'));
@@ -488,6 +396,19 @@ TEST_F(RestoreTest, ASetCopiedIntoOneFolderNeedsOnePromptAndAnOlderSetKeepsItsVe
   std::string want = set;
   want.replace(1306, 5, "5.0  ");
   EXPECT_TRUE(ReadBytes(lib_path()) == want);
+}
+
+// Only a side file naming medium 2 lets the restore go on in the same folder: a
+// ZORBAKUP.2 left there by another backup is not read in its place.
+TEST_F(RestoreTest, TheNextMediumIsToldByItsSideFileNotByWhereItLies) {
+  WriteBytes(disk(1) + "/ZORBAKUP.2", LibraryOf(29, "Stale ").substr(0, static_cast<size_t>(BackupFileLength(29))));
+  OpenLibrary(LibraryOf(1, "Blank "));
+  Insert(1, 1);
+  Insert(2, 2);
+  prompts.expect(kRestoreSuccessText);
+  EXPECT_EQ(RestoreLibrary(Request()), RestoreOutcome::Restored);
+  Verify();
+  EXPECT_TRUE(ReadBytes(lib_path()) == set);
 }
 
 TEST_F(RestoreTest, AMediumFromALargerSetEndsTheSetAtItsCount) {

@@ -83,7 +83,8 @@ TEST(DrivesTest, AFakeDisketteFillsAsFilesAreWritten) {
   EXPECT_EQ(space().free_bytes, 1457664);
   EXPECT_EQ(space().total_bytes, 1457664);
   testing::WriteBytes(dir.file("ZORBAKUP.1"), std::string(970 * 1500 + 1357, 'x'));
-  EXPECT_EQ(space().free_bytes, 1457664 - (970 * 1500 + 1357));
+  // The file takes whole 512-byte sectors.
+  EXPECT_EQ(space().free_bytes, 1457664 - 2845 * 512);
   EXPECT_EQ(space().total_bytes, 1457664);
   // Chosen as a folder, the diskette's folder still counts as the diskette.
   drives.choose_folder('B', dir.path().string());
