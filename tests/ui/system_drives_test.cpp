@@ -1,18 +1,148 @@
 // The diskette stand-ins: which mounted volumes count as removable drives, how
 // the kernel's removable mark is found for a partition, where a volume's label
 // comes from, and a chosen folder as a drive. No window is involved.
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QStringList>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "exchange/backup.h"
+#include "storage/item_fields.h"
 #include "platform/system_drives.h"
+#include "support/recording_progress.h"
 #include "support/temp_dir.h"
+#include "ui/ui_support.h"
 
 using namespace vantrel;
 namespace fs = std::filesystem;
+
+namespace {
+
+// Each message must begin as the next step says; its action runs before the
+// answer. The first mismatch is kept in `fault`.
+class StepPrompts : public Prompts {
+ public:
+  struct Step {
+    std::string starts;
+    std::function<void()> action;
+    Answer answer = Answer::Ok;
+  };
+  std::deque<Step> steps;
+  std::string fault;
+
+  Answer message(const std::string& text, Icon, Buttons, const std::string&) override {
+    if (steps.empty() || text.rfind(steps.front().starts, 0) != 0) {
+      if (fault.empty()) fault = "unexpected message: " + text;
+      return Answer::Cancel;
+    }
+    Step step = std::move(steps.front());
+    steps.pop_front();
+    if (step.action) step.action();
+    return step.answer;
+  }
+  std::string input(const std::string&, const std::string&, const std::string&) override { return {}; }
+  std::string file_dialog(const FileDialogRequest&) override { return {}; }
+};
+
+void WriteFile(const std::string& path, const std::string& text) {
+  if (FILE* f = std::fopen(path.c_str(), "w")) {
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+  }
+}
+
+// A mount namespace of this process's own (and a user namespace, for a user
+// who may not mount): empty when it could be made, or why not.
+std::string OwnMountNamespace() {
+  const uid_t uid = ::getuid();
+  const gid_t gid = ::getgid();
+  if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0) {
+    WriteFile("/proc/self/setgroups", "deny");
+    WriteFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
+    WriteFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+  } else if (::unshare(CLONE_NEWNS) != 0) {
+    return std::string("no mount namespace: ") + std::strerror(errno);
+  }
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    return std::string("mounts cannot be made private: ") + std::strerror(errno);
+  return {};
+}
+
+// A 160 KiB stick of 4 KiB units (a tmpfs) put in at `folder`, over whatever is there.
+bool PutInStick(const std::string& folder) {
+  return ::mount("vantrel-stick", folder.c_str(), "tmpfs", 0, "size=160k,mode=0777") == 0;
+}
+
+// Backs up 150 records onto sticks swapped at one mount point and restores
+// them; "ok", or what went wrong.
+std::string BackUpAndRestoreOnSticks(const testing::TempDir& dir) {
+  const std::string stick = dir.file("stick"), lib_path = dir.file("LIB.ZOR"), copy = dir.file("second");
+  if (std::string why = OwnMountNamespace(); !why.empty()) return "skip: " + why;
+  if (!PutInStick(stick)) return std::string("skip: tmpfs cannot be mounted: ") + std::strerror(errno);
+  struct statvfs st {};
+  if (::statvfs(stick.c_str(), &st) != 0 || st.f_frsize != 4096) return "the stick's unit is not 4 KiB";
+
+  std::vector<std::string> titles;
+  for (int i = 1; i <= 150; ++i) titles.push_back("Title " + std::to_string(i));
+  testing::WriteLibrary(lib_path, titles);
+  const std::string original = testing::ReadBytes(lib_path);
+  Library library;
+  if (!library.OpenLibraryFile(lib_path)) return "cannot open the library";
+  library.EditMode = true;
+  SystemDrives drives;
+  drives.choose_folder('A', stick);
+  testing::RecordingProgress progress;
+  StepPrompts prompts;
+  const std::string medium = "drive A: (the folder " + stick + ")";
+  prompts.steps = {{"Insert diskette # 1 into " + medium, {}},
+                   {"Insert diskette # 2 into " + medium, [&] { PutInStick(stick); }},
+                   {kBackupSuccessText, {}}};
+  if (BackupLibrary({library, drives, 'A', prompts, progress}) != BackupOutcome::Done)
+    return "backup: " + prompts.fault;
+  auto size = [&](const std::string& name) { return SizeOf(fs::path(stick) / name); };
+  if (size("ZORBAKUP.2") != BackupFileLength(44) || size("ZORBAKUP.ID") < 0) return "the second stick is not 44 records";
+  fs::create_directory(copy);
+  for (const char* name : {"ZORBAKUP.2", "ZORBAKUP.ID"}) fs::copy_file(fs::path(stick) / name, fs::path(copy) / name);
+  ::umount(stick.c_str());
+  if (size("ZORBAKUP.1") != BackupFileLength(106) || size("ZORBAKUP.ID") < 0) return "the first stick is not 106 records";
+
+  library.Close();
+  testing::WriteLibrary(lib_path, {"only"});
+  if (!library.OpenLibraryFile(lib_path)) return "cannot open the library again";
+  library.EditMode = true;
+  prompts.steps = {{kRestoreWarningText, {}, Answer::Yes},
+                   {"Insert diskette # 1 into " + medium, {}},
+                   {"Insert diskette # 2 into " + medium,
+                    [&] {
+                      PutInStick(stick);
+                      for (const char* name : {"ZORBAKUP.2", "ZORBAKUP.ID"})
+                        fs::copy_file(fs::path(copy) / name, fs::path(stick) / name);
+                    }},
+                   {kRestoreSuccessText, {}}};
+  if (RestoreLibrary({library, drives, 'A', prompts, progress}) != RestoreOutcome::Restored)
+    return "restore: " + prompts.fault;
+  const std::string restored = testing::ReadBytes(lib_path);
+  if (restored.size() != original.size()) return "the restored library is " + std::to_string(restored.size()) + " bytes";
+  // Record 1's edit lock is this station's, which is in edit mode.
+  const size_t lock = item_offset::EditLock;
+  for (size_t i = 0; i < original.size(); ++i)
+    if (restored[i] != original[i] && (i < lock || i >= lock + 2)) return "the restored library differs at byte " + std::to_string(i);
+  return "ok";
+}
+
+}  // namespace
 
 class SystemDrivesTest : public QObject {
   Q_OBJECT
@@ -89,6 +219,28 @@ class SystemDrivesTest : public QObject {
     const Space space = drives.space(dir.path().string());
     QCOMPARE(space.total_bytes, r.outcome.space.total_bytes);
     QCOMPARE(drives.space((dir.path() / "missing").string()).free_bytes, int64_t(-1));
+    struct statvfs st {};
+    QCOMPARE(::statvfs(folder.c_str(), &st), 0);
+    QCOMPARE(space.unit_bytes, static_cast<int64_t>(st.f_frsize ? st.f_frsize : st.f_bsize));
+  }
+
+  // Real file systems with 4 KiB units (tmpfs, in a mount namespace of a child
+  // process), two swapped in turn at one mount point: each takes what its units
+  // hold, ZORBAKUP.ID included, and the set restores.
+  void aSetSpansSmallFileSystemsWith4KiBUnitsAtOneMountPoint() {
+    testing::TempDir dir;
+    fs::create_directory(dir.path() / "stick");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      testing::WriteBytes(dir.file("result"), BackUpAndRestoreOnSticks(dir));
+      ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(pid, &status, 0), pid);
+    QVERIFY(WIFEXITED(status));
+    const std::string result = testing::ReadBytes(dir.file("result"));
+    if (result.rfind("skip: ", 0) == 0) QSKIP(result.c_str());
+    QCOMPARE(QString::fromStdString(result), QString("ok"));
   }
 
   void kernelMarkOfTheDiskHoldingAPartition() {
