@@ -5,7 +5,9 @@
 # the folder holds the library's records in 1500-byte slots, the last cut to
 # the record's 1357 bytes, with ZORBAKUP.ID beside it. Two records are then
 # killed (Shift+Del, Yes), and RESTORE from the same folder (warning Yes,
-# insert prompt OK, "Restore Successful") brings the records back.
+# insert prompt OK, "Restore Successful") brings the records back. A second
+# BACKUP into the same folder asks before it replaces the set there (Yes), and
+# leaves the new set alone in the folder: no temporaries, no file of the old.
 . "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
@@ -121,6 +123,25 @@ wait_window_gone "$BACKUP_WID"
 
 restored() { titles RECORDS.ZOR >"$LOGS/after.txt" && cmp -s "$LOGS/before.txt" "$LOGS/after.txt"; }
 wait_for "the original titles back after the restore" restored
+
+# --- a second backup into the folder that holds the first ------------------------
+
+first_id=$(tr -d '\r' <"$MEDIUM/ZORBAKUP.ID" | sed -n 's/^set=//p')
+touch "$MEDIUM/notes.txt"  # the user's own file beside the set
+open_backup_window
+press_until_window "$app" "$BACKUP_WID" alt+b '^Vantrel$' "$main"
+answer_message backup-again-insert Return
+wait_window "$app" '^ZOR Confirm$'
+replace=$WID
+screenshot "$replace" "$LOGS/backup-replace-question.png"
+keys "$replace" alt+y
+wait_window_gone "$replace"
+answer_message backup-again-successful Return
+wait_window_gone "$BACKUP_WID"
+assert_eq "ZORBAKUP.1 ZORBAKUP.ID notes.txt" "$(cd "$MEDIUM" && LC_ALL=C ls | xargs)" "files in the folder"
+second_id=$(tr -d '\r' <"$MEDIUM/ZORBAKUP.ID" | sed -n 's/^set=//p')
+[ -n "$second_id" ] && [ "$second_id" != "$first_id" ] || fail "ZORBAKUP.ID still names the first set ($first_id)"
+assert_file_size "$MEDIUM/ZORBAKUP.1" $((3 * 1500 + 1357))
 
 keys "$main" F12
 wait_exit "$app"
