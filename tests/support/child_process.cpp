@@ -40,7 +40,16 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vect
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
   std::vector<std::string> args = argv, env;
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  // A variable given here replaces one of the same name: the child's loader
+  // and sanitizer read the first, so the parent's (ASAN_OPTIONS under make
+  // sanitize) must not stand in front of it.
+  auto named = [](const std::string& e) { return e.substr(0, e.find('=') + 1); };
+  for (char** e = environ; *e; ++e) {
+    const std::string entry(*e);
+    bool replaced = false;
+    for (const std::string& given : environment) replaced = replaced || named(given) == named(entry);
+    if (!replaced) env.push_back(entry);
+  }
   env.insert(env.end(), environment.begin(), environment.end());
   std::vector<char*> arg_ptrs, env_ptrs;
   for (std::string& a : args) arg_ptrs.push_back(a.data());

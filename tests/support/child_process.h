@@ -12,7 +12,8 @@ namespace vantrel::testing {
 class ChildProcess {
  public:
   // Starts argv[0] with `argv`, and `environment` ("NAME=value") added to this
-  // process's environment. started() is false when it could not be started.
+  // process's environment, each replacing a variable of the same name there.
+  // started() is false when it could not be started.
   ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
   ~ChildProcess();  // one still running is killed and reaped
   ChildProcess(const ChildProcess&) = delete;
