@@ -64,7 +64,7 @@ bool Application::Start() {
 
   PrepareStartupFiles(dir_, settings_, prompts_);
   if (!StartupPasswordPasses(settings_, prompts_)) return fail();
-  if (Status s = OpenStartupLibrary(dir_, settings_, library_, prompts_); !s) {
+  if (Status s = OpenStartupLibrary(dir_, settings_, library_, prompts_, samples_); !s) {
     prompts_.inform(s.message() + "\r\n\r\nVantrel cannot go on without a library and ends now.", Icon::Stop);
     return fail();
   }

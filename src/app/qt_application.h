@@ -53,6 +53,9 @@ class Application : public QObject {
   // at that moment: the command that opened it would go on without the lock.
   // By default the process exits at once.
   void setProcessEnd(std::function<void()> end) { process_end_ = std::move(end); }
+  // The shipped SAMPLES library, copied beside a default library that start-up
+  // creates in the working folder; none by default.
+  void setSampleLibrary(std::filesystem::path source) { samples_ = std::move(source); }
 
   MainWindow* mainWindow() const { return main_.get(); }
   ListWindow* listWindow() const { return list_.get(); }
@@ -81,6 +84,7 @@ class Application : public QObject {
   void RestartAfterSave();
 
   std::filesystem::path dir_;
+  std::filesystem::path samples_;
   QtPrompts qt_prompts_;
   Prompts& prompts_;
   BusyProgress progress_;

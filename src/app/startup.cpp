@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/sample_library.h"
 #include "common/ansi_text.h"
 #include "storage/format_update.h"
 #include "storage/master_password.h"
@@ -28,7 +29,8 @@ bool StartupPasswordPasses(const Settings& settings, Prompts& prompts) {
 
 namespace {
 
-Status WriteFirstRecordIfEmpty(Library& library) {
+Status WriteFirstRecordIfEmpty(Library& library, bool& created) {
+  created = false;
   ItemRecord first;
   ReadResult r = library.ReadRecord(1, first);
   if (r == ReadResult::Error)
@@ -47,12 +49,13 @@ Status WriteFirstRecordIfEmpty(Library& library) {
   first.Notes.set(kDefaultLibraryNote);
   if (Status s = library.WriteHeaderRecord(first); !s) return s;
   library.set_record_count(1);
+  created = true;
   return Status::Ok();
 }
 
-Status OpenAndPrepare(const std::string& path, Library& library) {
+Status OpenAndPrepare(const std::string& path, Library& library, bool& created) {
   if (Status s = library.OpenLibraryFile(path); !s) return s;
-  if (Status s = WriteFirstRecordIfEmpty(library); !s) {
+  if (Status s = WriteFirstRecordIfEmpty(library, created); !s) {
     library.Close();
     return s;
   }
@@ -64,20 +67,41 @@ Status OpenAndPrepare(const std::string& path, Library& library) {
 
 }  // namespace
 
+namespace {
+
+// A default library created just now in the working folder is a first start:
+// the SAMPLES library its first record speaks of goes beside it.
+void PlaceSamplesForNewLibrary(const std::filesystem::path& dir, const std::filesystem::path& library,
+                               const std::filesystem::path& samples, Prompts& prompts) {
+  std::error_code ec;
+  if (samples.empty() || !std::filesystem::equivalent(library.parent_path().empty() ? "." : library.parent_path(),
+                                                      dir, ec))
+    return;
+  if (Status s = PlaceSampleLibrary(dir, samples); !s) prompts.inform(s.message(), Icon::Exclamation);
+}
+
+}  // namespace
+
 Status OpenStartupLibrary(const std::filesystem::path& dir, const Settings& settings, Library& library,
-                          Prompts& prompts) {
+                          Prompts& prompts, const std::filesystem::path& samples) {
   std::filesystem::path wanted = AnsiToUtf8(settings.DefaultLibrary.trimmed());
   if (wanted.empty()) wanted = kFallbackLibrary;
   if (wanted.is_relative()) wanted = dir / wanted;
-  Status s = OpenAndPrepare(wanted.string(), library);
-  if (s) return s;
+  bool created = false;
+  Status s = OpenAndPrepare(wanted.string(), library, created);
+  if (s) {
+    if (created) PlaceSamplesForNewLibrary(dir, wanted, samples, prompts);
+    return s;
+  }
   std::filesystem::path fallback = dir / kFallbackLibrary;
   if (std::filesystem::weakly_canonical(fallback) == std::filesystem::weakly_canonical(wanted)) return s;
   prompts.inform(s.message() + "\r\n\r\nVantrel opens " + std::string(kFallbackLibrary) +
                      " in the working directory instead.  The default library stays set to " +
                      AnsiToUtf8(settings.DefaultLibrary.trimmed()) + " until you change it in the preferences.",
                  Icon::Exclamation);
-  return OpenAndPrepare(fallback.string(), library);
+  s = OpenAndPrepare(fallback.string(), library, created);
+  if (s && created) PlaceSamplesForNewLibrary(dir, fallback, samples, prompts);
+  return s;
 }
 
 PickLists MakePickLists(const std::vector<std::string>& media_types, const std::vector<std::string>& categories) {

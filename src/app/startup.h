@@ -31,9 +31,11 @@ bool StartupPasswordPasses(const Settings& settings, Prompts& prompts);
 // Opens DefaultLibrary (trimmed; relative to `dir` unless absolute). When that
 // path cannot be opened the user is told and RECORDS.ZOR in `dir` is opened
 // instead; DefaultLibrary keeps its value. A new or empty file gets the first
-// record with its note. An error only when no library at all can be opened.
+// record with its note; when that file lies in `dir`, the sample library
+// `samples` (if given and present) is copied beside it as SAMPLES.ZOR. An error
+// only when no library at all can be opened.
 Status OpenStartupLibrary(const std::filesystem::path& dir, const Settings& settings, Library& library,
-                          Prompts& prompts);
+                          Prompts& prompts, const std::filesystem::path& samples = {});
 
 // The combo boxes' lists: media types and categories as loaded, sorted without
 // regard to letter case (ties keep their order), and the industry ratings.

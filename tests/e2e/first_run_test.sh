@@ -30,6 +30,11 @@ dump_library RECORDS.ZOR
 assert_eq 1 "$(record_count_dumped)" "records dumped"
 assert_field 1 Notes "DEFAULT library of records is empty.  Try loading the SAMPLES library if you want to see how ZOR performs. if you want to begin entering your own records, just 'KILL' this record and begin."
 
+# The SAMPLES library that note speaks of lies beside it.
+library_info SAMPLES.ZOR
+[ "$(info_value records)" -ge 60 ] || fail "SAMPLES.ZOR holds $(info_value records) records"
+assert_eq false "$(info_value "edit lock")" "edit lock of SAMPLES.ZOR"
+
 # --- the main window's picture ----------------------------------------------
 if [ "${VANTREL_SCREENSHOTS:-}" == 1 ]; then
   shot="$SRC/docs/screenshots/main-window.png"
