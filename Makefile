@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps configure build run test sanitize bench clean
+.PHONY: deps configure build run check-display test sanitize bench package clean
 
 deps:
 	./scripts/install-deps.sh
@@ -15,7 +15,11 @@ build: configure
 
 DIR ?= $(CURDIR)/library
 
-run: build
+# Without a display there is nothing to show the program in: say so first.
+check-display:
+	@./scripts/run.sh --check-display
+
+run: check-display build
 	mkdir -p "$(DIR)"
 	cd "$(DIR)" && $(CURDIR)/scripts/run.sh
 
@@ -37,6 +41,10 @@ sanitize: deps
 
 bench: build
 	./$(BUILD)/vantrel_bench
+
+# A Debian package (build/vantrel_VERSION_ARCH.deb) made by CPack.
+package: build
+	cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)

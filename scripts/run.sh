@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Starts Vantrel in the current directory (its settings, lists and default
-# library are files there). Without a display it starts under Xvfb.
+# library are files there). It needs a display to show its windows in.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bin="$here/build/vantrel"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display found; starting Vantrel under Xvfb (display :99)." >&2
-  exec xvfb-run -n 99 -s "-screen 0 1366x768x24" "$bin" "$@"
+  echo "No display found: run 'make run' in a desktop session, over 'ssh -X', or as 'xvfb-run make run'." >&2
+  exit 1
 fi
-exec "$bin" "$@"
+# make run asks this before it builds, so the answer comes at once.
+[ "${1:-}" == "--check-display" ] && exit 0
+exec "$bin" --data-folder "$PWD" "$@"
