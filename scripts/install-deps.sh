@@ -11,6 +11,7 @@ packages=(
   xvfb xauth xdotool xclip imagemagick x11-utils jq poppler-utils
   fonts-liberation fonts-dejavu-core adwaita-icon-theme
   mdbtools
+  desktop-file-utils appstream librsvg2-bin
 )
 # The second reader of the Access export's tests (mdb-reader) runs under node;
 # a node installed otherwise (with its own npm) is left as it is.

@@ -1,12 +1,20 @@
-// Vantrel: a desktop catalogue for a collection. It works in the current
-// directory: its settings, pick lists and default library are files there.
+// Vantrel: a desktop catalogue for a collection. It works in one folder: its
+// settings, pick lists and default library are files there (see --help).
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
+#include <QMessageBox>
 #include <QSessionManager>
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
 
+#include "app/command_line.h"
 #include "app/qt_application.h"
+#include "app/sample_library.h"
 #include "platform/quit_signals.h"
+#include "storage/item_record.h"
 
 namespace {
 
@@ -22,12 +30,66 @@ std::filesystem::path SampleLibrarySource() {
   return {};
 }
 
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (int size : {16, 24, 32, 48, 64, 128, 256}) icon.addFile(QStringLiteral(":/icons/%1x%1.png").arg(size));
+  return icon;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Answered on the terminal before any window is thought of, so they work
+  // without a display too.
+  const std::vector<std::string> given(argv + 1, argv + argc);
+  vantrel::CommandLine early = vantrel::ParseCommandLine(given);
+  if (early.action == vantrel::CommandLine::Action::Help) {
+    std::cout << vantrel::HelpText();
+    return 0;
+  }
+  if (early.action == vantrel::CommandLine::Action::Version) {
+    std::cout << vantrel::VersionText();
+    return 0;
+  }
+  const bool platform_given = std::find_if(given.begin(), given.end(), [](const std::string& a) {
+                                return a == "-platform" || a.rfind("-platform=", 0) == 0;
+                              }) != given.end();
+  if (!platform_given &&
+      !vantrel::DisplayNamed(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("QT_QPA_PLATFORM"))) {
+    std::cerr << "vantrel: " << vantrel::kNoDisplayText << "\n";
+    return 1;
+  }
+
   QApplication app(argc, argv);
   QApplication::setApplicationName("Vantrel");
+  QApplication::setApplicationVersion(vantrel::kProgramVersion);
+  QApplication::setDesktopFileName("org.vantrel.Vantrel");
+  QApplication::setWindowIcon(ProgramIcon());
   QApplication::setQuitOnLastWindowClosed(false);
+
+  // The toolkit has taken its own options out of the arguments by now.
+  std::vector<std::string> rest;
+  for (const QString& a : QCoreApplication::arguments().mid(1)) rest.push_back(a.toStdString());
+  vantrel::CommandLine line = vantrel::ParseCommandLine(rest);
+  if (line.action == vantrel::CommandLine::Action::Misuse) {
+    std::cerr << "vantrel: " << line.misuse << " (try: vantrel --help)\n";
+    return 2;
+  }
+  const char* home = std::getenv("HOME");
+  std::error_code ec;
+  const std::filesystem::path folder =
+      vantrel::ChooseDataFolder(line.data_folder, std::filesystem::current_path(ec), home ? home : "");
+  vantrel::Status ready = vantrel::PrepareDataFolder(folder);
+  if (ready) {
+    std::filesystem::current_path(folder, ec);
+    if (ec) ready = vantrel::Status::Error("Vantrel cannot work in " + folder.string() + ": " + ec.message() + ".");
+  }
+  if (!ready) {
+    std::cerr << "vantrel: " << ready.message() << "\n";
+    QMessageBox::critical(nullptr, "Vantrel", QString::fromStdString(ready.message()));
+    return 1;
+  }
+
   vantrel::Application vantrel_app;
   vantrel_app.setSampleLibrary(SampleLibrarySource());
   bool finished = false;
