@@ -52,7 +52,19 @@ wait_main_window "$app"
 # The window carries the program's icon.
 xprop -id "$MAIN_WID" _NET_WM_ICON | grep -q '_NET_WM_ICON(CARDINAL) = ' || fail "the main window has no icon"
 screenshot "$MAIN_WID" "$LOGS/from-menu.png"
-keys "$MAIN_WID" F12
+# File > OPEN finds the SAMPLES library where the first record's note promises
+# it: in the folder the dialog starts in.
+main=$MAIN_WID
+keys "$main" alt+f o
+wait_window "$app" '^OPEN Library File$' "$main"
+dialog=$WID
+type_text "$dialog" SAMPLES.ZOR
+wait_typed "$dialog" SAMPLES.ZOR
+keys "$dialog" End Return
+wait_window_gone "$dialog"
+wait_title "$main" 'SAMPLES\.ZOR$'
+screenshot "$main" "$LOGS/samples-open.png"
+keys "$main" F12
 wait_exit "$app"
 
 for f in RECORDS.ZOR SAMPLES.ZOR ZOR.CFG media.lst category.lst; do
