@@ -416,7 +416,7 @@ wait_exit "$app"
 
 # Nothing else written where the program runs (the previews make no files),
 # and nothing said on its output about painting or printing.
-assert_eq "RECORDS.ZOR ZOR.CFG ZORLABEL.CFG category.lst media.lst" "$(ls | tr '\n' ' ' | sed 's/ $//')" "files in the program's directory"
+assert_eq "RECORDS.ZOR SAMPLES.ZOR ZOR.CFG ZORLABEL.CFG category.lst media.lst" "$(ls | tr '\n' ' ' | sed 's/ $//')" "files in the program's directory"
 if grep -i -E 'QPainter|QPrint|paint device|Pdf' "$LOGS"/vantrel-*.log; then
   fail "the program warned about painting or printing"
 fi
