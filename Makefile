@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps configure build run check-display test sanitize bench package clean
+.PHONY: deps configure build run check-display test sanitize bench package screenshots clean
 
 deps:
 	./scripts/install-deps.sh
@@ -45,6 +45,10 @@ bench: build
 # A Debian package (build/vantrel_VERSION_ARCH.deb) made by CPack.
 package: build
 	cmake --build $(BUILD) --target package
+
+# The manual's pictures, made from the real program under Xvfb (docs/screenshots/).
+screenshots: build
+	tests/e2e/run-under-xvfb.sh tests/e2e/screenshots.sh $(BUILD)/vantrel $(BUILD)/vantrel-tool $(CURDIR)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)

@@ -32,6 +32,8 @@ bool ShowManual(QWidget*) {
     viewer->setOpenExternalLinks(true);
     viewer->setWindowTitle("Vantrel - Owner's Manual");
   }
+  // The manual's pictures (screenshots/...) are found beside it.
+  viewer->setSearchPaths({QFileInfo(path).absolutePath()});
   viewer->setMarkdown(QString::fromUtf8(f.readAll()));
   viewer->showMaximized();
   viewer->raise();

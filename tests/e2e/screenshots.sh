@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Makes the manual's pictures from the real program: the main window, the
+# record list, the inventory totals, the import match window, backup and the
+# preferences, all on the SAMPLES library. Run by `make screenshots` (through
+# run-under-xvfb.sh); writes docs/screenshots/*.png.
+. "$(dirname "$0")/lib.sh"
+e2e_init "$@"
+
+shots="$SRC/docs/screenshots"
+mkdir -p "$shots"
+samples="$(dirname "$VANTREL")/SAMPLES.ZOR"
+[ -s "$samples" ] || fail "no SAMPLES.ZOR beside $VANTREL: build first"
+cp "$samples" RECORDS.ZOR
+
+start_vantrel
+app=$PID
+wait_main_window "$app"
+main=$MAIN_WID
+
+# The second record is on loan: the loan panel has something to show.
+keys "$main" F7
+sleep 0.5  # the picture is taken once the record has been painted
+screenshot "$main" "$shots/main-window.png"
+
+keys "$main" alt+r a
+wait_window "$app" 'Records Listed$' "$main"
+list=$WID
+sleep 0.5
+screenshot "$list" "$shots/record-list.png"
+keys "$list" alt+o x
+wait_window "$app" '^Vantrel$'
+
+keys "$main" alt+t b
+wait_window "$app" '^(ZOR Backup & Restore|Vantrel)$' "$main"
+if [ "$(window_name "$WID")" == Vantrel ]; then
+  keys "$WID" Return
+  wait_window_gone "$WID"
+  wait_window "$app" '^ZOR Backup & Restore$'
+fi
+backup=$WID
+sleep 0.5
+screenshot "$backup" "$shots/backup.png"
+keys "$backup" alt+q
+wait_window_gone "$backup"
+wait_window "$app" '^Vantrel$'
+
+keys "$main" alt+t
+wait_window "$app" '.*' "$main"
+tools_menu=$WID
+keys "$tools_menu" z
+wait_window_gone "$tools_menu"
+wait_window "$app" '^Vantrel$' "$main"
+prefs=$WID
+sleep 0.5
+screenshot "$prefs" "$shots/preferences.png"
+kill "$app"
+wait "$app" 2>/dev/null
+
+# The inventory totals take the main window's place until the program ends.
+start_vantrel
+app=$PID
+wait_main_window "$app"
+main=$MAIN_WID
+keys "$main" alt+r t
+wait_window "$app" '^ZOR Inventory$' "$main"
+inventory=$WID
+# Four media types of the samples in the first rows (typed: the drop-downs find
+# an entry by its first letters), then Calculate.
+for media in "Audio CD" "Book, Hardcover" "Video Tape, VHS" "Game, Board"; do
+  keys "$inventory" Tab
+  type_text "$inventory" "$media"
+  sleep 1.2  # the drop-down's type-ahead ends after a pause
+done
+keys "$inventory" alt+c
+sleep 1
+screenshot "$inventory" "$shots/inventory-totals.png"
+kill "$app"
+wait "$app" 2>/dev/null
+
+# The import match window, on a library of one record (so no overwrite question).
+rm -f RECORDS.ZOR
+printf 'Title,Artist,Notes\r\n"Blue Hour","Rafael Ib\xE1\xF1ez Trio","Recorded live"\r\n' >list.csv
+start_vantrel
+app=$PID
+wait_main_window "$app"
+main=$MAIN_WID
+keys "$main" alt+f i a
+wait_window "$app" '^import ASCII \(comma delimited\)$' "$main"
+dialog=$WID
+type_text "$dialog" list.csv
+wait_typed "$dialog" list.csv
+keys "$dialog" End Return
+wait_window_gone "$dialog"
+wait_window "$app" '^ZOR - ASCII IMPORT$' "$main"
+form=$WID
+sleep 0.5
+screenshot "$form" "$shots/import-match.png"
+kill "$app"
+wait "$app" 2>/dev/null
+echo "pictures written to $shots"
