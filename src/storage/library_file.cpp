@@ -1,8 +1,10 @@
 #include "storage/library_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace vantrel {
 
@@ -234,25 +236,81 @@ Status Library::DeleteRecord(Progress& progress) {
     return Status::Error("Record number " + std::to_string(n) + " is not in the library.");
   if (n < count_) {
     ProgressScope scope(progress, "Deleting and Re-Indexing...");
-    uint8_t buf[ItemRecord::kSize];
-    for (int32_t i = n; i <= count_; ++i) {
-      progress.step(i, count_);
-      // Behind the end of the file there is nothing to copy: the slot keeps its old
-      // data, and so does every slot after it (a count larger than the file holds
-      // ends the shift here rather than reading nothing for the rest of the count).
-      if (i == std::numeric_limits<int32_t>::max()) break;
-      ReadResult r = ReadRaw(i + 1, buf);
-      if (r == ReadResult::Error)
-        return ReadFailure();
-      if (r == ReadResult::EndOfFile) break;
-      if (Status s = WriteRaw(i, buf); !s) return s;
-    }
+    if (Status s = ShiftDown(n, progress); !s) return s;
   } else {
     CurrentRecord = n - 1;
   }
   if (count_ > 1) --count_;
   if (CurrentRecord > count_) CurrentRecord = count_;
   return SaveHeader();
+}
+
+namespace {
+// Destination slots moved per write: they and the source slot behind them fit
+// in 128 KB, so the shift is one read and one write per span, not per record.
+constexpr int64_t kShiftSpanSlots = 128 * 1024 / kSlotSize - 1;
+}  // namespace
+
+Status Library::ShiftDown(int32_t n, Progress& progress) {
+  if (!file_) return Status::Error("No library file is open.");
+  if (!file_->writable())
+    return Status::Error("The library file " + path_ + " is read-only: nothing can be written to it.");
+  // The length once: in Edit mode no other station adds records meanwhile.
+  const int64_t length = FileLength();
+  if (length < 0) return Status::Error("Cannot read the length of the library file " + path_ + ".");
+  const int64_t slots = (length + kSlotSize - 1) / kSlotSize;
+  // Slot i takes slot i+1. Behind the end of the file there is nothing to copy:
+  // the slot keeps its old data (a count larger than the file ends the shift there).
+  int64_t last = std::min<int64_t>(count_, slots - 1);
+  int64_t i = n;
+  if (i == 1 && i <= last) {
+    // Alone, so slot 1 takes the header fields as they are on disk just before its write.
+    progress.step(1, count_);
+    uint8_t rec[ItemRecord::kSize];
+    ReadResult r = ReadRaw(2, rec);
+    if (r == ReadResult::Error) return ReadFailure();
+    if (r == ReadResult::EndOfFile) return Status::Ok();
+    if (Status s = WriteRaw(1, rec); !s) return s;
+    ++i;
+  }
+  if (i > last) return Status::Ok();
+  uint8_t blank[ItemRecord::kSize];
+  blank_.Encode(blank);
+  std::vector<uint8_t> buf(static_cast<size_t>((kShiftSpanSlots + 1) * kSlotSize));
+  // Ascending, each span written in one call from its lowest slot: wherever the
+  // shift stops, the records before that point have moved down and the rest
+  // are where they were, so one record at most is there twice.
+  while (i <= last) {
+    int64_t k = std::min(kShiftSpanSlots, last - i + 1);
+    // Slots i..i+k whole, so the bytes between records stay as they are.
+    const int64_t want = std::min((k + 1) * kSlotSize, length - SlotOffset(static_cast<int32_t>(i)));
+    const ssize_t got = ReadFully(*file_, buf.data(), static_cast<size_t>(want), SlotOffset(static_cast<int32_t>(i)));
+    if (got < 0) {
+      last_error_ = std::strerror(errno);
+      return ReadFailure();
+    }
+    // Source slots present in what was read (fewer if the file was cut meanwhile).
+    const int64_t sources = got > 0 ? std::min<int64_t>(k, (got - 1) / kSlotSize) : 0;
+    if (sources < k) {
+      k = sources;
+      last = i + k - 1;
+      if (k == 0) break;
+    }
+    // A last slot cut short reads the rest as the blank record's, as ReadRaw does.
+    const int64_t need = k * kSlotSize + static_cast<int64_t>(ItemRecord::kSize);
+    if (got < need)
+      std::memcpy(buf.data() + got, blank + (got - k * kSlotSize), static_cast<size_t>(need - got));
+    for (int64_t j = 0; j < k; ++j) {
+      progress.step(i + j, count_);
+      std::memcpy(buf.data() + j * kSlotSize, buf.data() + (j + 1) * kSlotSize, ItemRecord::kSize);
+    }
+    const size_t out = static_cast<size_t>((k - 1) * kSlotSize) + ItemRecord::kSize;
+    if (!WriteFully(*file_, buf.data(), out, SlotOffset(static_cast<int32_t>(i))))
+      return WriteError(static_cast<int32_t>(i), errno);
+    i += k;
+  }
+  progress.step(count_, count_);
+  return Status::Ok();
 }
 
 Status Library::CreateLibraryFile(const std::string& path) {

@@ -141,6 +141,8 @@ class Library {
   Status SetEditLock(bool on);
   Status WriteError(int32_t n, int err) const;
   Status WriteSlot(int32_t n, const uint8_t* buf);
+  // Slots n..count (those the file holds) each take the slot behind them.
+  Status ShiftDown(int32_t n, Progress& progress);
   // The count limited to the slots present; true when it had to be limited.
   bool LimitToFile(int32_t& count);
 

@@ -69,44 +69,58 @@ std::string UpdatedLibrary(int n) {
 }
 
 TEST(Interruption, DeleteOfRecordOneKilledAtAnyWriteChangesNoRecord) {
-  constexpr int kCount = 6;
-  const std::string before = UpdatedLibrary(kCount);
-  std::vector<std::string> items;
-  for (int i = 1; i <= kCount; ++i) items.push_back(ItemPart(SlotOf(before, i)));
-  // Slots 1..5 shifted, then the header: six writes.
-  for (int fatal = 1; fatal <= kCount; ++fatal) {
-    SCOPED_TRACE("killed before write " + std::to_string(fatal));
-    TempDir dir;
-    const std::string path = dir.file("LIB.ZOR");
-    WriteBytes(path, before);
-    ASSERT_TRUE(RunUntilKilled([&] {
-      Library lib(KillingOpener(fatal));
-      lib.EditMode = true;
-      if (!lib.OpenLibraryFile(path)) return;
-      RecordingProgress progress;
-      (void)lib.DeleteRecord(progress);
-    }));
+  // Six records shift in one span; 200 take slot 1, then spans of many slots
+  // (the last one short), then the header.
+  struct Case {
+    int count;
+    int min_writes;
+  };
+  for (const Case c : {Case{6, 3}, Case{200, 5}}) {
+    const std::string before = UpdatedLibrary(c.count);
+    std::vector<std::string> items;
+    for (int i = 1; i <= c.count; ++i) items.push_back(ItemPart(SlotOf(before, i)));
+    int fatal = 1;
+    for (;; ++fatal) {
+      SCOPED_TRACE(std::to_string(c.count) + " records, killed before write " + std::to_string(fatal));
+      TempDir dir;
+      const std::string path = dir.file("LIB.ZOR");
+      WriteBytes(path, before);
+      const bool killed = RunUntilKilled([&] {
+        Library lib(KillingOpener(fatal));
+        lib.EditMode = true;
+        if (!lib.OpenLibraryFile(path)) return;
+        RecordingProgress progress;
+        (void)lib.DeleteRecord(progress);
+      });
 
-    const std::string after = ReadBytes(path);
-    ASSERT_EQ(after.size(), before.size());
-    const ItemRecord first = Decoded(SlotOf(after, 1));
-    // The header is the library's: no format update runs again, the lock stays.
-    EXPECT_FALSE(NeedsFormatUpdate(first));
-    EXPECT_EQ(first.EditLock, kTrue);
-    ASSERT_TRUE(first.RecordCount == kCount || first.RecordCount == kCount - 1) << first.RecordCount;
-    std::map<std::string, int> seen;
-    for (int i = 1; i <= first.RecordCount; ++i) {
-      std::string item = ItemPart(SlotOf(after, i));
-      ASSERT_NE(std::find(items.begin(), items.end(), item), items.end()) << "slot " << i << " was changed";
-      ++seen[item];
+      const std::string after = ReadBytes(path);
+      ASSERT_EQ(after.size(), before.size());
+      const ItemRecord first = Decoded(SlotOf(after, 1));
+      // The header is the library's: no format update runs again, the lock stays.
+      EXPECT_FALSE(NeedsFormatUpdate(first));
+      EXPECT_EQ(first.EditLock, kTrue);
+      ASSERT_TRUE(first.RecordCount == c.count || first.RecordCount == c.count - 1) << first.RecordCount;
+      std::map<std::string, int> seen;
+      for (int i = 1; i <= first.RecordCount; ++i) {
+        std::string item = ItemPart(SlotOf(after, i));
+        ASSERT_NE(std::find(items.begin(), items.end(), item), items.end()) << "slot " << i << " was changed";
+        ++seen[item];
+      }
+      // Every record behind the deleted one is still there, at worst one twice.
+      int twice = 0;
+      for (int i = 2; i <= c.count; ++i) {
+        EXPECT_GE(seen[items[i - 1]], 1) << "R" << i << " was lost";
+        if (seen[items[i - 1]] > 1) ++twice;
+      }
+      EXPECT_LE(twice, 1);
+      if (!killed) {
+        // The command ran to its end: every record moved down once.
+        EXPECT_EQ(first.RecordCount, c.count - 1);
+        EXPECT_EQ(twice, 0);
+        break;
+      }
     }
-    // Every record behind the deleted one is still there, at worst one twice.
-    int twice = 0;
-    for (int i = 2; i <= kCount; ++i) {
-      EXPECT_GE(seen[items[i - 1]], 1) << "R" << i << " was lost";
-      if (seen[items[i - 1]] > 1) ++twice;
-    }
-    EXPECT_LE(twice, 1);
+    EXPECT_GE(fatal - 1, c.min_writes) << "the kill met every write of the command";
   }
 }
 

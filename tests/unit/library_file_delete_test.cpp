@@ -115,6 +115,63 @@ TEST(DeleteRecord, ShiftsRecordsAndRestoresTheHeader) {
   }
 }
 
+// Hundreds of records move in a few large writes: each slot takes exactly the
+// record behind it, and the bytes between records stay where they are.
+TEST(DeleteRecord, LongShiftMovesEveryRecordAndKeepsTheBytesBetweenThem) {
+  for (int current : {1, 2, 88, 250}) {
+    SCOPED_TRACE(current);
+    TempDir dir;
+    constexpr int kCount = 300;
+    Fixture fx(dir, kCount);
+    std::string bytes = fx.bytes;
+    for (int k = 1; k < kCount; ++k)
+      bytes.replace(static_cast<size_t>(k - 1) * 1500 + ItemRecord::kSize, 1500 - ItemRecord::kSize,
+                    std::string(1500 - ItemRecord::kSize, static_cast<char>('a' + k % 26)));
+    WriteBytes(fx.path, bytes);
+    Library lib;
+    lib.EditMode = true;
+    ASSERT_TRUE(lib.OpenLibraryFile(fx.path));
+    lib.CurrentRecord = current;
+    RecordingProgress progress;
+    ASSERT_TRUE(lib.DeleteRecord(progress));
+    EXPECT_EQ(lib.record_count(), kCount - 1);
+    const std::string file = ReadBytes(fx.path);
+    ASSERT_EQ(file.size(), bytes.size());
+    for (int k = 2; k <= kCount; ++k) {
+      const int holds = k < current ? k : (k < kCount ? k + 1 : kCount);
+      ASSERT_EQ(Slot(file, k), fx.by_title.at("R" + std::to_string(holds))) << "slot " << k;
+    }
+    const ItemRecord first = ItemRecord::Decode(reinterpret_cast<const uint8_t*>(file.data()));
+    EXPECT_EQ(first.Title.trimmed_right(), current == 1 ? "R2" : "R1");
+    EXPECT_EQ(first.RecordCount, kCount - 1);
+    for (int k = 1; k < kCount; ++k) {
+      const size_t gap = static_cast<size_t>(k - 1) * 1500 + ItemRecord::kSize;
+      ASSERT_EQ(file.substr(gap, 1500 - ItemRecord::kSize), bytes.substr(gap, 1500 - ItemRecord::kSize))
+          << "between slots " << k << " and " << k + 1;
+    }
+  }
+}
+
+// A last slot cut short by the end of the file moves down with the rest of the
+// record taken from the blank record, as reading it does.
+TEST(DeleteRecord, SlotCutShortMovesWithTheBlankRecordsRest) {
+  TempDir dir;
+  Fixture fx(dir, 3, 1);
+  const std::string bytes = fx.bytes.substr(0, 3 * 1500 + 600);
+  WriteBytes(fx.path, bytes);
+  Library lib;
+  lib.EditMode = true;
+  ASSERT_TRUE(lib.OpenLibraryFile(fx.path));
+  lib.CurrentRecord = 2;
+  RecordingProgress progress;
+  ASSERT_TRUE(lib.DeleteRecord(progress));
+  const std::string file = ReadBytes(fx.path);
+  ASSERT_EQ(file.size(), bytes.size());
+  EXPECT_EQ(Slot(file, 2), fx.by_title["R3"]);
+  std::string blank = RecordBytes::Blank().bytes();
+  EXPECT_EQ(Slot(file, 3), fx.by_title["OLD4"].substr(0, 600) + blank.substr(600));
+}
+
 TEST(DeleteRecord, OnlyRecordBecomesBlankAndKeepsTheLibrarysVersionAndLock) {
   TempDir dir;
   Fixture fx(dir, 1);
