@@ -63,6 +63,25 @@ void BM_Merge32000(benchmark::State& state) {
   SilentProgress progress;
   Stopwatch lib_time, raw_time;
   uint8_t buf[kRec];
+  // The least a merge of these records does: each source record read and
+  // written behind the last one, then record 1 with the new count. The merge
+  // appends in place (no temporary, no rename, no fsync), and so does this.
+  auto raw_merge = [&] {
+    int src = OpenOrDie(bl.path(), O_RDONLY);
+    int dst = OpenOrDie(raw_path, O_RDWR);
+    if (::pread(src, buf, kRec, 0) != static_cast<ssize_t>(kRec)) std::abort();  // the source's header
+    for (int32_t i = 1; i <= n; ++i) {
+      if (::pread(src, buf, kRec, SlotOffset(i)) != static_cast<ssize_t>(kRec)) std::abort();
+      if (::pwrite(dst, buf, kRec, SlotOffset(1 + i)) != static_cast<ssize_t>(kRec)) std::abort();
+    }
+    if (::pread(dst, buf, kRec, 0) != static_cast<ssize_t>(kRec)) std::abort();
+    PutLe32(buf, n + 1);
+    PutLe16(buf + item_offset::EditLock, kTrue);
+    if (::pwrite(dst, buf, kRec, 0) != static_cast<ssize_t>(kRec)) std::abort();
+    ::close(src);
+    ::close(dst);
+  };
+  int64_t round = 0;
   for (auto _ : state) {
     state.PauseTiming();
     for (const std::string& p : {lib_path, raw_path}) WriteBenchLibrary(p, 1);
@@ -72,6 +91,10 @@ void BM_Merge32000(benchmark::State& state) {
       break;
     }
     lib.EditMode = true;
+    // Every other round the raw loop goes first, so neither side always meets
+    // the page cache the other has just filled.
+    const bool raw_first = round++ % 2 == 1;
+    if (raw_first) raw_time.time(raw_merge);
     state.ResumeTiming();
 
     bool merged = false;
@@ -82,21 +105,7 @@ void BM_Merge32000(benchmark::State& state) {
       state.SkipWithError("the merge did not add every record");
       break;
     }
-    raw_time.time([&] {
-      int src = OpenOrDie(bl.path(), O_RDONLY);
-      int dst = OpenOrDie(raw_path, O_RDWR);
-      if (::pread(src, buf, kRec, 0) != static_cast<ssize_t>(kRec)) std::abort();  // the source's header
-      for (int32_t i = 1; i <= n; ++i) {
-        if (::pread(src, buf, kRec, SlotOffset(i)) != static_cast<ssize_t>(kRec)) std::abort();
-        if (::pwrite(dst, buf, kRec, SlotOffset(1 + i)) != static_cast<ssize_t>(kRec)) std::abort();
-      }
-      if (::pread(dst, buf, kRec, 0) != static_cast<ssize_t>(kRec)) std::abort();
-      PutLe32(buf, n + 1);
-      PutLe16(buf + item_offset::EditLock, kTrue);
-      if (::pwrite(dst, buf, kRec, 0) != static_cast<ssize_t>(kRec)) std::abort();
-      ::close(src);
-      ::close(dst);
-    });
+    if (!raw_first) raw_time.time(raw_merge);
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * n);
