@@ -89,11 +89,13 @@ struct RatioSummary {
   ~RatioSummary() {
     if (Ratios().empty()) return;
     std::fprintf(stderr, "\nmedians over the repetitions (ratio: to the per-slot read loop; chunked_ratio: "
-                         "to one read per 128 KB; sqlite_ratio: to SQLite's scan)\n");
+                         "to one read per 128 KB; sqlite_ratio: to SQLite's in-memory scan of the joined fields; "
+                         "sqlite_file_ratio: to SQLite's file and ORed LIKEs)\n");
     for (const auto& [name, counters] : Ratios()) {
       std::fprintf(stderr, "  %-34s", name.c_str());
       for (const auto& [counter, values] : counters)
-        std::fprintf(stderr, " %s=%.3fx", counter.c_str(), Median(values));
+        std::fprintf(stderr, " %s=%.3f%s", counter.c_str(), Median(values),
+                     counter.size() >= 5 && counter.compare(counter.size() - 5, 5, "ratio") == 0 ? "x" : "");
       std::fprintf(stderr, "  (%zu runs)\n", counters.begin()->second.size());
     }
   }
@@ -235,6 +237,21 @@ void ReportScan(benchmark::State& state, const std::string& name, const Stopwatc
   Keep(name, "sqlite_ratio", library.seconds() / sqlite.seconds());
 }
 
+void ReportFairAnchor(benchmark::State& state, const std::string& name, const Stopwatch& library,
+                      const Stopwatch& sqlite_file, const Stopwatch* fts5) {
+  const double n = static_cast<double>(state.iterations());
+  if (n == 0 || sqlite_file.seconds() <= 0) return;
+  state.counters["sqlite_file_ms"] = sqlite_file.seconds() * 1000 / n;
+  state.counters["sqlite_file_ratio"] = library.seconds() / sqlite_file.seconds();
+  Keep(name, "sqlite_file_ratio", library.seconds() / sqlite_file.seconds());
+  if (!fts5) return;
+  const double build_ms = SqliteFileAnchor::Get().fts5_build_seconds() * 1000;
+  state.counters["fts5_ms"] = fts5->seconds() * 1000 / n;
+  state.counters["fts5_build_ms"] = build_ms;
+  Keep(name, "fts5_ms", fts5->seconds() * 1000 / n);
+  Keep(name, "fts5_build_ms", build_ms);
+}
+
 ChunkedReader::ChunkedReader(const std::string& path)
     : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), buf_(kChunk) {
   if (fd_ < 0) std::abort();
@@ -264,8 +281,7 @@ void Check(int rc, sqlite3* db, int want = SQLITE_OK) {
 std::string Trimmed(std::string_view v) { return std::string(Trim(v)); }
 }  // namespace
 
-SqliteAnchor::SqliteAnchor() {
-  Check(sqlite3_open(":memory:", &db_), db_);
+void FillItemsTable(sqlite3* db_) {
   Check(sqlite3_exec(db_,
                      "CREATE TABLE items(title TEXT, artist TEXT, dated TEXT, personal_rating INTEGER, "
                      "notes TEXT, media_type TEXT, on_loan_to TEXT, catalog_number TEXT, rated TEXT, "
@@ -296,6 +312,11 @@ SqliteAnchor::SqliteAnchor() {
   }
   sqlite3_finalize(insert);
   Check(sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr), db_);
+}
+
+SqliteAnchor::SqliteAnchor() {
+  Check(sqlite3_open(":memory:", &db_), db_);
+  FillItemsTable(db_);
 }
 
 SqliteAnchor::~SqliteAnchor() {

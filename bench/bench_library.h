@@ -115,4 +115,47 @@ class SqliteAnchor {
   std::map<std::string, sqlite3_stmt*> statements_;
 };
 
+// Creates the table "items" in `db` and fills it with the benchmark library's
+// records (trimmed texts, numbers as numbers).
+void FillItemsTable(sqlite3* db);
+
+// The columns ALL FIELDS compares, as they are named in "items".
+inline constexpr const char* kAllFieldsColumns =
+    "title, artist, dated, personal_rating, notes, media_type, on_loan_to, catalog_number, rated, location, "
+    "times_borrowed, category";
+
+// What a user who chose SQLite would run: the same rows in a SQLite file on
+// disk (its pages in the cache, as after any earlier query), searches written
+// as `col LIKE ?` ORed over the searched columns with SQLite's own case
+// folding, and for information an FTS5 trigram index over those columns.
+class SqliteFileAnchor {
+ public:
+  static SqliteFileAnchor& Get();
+  // Steps through every row, taking each column; `?1` is bound to `text` when
+  // the statement has a parameter. The rows found.
+  int64_t Run(const std::string& sql, const std::string& text = {});
+  // SELECT rowid, `columns` FROM items WHERE c LIKE ?1 OR ... over the ALL
+  // FIELDS columns; bind "%text%".
+  static std::string OrLike(const std::string& columns, bool first_only = false);
+  // The same through the trigram index; bind the text as an FTS5 phrase.
+  static std::string Fts5(const std::string& columns, bool first_only = false);
+  static std::string Phrase(const std::string& text) { return "\"" + text + "\""; }
+  // How long building the trigram index took (once, when the anchor was made).
+  double fts5_build_seconds() const { return fts5_build_seconds_; }
+  ~SqliteFileAnchor();
+
+ private:
+  SqliteFileAnchor();
+  sqlite3* db_ = nullptr;
+  std::string path_;
+  double fts5_build_seconds_ = 0;
+  std::map<std::string, sqlite3_stmt*> statements_;
+};
+
+// Beside ReportScan's counters: "sqlite_file_ratio" (library time / the fair
+// query's), and when `fts5` is given "fts5_ms" (its query per iteration) and
+// "fts5_build_ms".
+void ReportFairAnchor(benchmark::State& state, const std::string& name, const Stopwatch& library,
+                      const Stopwatch& sqlite_file, const Stopwatch* fts5);
+
 }  // namespace vantrel::bench

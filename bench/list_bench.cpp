@@ -93,8 +93,34 @@ double ResidentBytes() {
 // The columns of the default first header, as a list line takes them.
 constexpr const char* kListColumns = "title, artist, media_type, catalog_number";
 
+// The fair SQLite query of a scan: `sql` on the file with ?1 bound to `bind`,
+// and the trigram index's `fts_sql` with `match` (none for a plain list).
+struct FairQuery {
+  std::string sql, bind, fts_sql, match;
+};
+
+FairQuery FairSearch(const std::string& text, const std::string& columns, bool first_only = false) {
+  return {SqliteFileAnchor::OrLike(columns, first_only), "%" + text + "%", SqliteFileAnchor::Fts5(columns, first_only),
+          SqliteFileAnchor::Phrase(text)};
+}
+
+// Times the fair query and the trigram index beside a scan; the rows each found.
+struct FairTimes {
+  Stopwatch file, fts5;
+  int64_t Run(const FairQuery& q, int64_t* fts_rows) {
+    SqliteFileAnchor& anchor = SqliteFileAnchor::Get();
+    int64_t rows = 0;
+    file.time([&] { rows = anchor.Run(q.sql, q.bind); });
+    if (!q.fts_sql.empty()) fts5.time([&] { *fts_rows = anchor.Run(q.fts_sql, q.match); });
+    return rows;
+  }
+  void Report(benchmark::State& state, const std::string& name, const Stopwatch& library, const FairQuery& q) {
+    ReportFairAnchor(state, name, library, file, q.fts_sql.empty() ? nullptr : &fts5);
+  }
+};
+
 void RunBuild(benchmark::State& state, const std::string& name, const SearchCriteria& criteria,
-              bool self_sorting, const std::string& sql) {
+              bool self_sorting, const std::string& sql, const FairQuery& fair) {
   Library& lib = OpenBenchLibrary();
   RawReader raw(lib.LibraryPath());
   ChunkedReader chunked(lib.LibraryPath());
@@ -104,6 +130,7 @@ void RunBuild(benchmark::State& state, const std::string& name, const SearchCrit
   SilentProgress progress;
   OkPrompts prompts;
   Stopwatch lib_time, raw_time;
+  FairTimes fair_time;
   size_t entries = 0;
   for (auto _ : state) {
     RecordList list;
@@ -118,33 +145,40 @@ void RunBuild(benchmark::State& state, const std::string& name, const SearchCrit
     int64_t rows = 0;
     sqlite_time.time([&] { rows = sqlite.Run(sql); });
     if (rows != static_cast<int64_t>(entries)) std::abort();  // the same search
+    int64_t fts_rows = rows;
+    if (fair_time.Run(fair, &fts_rows) != rows || fts_rows != rows) std::abort();
     state.ResumeTiming();
   }
   state.counters["entries"] = static_cast<double>(entries);
   ReportScan(state, name, lib_time, raw_time, chunked_time, sqlite_time);
+  fair_time.Report(state, name, lib_time, fair);
 }
 
 void BM_BuildListNoCriteria(benchmark::State& state) {
-  RunBuild(state, "list, NO CRITERIA", {}, false, std::string("SELECT rowid, ") + kListColumns + " FROM items");
+  const std::string all = std::string("SELECT rowid, ") + kListColumns + " FROM items";
+  RunBuild(state, "list, NO CRITERIA", {}, false, all, {all, {}, {}, {}});
 }
 BENCHMARK(BM_BuildListNoCriteria)->Unit(benchmark::kMillisecond);
 
 void BM_BuildListNoCriteriaSelfSorting(benchmark::State& state) {
   RunBuild(state, "list, NO CRITERIA, self-sorting", {}, true,
-           std::string("SELECT rowid, ") + kListColumns + " FROM items ORDER BY upper(title), upper(artist)");
+           std::string("SELECT rowid, ") + kListColumns + " FROM items ORDER BY upper(title), upper(artist)",
+           {std::string("SELECT rowid, ") + kListColumns +
+                " FROM items ORDER BY title COLLATE NOCASE, artist COLLATE NOCASE",
+            {}, {}, {}});
 }
 BENCHMARK(BM_BuildListNoCriteriaSelfSorting)->Unit(benchmark::kMillisecond);
 
 void BM_BuildListAllFieldsNoMatch(benchmark::State& state) {
   RunBuild(state, "list, ALL FIELDS, no match", {search_by::AllFields, lock_type::TextAnywhere, "qzqzqz"},
-           false, SqliteAnchor::AllFieldsLike("QZQZQZ", kListColumns));
+           false, SqliteAnchor::AllFieldsLike("QZQZQZ", kListColumns), FairSearch("qzqzqz", kListColumns));
 }
 BENCHMARK(BM_BuildListAllFieldsNoMatch)->Unit(benchmark::kMillisecond);
 
 void BM_BuildListAllFieldsEveryMatch(benchmark::State& state) {
   // Every catalog number starts "CAT-".
   RunBuild(state, "list, ALL FIELDS, all match", {search_by::AllFields, lock_type::TextAnywhere, "cat-"},
-           false, SqliteAnchor::AllFieldsLike("CAT-", kListColumns));
+           false, SqliteAnchor::AllFieldsLike("CAT-", kListColumns), FairSearch("cat-", kListColumns));
 }
 BENCHMARK(BM_BuildListAllFieldsEveryMatch)->Unit(benchmark::kMillisecond);
 
@@ -155,6 +189,8 @@ void BM_NextLockNoMatch(benchmark::State& state) {
   SqliteAnchor& sqlite = SqliteAnchor::Get();
   const std::string sql = SqliteAnchor::AllFieldsLike("QZQZQZ", "title", true);
   const SearchCriteria criteria{search_by::AllFields, lock_type::TextAnywhere, "qzqzqz"};
+  const FairQuery fair = FairSearch("qzqzqz", "title", true);
+  FairTimes fair_time;
   Stopwatch lib_time, raw_time, chunked_time, sqlite_time;
   for (auto _ : state) {
     lib_time.time([&] {
@@ -166,9 +202,12 @@ void BM_NextLockNoMatch(benchmark::State& state) {
     sqlite_time.time([&] {
       if (sqlite.Run(sql) != 0) std::abort();
     });
+    int64_t fts_rows = 0;
+    if (fair_time.Run(fair, &fts_rows) != 0 || fts_rows != 0) std::abort();
     state.ResumeTiming();
   }
   ReportScan(state, "NEXT LOCK, no match", lib_time, raw_time, chunked_time, sqlite_time);
+  fair_time.Report(state, "NEXT LOCK, no match", lib_time, fair);
 }
 BENCHMARK(BM_NextLockNoMatch)->Unit(benchmark::kMillisecond);
 
@@ -205,6 +244,8 @@ void BM_ReformatList(benchmark::State& state) {
   ChunkedReader chunked(lib.LibraryPath());
   SqliteAnchor& sqlite = SqliteAnchor::Get();
   const std::string sql = std::string("SELECT rowid, ") + kListColumns + " FROM items";
+  const FairQuery fair{sql, {}, {}, {}};
+  FairTimes fair_time;
   Stopwatch lib_time, raw_time, chunked_time, sqlite_time;
   int header = 0;
   for (auto _ : state) {
@@ -217,9 +258,11 @@ void BM_ReformatList(benchmark::State& state) {
     raw_time.time([&] { raw.ReadAll(static_cast<int32_t>(list.size())); });
     chunked_time.time([&] { chunked.ReadAll(); });
     sqlite_time.time([&] { sqlite.Run(sql); });
+    fair_time.Run(fair, nullptr);
     state.ResumeTiming();
   }
   ReportScan(state, "reformat 32,000 lines", lib_time, raw_time, chunked_time, sqlite_time);
+  fair_time.Report(state, "reformat 32,000 lines", lib_time, fair);
 }
 BENCHMARK(BM_ReformatList)->Unit(benchmark::kMillisecond);
 
