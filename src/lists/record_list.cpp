@@ -16,6 +16,7 @@
 
 #include "common/ansi_text.h"
 #include "common/number_text.h"
+#include "lists/list_sort.h"
 #include "storage/byte_order.h"
 #include "storage/library_scan.h"
 
@@ -146,48 +147,6 @@ char* PutColumn(char* out, const Fields& r, int code, int w) {
     }
   }
   return out;
-}
-
-// Upper-cased copies of the lines (in one block), ordered with a plain byte
-// comparison: the same order as AnsiCompareNoCase, at a fraction of the cost
-// per comparison. Each key's first eight bytes, as one big-endian number, settle
-// most comparisons; equal keys keep their order (the index decides), as a
-// stable sort would.
-std::vector<size_t> SortedOrder(const std::vector<ListEntry>& entries) {
-  size_t total = 0;
-  for (const ListEntry& e : entries) total += e.line.size();
-  std::unique_ptr<char[]> upper(new char[total + 1]);
-  // The key's text travels with it: a comparison reads no other array.
-  struct Key {
-    uint64_t head;
-    const char* text;
-    uint32_t size;
-    uint32_t index;
-  };
-  std::vector<Key> keys;
-  keys.reserve(entries.size());
-  char* at = upper.get();
-  for (const ListEntry& e : entries) {
-    AnsiUpperCopy(at, e.line.data(), e.line.size());
-    uint64_t head = 0;
-    const size_t n = std::min<size_t>(e.line.size(), 8);
-    for (size_t i = 0; i < 8; ++i) head = (head << 8) | (i < n ? static_cast<unsigned char>(at[i]) : 0u);
-    keys.push_back({head, at, static_cast<uint32_t>(e.line.size()), static_cast<uint32_t>(keys.size())});
-    at += e.line.size();
-  }
-  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-    if (a.head != b.head) return a.head < b.head;
-    // Equal heads: equal first bytes, up to eight of them (a shorter key's
-    // zeros may stand for its end, so only full heads are skipped).
-    const size_t skip = a.size >= 8 && b.size >= 8 ? 8 : 0;
-    const int c = std::string_view(a.text + skip, a.size - skip).compare(std::string_view(b.text + skip, b.size - skip));
-    if (c != 0) return c < 0;
-    return a.index < b.index;
-  });
-  std::vector<size_t> order;
-  order.reserve(entries.size());
-  for (const Key& k : keys) order.push_back(k.index);
-  return order;
 }
 
 // Drops the entries not marked, the others keeping their order.
@@ -439,14 +398,6 @@ std::string CaptionText(int32_t entry_count, int32_t record_count) {
          NumberText(static_cast<int64_t>(record_count)) + "  Records Listed";
 }
 
-void SortEntries(std::vector<ListEntry>& entries) {
-  std::vector<size_t> order = SortedOrder(entries);
-  std::vector<ListEntry> sorted;
-  sorted.reserve(entries.size());
-  for (size_t i : order) sorted.push_back(std::move(entries[i]));
-  entries = std::move(sorted);
-}
-
 RecordList& RecordList::operator=(const RecordList& other) {
   if (this == &other) return *this;
   self_sorting_ = other.self_sorting_;
@@ -562,7 +513,7 @@ void RecordList::Sort(Progress& progress) {
   const int64_t count = static_cast<int64_t>(entries_.size());
   // The gauge keeps its two halves: taking the lines in, giving them back.
   for (int64_t p = 0; p < count; ++p) progress.set_percent(static_cast<int>(p * 50 / count));
-  std::vector<size_t> order = SortedOrder(entries_);
+  std::vector<size_t> order = SortedListOrder(entries_);
   std::vector<ListEntry> sorted;
   sorted.reserve(entries_.size());
   for (int64_t p = 0; p < count; ++p) {

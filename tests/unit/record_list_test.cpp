@@ -312,25 +312,32 @@ TEST_F(RecordListTest, ReformatUnderAnotherHeaderAndSortWhenAsked) {
 // holding NUL bytes and bytes 128-255.
 TEST(SortEntries, EqualsAStableSortByCaseBlindComparison) {
   std::mt19937 rng(32000);
-  const std::string heads[] = {"", "Blue Riv", "BLUE RIVER ", "blue river x", "\xE9t\xE9", "\xC9T\xC9", "a"};
-  for (int round = 0; round < 200; ++round) {
-    std::vector<std::string> lines;
-    for (int i = static_cast<int>(rng() % 60); i > 0; --i) {
-      std::string line = heads[rng() % std::size(heads)];
-      for (int k = static_cast<int>(rng() % 4); k > 0; --k) {
-        const unsigned pick = rng() % 4;
-        line += pick == 0 ? '\0' : pick == 1 ? static_cast<char>(128 + rng() % 128) : static_cast<char>('a' + rng() % 3);
+  // Heads sharing eight bytes and more (and ending inside them), so that long
+  // lists go past the first eight bytes of the key, some of them many times.
+  const std::string heads[] = {"", "Blue Riv", "BLUE RIVER ", "blue river x", "\xE9t\xE9", "\xC9T\xC9", "a",
+                               "blue river blue river blue", "BLUE RIVER BLUE RIVER BLUE RIVER", "Blue Rive"};
+  // Short lists, and lists long enough to be sorted by the heads of their keys.
+  for (const int most : {60, 3000}) {
+    for (int round = 0; round < (most > 100 ? 40 : 200); ++round) {
+      std::vector<std::string> lines;
+      for (int i = static_cast<int>(rng() % most); i > 0; --i) {
+        std::string line = heads[rng() % std::size(heads)];
+        for (int k = static_cast<int>(rng() % 4); k > 0; --k) {
+          const unsigned pick = rng() % 4;
+          line += pick == 0 ? '\0' : pick == 1 ? static_cast<char>(128 + rng() % 128) : static_cast<char>('a' + rng() % 3);
+        }
+        lines.push_back(line);
       }
-      lines.push_back(line);
+      std::vector<ListEntry> entries;
+      for (size_t i = 0; i < lines.size(); ++i) entries.push_back({lines[i], static_cast<int32_t>(i + 1)});
+      std::vector<ListEntry> want = entries;
+      std::stable_sort(want.begin(), want.end(),
+                       [](const ListEntry& a, const ListEntry& b) { return AnsiCompareNoCase(a.line, b.line) < 0; });
+      SortEntries(entries);
+      ASSERT_EQ(entries.size(), want.size());
+      for (size_t i = 0; i < want.size(); ++i)
+        ASSERT_EQ(entries[i].record, want[i].record) << "list of up to " << most << ", round " << round;
     }
-    std::vector<ListEntry> entries;
-    for (size_t i = 0; i < lines.size(); ++i) entries.push_back({lines[i], static_cast<int32_t>(i + 1)});
-    std::vector<ListEntry> want = entries;
-    std::stable_sort(want.begin(), want.end(),
-                     [](const ListEntry& a, const ListEntry& b) { return AnsiCompareNoCase(a.line, b.line) < 0; });
-    SortEntries(entries);
-    ASSERT_EQ(entries.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(entries[i].record, want[i].record) << "round " << round;
   }
 }
 
