@@ -5,8 +5,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <string>
 
 #include "bench_library.h"
@@ -85,14 +88,32 @@ void BM_DeleteFirstRecord(benchmark::State& state) {
   const BenchLibrary& bl = BenchLibrary::Get();
   const std::string lib_path = bl.Scratch("delete-library.ZOR");
   const std::string raw_path = bl.Scratch("delete-raw.ZOR");
+  const std::string span_path = bl.Scratch("delete-span.ZOR");
   const int32_t count = bl.record_count();
-  Stopwatch lib_time, raw_time;
+  Stopwatch lib_time, raw_time, span_time;
   SilentProgress progress;
   uint8_t buf[kRec];
+  // The same shift as the fewest calls can do it: slots read and written in
+  // spans of up to 128 KB, each record moved down one slot in memory.
+  constexpr int32_t kSpan = 128 * 1024 / 1500 - 1;
+  std::vector<uint8_t> span(static_cast<size_t>(kSpan + 1) * 1500);
+  auto span_shift = [&](int fd) {
+    for (int32_t i = 1; i < count;) {
+      const int32_t k = std::min(kSpan, count - i);
+      const size_t want = static_cast<size_t>(k) * 1500 + kRec;
+      if (::pread(fd, span.data(), want, SlotOffset(i)) != static_cast<ssize_t>(want)) std::abort();
+      for (int32_t j = 0; j < k; ++j) std::memcpy(&span[static_cast<size_t>(j) * 1500], &span[static_cast<size_t>(j + 1) * 1500], kRec);
+      const size_t out = static_cast<size_t>(k - 1) * 1500 + kRec;
+      if (::pwrite(fd, span.data(), out, SlotOffset(i)) != static_cast<ssize_t>(out)) std::abort();
+      i += k;
+    }
+    RawHeaderRewrite(fd, count - 1);
+  };
   for (auto _ : state) {
     state.PauseTiming();
     bl.CopyTo(lib_path);
     bl.CopyTo(raw_path);
+    bl.CopyTo(span_path);
     Library lib;
     lib.EditMode = true;
     if (Status s = lib.OpenLibraryFile(lib_path); !s) {
@@ -122,9 +143,13 @@ void BM_DeleteFirstRecord(benchmark::State& state) {
       RawHeaderRewrite(fd, count - 1);
     });
     ::close(fd);
+    const int span_fd = OpenOrDie(span_path, O_RDWR);
+    span_time.time([&] { span_shift(span_fd); });
+    ::close(span_fd);
     state.ResumeTiming();
   }
   ReportRatio(state, "DeleteRecord of record 1", lib_time, raw_time);
+  if (span_time.seconds() > 0) state.counters["span_ratio"] = lib_time.seconds() / span_time.seconds();
 }
 BENCHMARK(BM_DeleteFirstRecord)->Unit(benchmark::kMillisecond)->Iterations(10);
 
