@@ -23,6 +23,44 @@ int FileOps::close(int fd) { return ::close(fd); }
 int FileOps::rename(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()); }
 int FileOps::unlink(const std::string& path) { return ::unlink(path.c_str()); }
 
+int FileOps::fsync_folder(const std::string& folder) {
+  const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return -1;
+  const int r = ::fsync(dfd);
+  const int err = errno;
+  ::close(dfd);
+  errno = err;
+  return r;
+}
+
+int FileOps::copy_attributes(const std::string& from, int to_fd) {
+  const int from_fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (from_fd < 0) return -1;
+  int result = 0, err = 0;
+  auto failed = [&] {
+    if (result == 0) result = -1, err = errno;
+  };
+  ssize_t n = ::flistxattr(from_fd, nullptr, 0);
+  std::vector<char> names(n > 0 ? static_cast<size_t>(n) : 0);
+  if (n > 0) n = ::flistxattr(from_fd, names.data(), names.size());
+  if (n < 0) failed();
+  for (ssize_t i = 0; n > 0 && i < n;) {
+    const char* name = names.data() + i;
+    ssize_t size = ::fgetxattr(from_fd, name, nullptr, 0);
+    if (size >= 0) {
+      std::vector<char> value(static_cast<size_t>(size));
+      size = ::fgetxattr(from_fd, name, value.data(), value.size());
+      if (size < 0 || ::fsetxattr(to_fd, name, value.data(), static_cast<size_t>(size), 0) != 0) failed();
+    } else {
+      failed();
+    }
+    i += static_cast<ssize_t>(std::strlen(name)) + 1;
+  }
+  ::close(from_fd);
+  errno = err;
+  return result;
+}
+
 FileOps& SystemFileOps() {
   static FileOps ops;
   return ops;
@@ -41,29 +79,6 @@ std::filesystem::path ReplacedFile(const std::filesystem::path& path) {
 }
 
 namespace {
-
-// Extended attributes (labels, tags) go with the contents where the file
-// system keeps them; where it does not, there is nothing to lose.
-void CopyExtendedAttributes(const std::filesystem::path& from, int to_fd) {
-  int from_fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (from_fd < 0) return;
-  ssize_t n = ::flistxattr(from_fd, nullptr, 0);
-  if (n > 0) {
-    std::vector<char> names(static_cast<size_t>(n));
-    n = ::flistxattr(from_fd, names.data(), names.size());
-    for (ssize_t i = 0; n > 0 && i < n;) {
-      const char* name = names.data() + i;
-      ssize_t size = ::fgetxattr(from_fd, name, nullptr, 0);
-      if (size >= 0) {
-        std::vector<char> value(static_cast<size_t>(size));
-        size = ::fgetxattr(from_fd, name, value.data(), value.size());
-        if (size >= 0) ::fsetxattr(to_fd, name, value.data(), static_cast<size_t>(size), 0);
-      }
-      i += static_cast<ssize_t>(std::strlen(name)) + 1;
-    }
-  }
-  ::close(from_fd);
-}
 
 std::filesystem::path FolderOf(const std::filesystem::path& file) {
   std::filesystem::path dir = file.parent_path();
@@ -112,7 +127,9 @@ int StagedFile::Seal() {
     // replacing their own file keeps it theirs either way.
     if (::fchown(fd_, uid_, gid_) != 0) (void)::fchown(fd_, static_cast<uid_t>(-1), gid_);
     ::fchmod(fd_, mode_);  // after the owner: a new owner clears the set-id bits
-    CopyExtendedAttributes(target_, fd_);
+    // Extended attributes go with the contents where the file system keeps
+    // them; where it does not, there is nothing to lose.
+    (void)ops_.copy_attributes(target_.string(), fd_);
   }
   int err = 0;
   if (ops_.fsync(fd_) != 0) err = errno;
@@ -132,11 +149,7 @@ int StagedFile::PutInPlace() {
   temp_.clear();
   // Make the rename itself durable; a folder that cannot be flushed does not
   // make the write fail.
-  int dfd = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  (void)ops_.fsync_folder(FolderOf(target_).string());
   return 0;
 }
 

@@ -17,7 +17,8 @@
 namespace vantrel {
 
 // The system calls a whole-file write makes; tests substitute one that fails
-// at the n-th write, at the flush or at the rename.
+// at the n-th write, at the flush, at the rename, at the folder's flush or at
+// copying the attributes.
 class FileOps {
  public:
   virtual ~FileOps() = default;
@@ -29,6 +30,13 @@ class FileOps {
   virtual int close(int fd);
   virtual int rename(const std::string& from, const std::string& to);
   virtual int unlink(const std::string& path);
+  // Flushes the folder, so a rename in it survives a power cut. 0, or -1 with
+  // errno; a failure leaves the new file in place and the write done.
+  virtual int fsync_folder(const std::string& folder);
+  // Gives the open file `to_fd` the extended attributes of the file at `from`
+  // (labels, tags). 0, or -1 with errno; a file system without them, or a
+  // failure, leaves the new file without them and the write goes on.
+  virtual int copy_attributes(const std::string& from, int to_fd);
 };
 FileOps& SystemFileOps();
 

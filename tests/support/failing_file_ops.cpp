@@ -28,4 +28,22 @@ int FailingFileOps::rename(const std::string& from, const std::string& to) {
   return FileOps::rename(from, to);
 }
 
+int FailingFileOps::fsync_folder(const std::string& folder) {
+  folders_flushed.push_back(folder);
+  if (fail_folder_fsync) {
+    errno = EIO;
+    return -1;
+  }
+  return FileOps::fsync_folder(folder);
+}
+
+int FailingFileOps::copy_attributes(const std::string& from, int to_fd) {
+  attributes_copied_from.push_back(from);
+  if (fail_attribute_copy) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return FileOps::copy_attributes(from, to_fd);
+}
+
 }  // namespace vantrel::testing
