@@ -42,10 +42,11 @@ class Converter {
   }
 
   // Converts `in` (the converter loaded); on a character the target cannot
-  // hold calls on_bad with the remaining input, which returns how many bytes
-  // to skip (0 = give up).
+  // hold, or one cut off at the end, calls on_bad with the remaining input,
+  // which returns how many bytes to skip (0 = stop there). Returns how many
+  // bytes were left unconverted.
   template <typename OnBad>
-  bool convert(std::string_view in, std::string& out, OnBad on_bad) {
+  size_t convert(std::string_view in, std::string& out, OnBad on_bad) {
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     char* src = const_cast<char*>(in.data());
     size_t left = in.size();
@@ -58,13 +59,13 @@ class Converter {
       if (r == static_cast<size_t>(-1)) {
         if (errno == E2BIG) continue;
         size_t skip = on_bad(std::string_view(src, left), out);
-        if (skip == 0) return false;
+        if (skip == 0) return left;
         src += skip;
         left -= skip;
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
       }
     }
-    return true;
+    return 0;
   }
 
  private:
@@ -81,6 +82,13 @@ struct Codec {
   CodecLoader load = iconv_open;
   Converter to_utf8{"UTF-8", "WINDOWS-1252"};
   Converter from_utf8{"WINDOWS-1252", "UTF-8"};
+  Converter to_utf16{"UTF-16LE", "WINDOWS-1252"};
+  Converter utf16le{"UTF-8", "UTF-16LE"};
+  Converter utf16be{"UTF-8", "UTF-16BE"};
+
+  void drop() {
+    for (Converter* c : {&to_utf8, &from_utf8, &to_utf16, &utf16le, &utf16be}) c->drop();
+  }
 };
 
 Codec& TheCodec() {
@@ -94,57 +102,124 @@ bool IsAscii(std::string_view s) {
   return true;
 }
 
-enum class Converted { Done, Refused, NoCodec };
+// What a conversion came to: done (`left` bytes at the end unconverted, where
+// the handler stopped), or no converter.
+struct Converted {
+  bool codec = true;
+  size_t left = 0;
+};
 
-// ASCII is the same bytes in both encodings and needs no converter at all.
+// ASCII is the same bytes in Windows-1252 and UTF-8 and needs no converter at
+// all (`ascii_same`); UTF-16 always does.
 template <typename OnBad>
-Converted Convert(Converter Codec::*which, std::string_view in, std::string& out, OnBad on_bad) {
-  if (IsAscii(in)) {
+Converted Convert(Converter Codec::*which, std::string_view in, std::string& out, OnBad on_bad,
+                  bool ascii_same = true) {
+  if (ascii_same && IsAscii(in)) {
     out.append(in);
-    return Converted::Done;
+    return {};
   }
   Codec& codec = TheCodec();
   std::lock_guard<std::mutex> lock(codec.mu);
   Converter& c = codec.*which;
-  if (!c.load(codec.load)) return Converted::NoCodec;
-  return c.convert(in, out, on_bad) ? Converted::Done : Converted::Refused;
+  if (!c.load(codec.load)) return {false, in.size()};
+  return {true, c.convert(in, out, on_bad)};
 }
 
-void AppendUtf8(std::string& out, unsigned cp) {
+void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {
     out += static_cast<char>(0xC0 | (cp >> 6));
     out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
+  } else if (cp < 0x10000) {
     out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
 
-// Length of the UTF-8 sequence at the start of s, 0 if malformed.
-size_t Utf8Length(std::string_view s, unsigned* cp) {
-  auto b = static_cast<unsigned char>(s[0]);
-  size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-  if (len == 0 || len > s.size()) return 0;
-  unsigned v = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-  for (size_t i = 1; i < len; ++i) {
-    auto c = static_cast<unsigned char>(s[i]);
-    if ((c >> 6) != 2) return 0;
+void AppendUtf16Le(std::string& out, char16_t unit) {
+  out += static_cast<char>(unit & 0xFF);
+  out += static_cast<char>(unit >> 8);
+}
+
+// The five bytes Windows-1252 leaves undefined travel as the C1 controls of
+// the same value.
+bool IsUndefinedInCodePage(char32_t cp) { return cp == 0x81 || cp == 0x8D || cp == 0x8F || cp == 0x90 || cp == 0x9D; }
+
+bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+
+}  // namespace
+
+size_t Utf8Sequence(std::string_view s, size_t i, char32_t& cp) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  size_t len;
+  char32_t v;
+  if (b < 0x80) {
+    cp = b;
+    return 1;
+  } else if (b >= 0xC2 && b <= 0xDF) {
+    len = 2, v = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    len = 3, v = b & 0x0F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    len = 4, v = b & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + len > s.size()) return 0;
+  for (size_t k = 1; k < len; ++k) {
+    const auto c = static_cast<unsigned char>(s[i + k]);
+    if ((c & 0xC0) != 0x80) return 0;
     v = (v << 6) | (c & 0x3F);
   }
-  *cp = v;
+  if ((len == 3 && (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF))) || (len == 4 && (v < 0x10000 || v > 0x10FFFF)))
+    return 0;
+  cp = v;
   return len;
 }
 
-}  // namespace
+void Utf8Check::Feed(std::string_view bytes) {
+  for (const char ch : bytes) {
+    if (!valid_) return;
+    const auto c = static_cast<unsigned char>(ch);
+    if (need_ == 0) {
+      if (c < 0x80) continue;
+      high_ = true;
+      if (c >= 0xC2 && c <= 0xDF) {
+        need_ = 1, len_ = 2, cp_ = c & 0x1F;
+      } else if (c >= 0xE0 && c <= 0xEF) {
+        need_ = 2, len_ = 3, cp_ = c & 0x0F;
+      } else if (c >= 0xF0 && c <= 0xF4) {
+        need_ = 3, len_ = 4, cp_ = c & 0x07;
+      } else {
+        valid_ = false;
+      }
+      continue;
+    }
+    if ((c & 0xC0) != 0x80) {
+      valid_ = false;
+      return;
+    }
+    cp_ = (cp_ << 6) | (c & 0x3F);
+    if (--need_ == 0 && ((len_ == 3 && (cp_ < 0x800 || (cp_ >= 0xD800 && cp_ <= 0xDFFF))) ||
+                         (len_ == 4 && (cp_ < 0x10000 || cp_ > 0x10FFFF))))
+      valid_ = false;
+  }
+}
 
 Status AnsiCodecStatus() {
   Codec& codec = TheCodec();
   std::lock_guard<std::mutex> lock(codec.mu);
   std::string why;
-  if (codec.to_utf8.load(codec.load, &why) && codec.from_utf8.load(codec.load, &why)) return Status::Ok();
+  if (codec.to_utf8.load(codec.load, &why) && codec.from_utf8.load(codec.load, &why) &&
+      codec.to_utf16.load(codec.load, &why))
+    return Status::Ok();
   return Status::Error("the system cannot convert Windows-1252 text (" + why + ").");
 }
 
@@ -152,8 +227,7 @@ void SetCodecLoader(CodecLoader loader) {
   Codec& codec = TheCodec();
   std::lock_guard<std::mutex> lock(codec.mu);
   codec.load = loader ? loader : iconv_open;
-  codec.to_utf8.drop();
-  codec.from_utf8.drop();
+  codec.drop();
 }
 
 std::string AnsiToUtf8(std::string_view ansi) {
@@ -163,7 +237,7 @@ std::string AnsiToUtf8(std::string_view ansi) {
     AppendUtf8(o, static_cast<unsigned char>(rest[0]));
     return 1;
   });
-  if (done == Converted::NoCodec)
+  if (!done.codec)
     for (char c : ansi) AppendUtf8(out, static_cast<unsigned char>(c) < 0x80 ? static_cast<unsigned char>(c) : 0xFFFD);
   return out;
 }
@@ -171,26 +245,105 @@ std::string AnsiToUtf8(std::string_view ansi) {
 std::optional<std::string> Utf8ToAnsi(std::string_view utf8, std::string* bad) {
   std::string out;
   out.reserve(utf8.size());
-  const Converted done = Convert(&Codec::from_utf8, utf8, out, [bad](std::string_view rest, std::string& o) -> size_t {
-    unsigned cp = 0;
-    size_t len = Utf8Length(rest, &cp);
-    // The undefined bytes of the code page travel as C1 controls (see AnsiToUtf8).
-    if (len == 2 && (cp == 0x81 || cp == 0x8D || cp == 0x8F || cp == 0x90 || cp == 0x9D)) {
+  auto first_bad = [bad](std::string_view rest) {
+    char32_t cp = 0;
+    const size_t len = Utf8Sequence(rest, 0, cp);
+    if (bad) *bad = std::string(rest.substr(0, len ? len : 1));
+  };
+  const Converted done = Convert(&Codec::from_utf8, utf8, out, [&](std::string_view rest, std::string& o) -> size_t {
+    char32_t cp = 0;
+    const size_t len = Utf8Sequence(rest, 0, cp);
+    if (len == 2 && IsUndefinedInCodePage(cp)) {
       o += static_cast<char>(cp);
       return len;
     }
-    if (bad) *bad = len ? std::string(rest.substr(0, len)) : std::string(rest.substr(0, 1));
+    first_bad(rest);
     return 0;
   });
-  if (done == Converted::NoCodec && bad) {
+  if (!done.codec) {
     size_t i = 0;
     while (static_cast<unsigned char>(utf8[i]) < 0x80) ++i;
-    unsigned cp = 0;
-    const size_t len = Utf8Length(utf8.substr(i), &cp);
-    *bad = std::string(utf8.substr(i, len ? len : 1));
+    first_bad(utf8.substr(i));
   }
-  if (done != Converted::Done) return std::nullopt;
+  if (!done.codec || done.left > 0) return std::nullopt;
   return out;
+}
+
+int32_t AppendUtf8AsAnsi(std::string& out, std::string_view utf8, char stand_in) {
+  int32_t replaced = 0;
+  const Converted done = Convert(&Codec::from_utf8, utf8, out, [&](std::string_view rest, std::string& o) -> size_t {
+    char32_t cp = 0;
+    const size_t len = Utf8Sequence(rest, 0, cp);
+    if (len == 2 && IsUndefinedInCodePage(cp)) {
+      o += static_cast<char>(cp);
+    } else {
+      o += stand_in;
+      ++replaced;
+    }
+    return len ? len : 1;
+  });
+  if (!done.codec) {
+    for (size_t i = 0; i < utf8.size();) {
+      char32_t cp = 0;
+      const size_t len = Utf8Sequence(utf8, i, cp);
+      if (len == 1) {
+        out += utf8[i];
+      } else {
+        out += stand_in;
+        ++replaced;
+      }
+      i += len ? len : 1;
+    }
+  }
+  return replaced;
+}
+
+std::u16string AnsiToUtf16(std::string_view ansi) {
+  std::string le;
+  le.reserve(2 * ansi.size());
+  const Converted done = Convert(
+      &Codec::to_utf16, ansi, le,
+      [](std::string_view rest, std::string& o) -> size_t {
+        AppendUtf16Le(o, static_cast<unsigned char>(rest[0]));
+        return 1;
+      },
+      false);
+  if (!done.codec) {
+    le.clear();
+    for (char c : ansi) AppendUtf16Le(le, static_cast<unsigned char>(c) < 0x80 ? static_cast<unsigned char>(c) : 0xFFFD);
+  }
+  std::u16string out(le.size() / 2, u'\0');
+  for (size_t k = 0; k < out.size(); ++k)
+    out[k] = static_cast<char16_t>(static_cast<unsigned char>(le[2 * k]) | static_cast<unsigned char>(le[2 * k + 1]) << 8);
+  return out;
+}
+
+size_t AppendUtf16AsUtf8(std::string& out, std::string_view utf16, Utf16Order order, bool last) {
+  const bool big = order == Utf16Order::BigEndian;
+  auto unit = [big](std::string_view s, size_t at) {
+    const auto a = static_cast<unsigned char>(s[at]), b = static_cast<unsigned char>(s[at + 1]);
+    return static_cast<char16_t>(big ? (a << 8 | b) : (b << 8 | a));
+  };
+  // A unit cut off, or a high surrogate whose pair is still to come, waits;
+  // any other surrogate without its pair is U+FFFD.
+  auto on_bad = [&](std::string_view rest, std::string& o) -> size_t {
+    if (rest.size() < 2 || (IsHighSurrogate(unit(rest, 0)) && rest.size() < 4)) return 0;
+    AppendUtf8(o, 0xFFFD);
+    return 2;
+  };
+  Converted done = Convert(big ? &Codec::utf16be : &Codec::utf16le, utf16, out, on_bad, false);
+  if (!done.codec) {
+    size_t at = 0;
+    for (; at + 1 < utf16.size(); at += 2) {
+      const char16_t u = unit(utf16, at);
+      AppendUtf8(out, u < 0x80 ? char32_t{u} : char32_t{0xFFFD});
+    }
+    done.left = utf16.size() - at;
+  }
+  if (!last || done.left == 0) return done.left;
+  // The end of the text: a high surrogate stands alone, an odd byte is dropped.
+  if (done.left >= 2) AppendUtf8(out, 0xFFFD);
+  return 0;
 }
 
 char AnsiUpperChar(char c) {

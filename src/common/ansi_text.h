@@ -4,6 +4,7 @@
 #include <iconv.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,46 @@ std::string AnsiToUtf8(std::string_view ansi);
 // UTF-8 to Windows-1252. Empty optional when some character has no Windows-1252
 // form (or the UTF-8 is malformed); `bad` then receives the first such character.
 std::optional<std::string> Utf8ToAnsi(std::string_view utf8, std::string* bad = nullptr);
+
+// UTF-8 to Windows-1252 that never refuses: each character the code page cannot
+// hold, and each malformed byte, becomes `stand_in`. Appends to `out`; returns
+// how many were replaced. A caller that cuts the text to a width afterwards
+// passes a stand-in the text never holds (NUL) to find the replaced characters
+// it keeps. Without the converters every character beyond ASCII is replaced.
+int32_t AppendUtf8AsAnsi(std::string& out, std::string_view utf8, char stand_in = '?');
+
+// Windows-1252 to UTF-16 code units, one per byte (the undefined five as the C1
+// control of the same value, as AnsiToUtf8); U+FFFD for every byte beyond
+// ASCII without the converters.
+std::u16string AnsiToUtf16(std::string_view ansi);
+
+enum class Utf16Order { LittleEndian, BigEndian };
+// UTF-16 to UTF-8, appended to `out`; a surrogate without its pair becomes
+// U+FFFD. For text that comes in pieces: returns how many bytes at the end of
+// `utf16` wait for the next piece (an odd byte, or a high surrogate whose pair
+// may follow, at most 3), to be put before it. With `last` nothing waits: an
+// odd byte is no character and a lone high surrogate becomes U+FFFD. Without
+// the converters ASCII still converts and every other unit becomes U+FFFD.
+size_t AppendUtf16AsUtf8(std::string& out, std::string_view utf16, Utf16Order order, bool last);
+
+// Length of the well-formed UTF-8 sequence at s[i] (its character in `cp`), 0
+// when malformed (overlong forms, surrogates and values past U+10FFFF included).
+size_t Utf8Sequence(std::string_view s, size_t i, char32_t& cp);
+
+// Whether bytes fed in pieces are valid UTF-8 so far and hold a byte above 127.
+class Utf8Check {
+ public:
+  void Feed(std::string_view bytes);
+  bool valid() const { return valid_; }
+  bool high() const { return high_; }
+  // No sequence is left open at the end of what was fed.
+  bool complete() const { return need_ == 0; }
+
+ private:
+  bool valid_ = true, high_ = false;
+  int need_ = 0, len_ = 0;
+  char32_t cp_ = 0;
+};
 
 // Upper case in Windows-1252: ASCII letters, the accented Latin-1 letters and
 // the š/œ/ž/ÿ of the 0x80 block; ß and the rest stay.

@@ -13,22 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Unicode characters of the 0x80..0x9F block of Windows-1252 (0: undefined
-// there, carried as the C1 control of the same value, as AnsiToUtf8 does).
-constexpr char16_t kHighBlock[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-// The Windows-1252 byte of a character, or -1 when the code page has none.
-int AnsiByte(char32_t cp) {
-  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
-  if (cp < 0xA0) return kHighBlock[cp - 0x80] == 0 ? static_cast<int>(cp) : -1;
-  for (int i = 0; i < 32; ++i)
-    if (kHighBlock[i] == cp) return 0x80 + i;
-  return -1;
-}
-
 Status NotTrue() { return Status::Error(kCsvNotTrueText); }
 
 // Stands in for a character with no Windows-1252 form until the field is cut to
@@ -42,27 +26,7 @@ int32_t AppendAnsi(std::string& out, std::string_view bytes, CsvEncoding encodin
     out.append(bytes);
     return 0;
   }
-  int32_t unmappable = 0;
-  size_t i = 0;
-  while (i < bytes.size()) {
-    // Runs of plain ASCII go across whole.
-    size_t j = i;
-    while (j < bytes.size() && static_cast<unsigned char>(bytes[j]) < 0x80) ++j;
-    out.append(bytes.data() + i, j - i);
-    i = j;
-    if (i == bytes.size()) break;
-    char32_t cp = 0;
-    const size_t n = Utf8Sequence(bytes, i, cp);
-    const int b = n ? AnsiByte(cp) : -1;
-    if (b < 0) {
-      out += stand_in;
-      ++unmappable;
-    } else {
-      out += static_cast<char>(b);
-    }
-    i += n ? n : 1;
-  }
-  return unmappable;
+  return AppendUtf8AsAnsi(out, bytes, stand_in);
 }
 
 // Each stand-in becomes "?"; those among the first `kept` bytes (what the

@@ -14,25 +14,11 @@ namespace {
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 Status NotTrue() { return Status::Error(kCsvNotTrueText); }
+
+Utf16Order OrderOf(CsvEncoding e) {
+  return e == CsvEncoding::Utf16Be ? Utf16Order::BigEndian : Utf16Order::LittleEndian;
+}
 
 }  // namespace
 
@@ -55,34 +41,6 @@ CsvEncodingGuess GuessCsvEncoding(std::string_view head) {
   if (nul_high_le * 16 >= pairs && nul_high_le > 2 * nul_high_be) return {CsvEncoding::Utf16Le, 0};
   if (nul_high_be * 16 >= pairs && nul_high_be > 2 * nul_high_le) return {CsvEncoding::Utf16Be, 0};
   return {};
-}
-
-size_t Utf8Sequence(std::string_view s, size_t i, char32_t& cp) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  size_t len;
-  char32_t v;
-  if (b < 0x80) {
-    cp = b;
-    return 1;
-  } else if (b >= 0xC2 && b <= 0xDF) {
-    len = 2, v = b & 0x1F;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    len = 3, v = b & 0x0F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    len = 4, v = b & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + len > s.size()) return 0;
-  for (size_t k = 1; k < len; ++k) {
-    const auto c = static_cast<unsigned char>(s[i + k]);
-    if ((c & 0xC0) != 0x80) return 0;
-    v = (v << 6) | (c & 0x3F);
-  }
-  if ((len == 3 && (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF))) || (len == 4 && (v < 0x10000 || v > 0x10FFFF)))
-    return 0;
-  cp = v;
-  return len;
 }
 
 CsvFileSource::CsvFileSource(std::filesystem::path path) : path_(std::move(path)) {}
@@ -119,35 +77,6 @@ Result<size_t> CsvMemorySource::Read(char* buf, size_t max) {
   return {n, Status::Ok()};
 }
 
-void CsvReader::Utf8Check::Feed(std::string_view bytes) {
-  for (const char ch : bytes) {
-    if (!valid) return;
-    const auto c = static_cast<unsigned char>(ch);
-    if (need == 0) {
-      if (c < 0x80) continue;
-      high = true;
-      if (c >= 0xC2 && c <= 0xDF) {
-        need = 1, len = 2, cp = c & 0x1F;
-      } else if (c >= 0xE0 && c <= 0xEF) {
-        need = 2, len = 3, cp = c & 0x0F;
-      } else if (c >= 0xF0 && c <= 0xF4) {
-        need = 3, len = 4, cp = c & 0x07;
-      } else {
-        valid = false;
-      }
-      continue;
-    }
-    if ((c & 0xC0) != 0x80) {
-      valid = false;
-      return;
-    }
-    cp = (cp << 6) | (c & 0x3F);
-    if (--need == 0 && ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-                        (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))))
-      valid = false;
-  }
-}
-
 CsvReader::CsvReader(CsvSource& source, std::optional<CsvEncoding> encoding, size_t chunk)
     : source_(source), asked_(encoding), chunk_(std::max<size_t>(chunk, 1)) {}
 
@@ -177,38 +106,27 @@ Status CsvReader::Decode(std::string_view piece) {
   if (!IsUtf16(encoding_)) {
     // NUL bytes: a binary file, or UTF-16 read as 8-bit text.
     if (piece.find('\0') != std::string_view::npos) return NotTrue();
-    if (utf8_.valid) utf8_.Feed(piece);
+    if (utf8_.valid()) utf8_.Feed(piece);
     buf_.append(piece);
     return Status::Ok();
   }
-  const bool big_endian = encoding_ == CsvEncoding::Utf16Be;
-  auto put = [&](unsigned a, unsigned b) -> bool {
-    const auto u = static_cast<char16_t>(big_endian ? (a << 8 | b) : (b << 8 | a));
-    if (high_ != 0) {
-      const char16_t h = high_;
-      high_ = 0;
-      if (u >= 0xDC00 && u <= 0xDFFF) {
-        AppendUtf8(buf_, 0x10000 + ((static_cast<char32_t>(h) - 0xD800) << 10) + (u - 0xDC00));
-        return true;
-      }
-      AppendUtf8(buf_, 0xFFFD);  // a lone surrogate, which no code page holds
-    }
-    if (u == 0) return false;
-    if (u >= 0xD800 && u <= 0xDBFF)
-      high_ = u;
-    else
-      AppendUtf8(buf_, u >= 0xDC00 && u <= 0xDFFF ? char32_t{0xFFFD} : char32_t{u});
-    return true;
-  };
-  size_t i = 0;
-  if (odd_ >= 0 && !piece.empty()) {
-    if (!put(static_cast<unsigned>(odd_), static_cast<unsigned char>(piece[0]))) return NotTrue();
-    odd_ = -1;
-    i = 1;
+  std::string_view units = piece;
+  if (!carry_.empty()) {
+    carry_.append(piece);
+    units = carry_;
   }
-  for (; i + 1 < piece.size(); i += 2)
-    if (!put(static_cast<unsigned char>(piece[i]), static_cast<unsigned char>(piece[i + 1]))) return NotTrue();
-  if (i < piece.size()) odd_ = static_cast<unsigned char>(piece[i]);
+  // A NUL character: a binary file, or 8-bit text read as UTF-16. What comes
+  // before it is still read.
+  size_t end = units.size();
+  for (size_t i = 0; i + 1 < units.size(); i += 2)
+    if (units[i] == '\0' && units[i + 1] == '\0') {
+      end = i;
+      break;
+    }
+  const bool nul = end < units.size();
+  const size_t left = AppendUtf16AsUtf8(buf_, units.substr(0, end), OrderOf(encoding_), nul);
+  if (nul) return NotTrue();
+  carry_ = std::string(units.substr(end - left));
   return Status::Ok();
 }
 
@@ -230,9 +148,9 @@ bool CsvReader::More() {
       if (Result<size_t> r = ReadRaw(); !r.status) status_ = std::move(r.status);
     } else {
       // A high surrogate at the very end stands alone; an odd last byte is no character.
-      if (high_ == 0) return false;
-      high_ = 0;
-      AppendUtf8(buf_, 0xFFFD);
+      if (carry_.empty()) return false;
+          (void)AppendUtf16AsUtf8(buf_, carry_, OrderOf(encoding_), true);
+      carry_.clear();
     }
   }
   return true;

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/ansi_text.h"
 #include "common/status.h"
 
 namespace vantrel {
@@ -46,10 +47,6 @@ struct CsvEncodingGuess {
 };
 // From the first bytes of a file.
 CsvEncodingGuess GuessCsvEncoding(std::string_view head);
-
-// Length of the well-formed UTF-8 sequence at s[i] (its character in `cp`), 0
-// when malformed (overlong forms, surrogates and values past U+10FFFF included).
-size_t Utf8Sequence(std::string_view s, size_t i, char32_t& cp);
 
 // Where the bytes come from, a piece at a time.
 class CsvSource {
@@ -98,7 +95,7 @@ class CsvReader {
   bool encoding_fixed() const { return mark_ > 0; }
   // Everything read so far is valid UTF-8 and some of it lies above 127
   // (8-bit encodings only).
-  bool looks_utf8() const { return utf8_.valid && utf8_.high && utf8_.need == 0; }
+  bool looks_utf8() const { return utf8_.valid() && utf8_.high() && utf8_.complete(); }
 
   // The record read last: the line it starts on (1-based) and its fields (quotes
   // and doubled quotes resolved, a line break inside quotes as CR LF).
@@ -108,14 +105,6 @@ class CsvReader {
   std::string_view field(size_t k) const;
 
  private:
-  // Consecutive bytes checked for UTF-8 across the pieces of the file.
-  struct Utf8Check {
-    bool valid = true, high = false;
-    int need = 0, len = 0;
-    char32_t cp = 0;
-    void Feed(std::string_view bytes);
-  };
-
   Status Start();
   Result<size_t> ReadRaw();  // one piece from the source appended to raw_
   // Decoded text at pos_ (false at the end of the file, or on a failure, then in status_).
@@ -136,10 +125,9 @@ class CsvReader {
   std::string buf_;  // decoded, from pos_ on
   size_t pos_ = 0;
   Status status_;  // the first failure ends the reading
-  Utf8Check utf8_;
+  Utf8Check utf8_;  // the bytes of an 8-bit file, checked across its pieces
   // UTF-16 carried from one piece to the next: an odd byte, a high surrogate.
-  int odd_ = -1;
-  char16_t high_ = 0;
+  std::string carry_;
   int64_t line_ = 1, record_line_ = 0;
   size_t record_bytes_ = 0;
   std::string text_;  // the record's fields one after another

@@ -299,6 +299,90 @@ TEST(AnsiTextTest, WithoutTheCodePageNothingThrowsAndNothingIsGuessed) {
   EXPECT_EQ(Utf8ToAnsi("caf\xC3\xA9"), "caf\xE9");
 }
 
+TEST(AnsiTextTest, LossyUtf8ToAnsiReplacesAndCountsWhatTheCodePageCannotHold) {
+  struct Case {
+    const char* what;
+    std::string utf8;
+    std::string ansi;  // with "#" as the stand-in
+    int32_t replaced;
+  } cases[] = {
+      {"ASCII as it is", "Blue Moon", "Blue Moon", 0},
+      {"the code page's own", "caf\xC3\xA9 \xE2\x82\xAC \xC5\xA0", "caf\xE9 \x80 \x8A", 0},
+      {"the undefined five as their bytes", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D", "\x81\x8D\x8F\x90\x9D", 0},
+      {"a character beyond it", "Ohm \xCE\xA9!", "Ohm #!", 1},
+      {"one beyond the plane", "a\xF0\x9F\x98\x80z", "a#z", 1},
+      {"a malformed byte each", "x\xFF\xC3(", "x##(", 2},
+      {"a cut-off sequence at the end", "ab\xE2\x82", "ab##", 2},
+      {"an overlong form, byte by byte", "\xC0\xAF", "##", 2},
+      {"an encoded surrogate", "\xED\xA0\x80.", "###.", 3},
+      {"a literal ? stays and is not counted", "?\xCE\xA9?", "?#?", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string out = "<";
+    EXPECT_EQ(AppendUtf8AsAnsi(out, c.utf8, '#'), c.replaced);
+    EXPECT_EQ(out, "<" + c.ansi);
+  }
+  std::string marked;
+  EXPECT_EQ(AppendUtf8AsAnsi(marked, "a\xCE\xA9", '\0'), 1);
+  EXPECT_EQ(marked, std::string("a\0", 2)) << "a NUL stand-in marks the place";
+}
+
+TEST(AnsiTextTest, Utf16ToUtf8InPiecesCarriesWhatIsCutOff) {
+  auto le = [](std::u16string_view units) {
+    std::string out;
+    for (char16_t u : units) out += static_cast<char>(u & 0xFF), out += static_cast<char>(u >> 8);
+    return out;
+  };
+  auto be = [&](std::u16string_view units) {
+    std::string out = le(units);
+    for (size_t i = 0; i + 1 < out.size(); i += 2) std::swap(out[i], out[i + 1]);
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Utf16Order order;
+    std::string utf8;
+  } cases[] = {
+      {"Latin and CJK", le(u"caf\u00E9,\u4E00"), Utf16Order::LittleEndian, "caf\xC3\xA9,\xE4\xB8\x80"},
+      {"big-endian", be(u"caf\u00E9,\u4E00"), Utf16Order::BigEndian, "caf\xC3\xA9,\xE4\xB8\x80"},
+      {"a surrogate pair", le(u"a\U0001F600b"), Utf16Order::LittleEndian, "a\xF0\x9F\x98\x80" "b"},
+      {"a lone high surrogate", le(u"a\xD800x"), Utf16Order::LittleEndian, "a\xEF\xBF\xBDx"},
+      {"a lone low surrogate", be(u"\xDC00x"), Utf16Order::BigEndian, "\xEF\xBF\xBDx"},
+      {"a high surrogate at the end", le(u"ab\xD83D"), Utf16Order::LittleEndian, "ab\xEF\xBF\xBD"},
+      {"an odd byte at the end", le(u"ab") + "c", Utf16Order::LittleEndian, "ab"},
+      {"a mark is a character", le(u"\uFEFFa"), Utf16Order::LittleEndian, "\xEF\xBB\xBF" "a"},
+  };
+  for (const Case& c : cases) {
+    // Whole, and cut at every place: what waits is put before the next piece.
+    for (size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+      SCOPED_TRACE(std::string(c.what) + ", cut at " + std::to_string(cut));
+      std::string out;
+      const std::string first = c.bytes.substr(0, cut);
+      const size_t left = AppendUtf16AsUtf8(out, first, c.order, false);
+      EXPECT_LE(left, 3u);
+      EXPECT_EQ(AppendUtf16AsUtf8(out, first.substr(cut - left) + c.bytes.substr(cut), c.order, true), 0u);
+      EXPECT_EQ(out, c.utf8);
+    }
+  }
+}
+
+TEST(AnsiTextTest, AnsiToUtf16GivesOneUnitForEachByte) {
+  EXPECT_EQ(AnsiToUtf16("caf\xE9 \x80\x8A\x9F\x81\xFF"), u"caf\u00E9 \u20AC\u0160\u0178\u0081\u00FF");
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  EXPECT_EQ(AnsiToUtf16(all).size(), 256u);
+  testing::MissingCodePage missing;
+  EXPECT_EQ(AnsiToUtf16("ok\xE9"), u"ok\uFFFD");
+  std::string out;
+  EXPECT_EQ(AppendUtf8AsAnsi(out, "ok\xC3\xA9"), 1);
+  EXPECT_EQ(out, "ok?");
+  out.clear();
+  EXPECT_EQ(AppendUtf16AsUtf8(out, std::string("o\0\xE9\0", 4), Utf16Order::LittleEndian, true), 0u);
+  EXPECT_EQ(out, "o\xEF\xBF\xBD");
+}
+
 TEST(AnsiTextTest, UpperCaseAndComparison) {
   EXPECT_EQ(AnsiUpper("abc \xE9\xFF\xDF\xF7\x9A"), "ABC \xC9\x9F\xDF\xF7\x8A");  // éÿß÷š
   EXPECT_EQ(AnsiCompareNoCase("audio", "AUDIO"), 0);

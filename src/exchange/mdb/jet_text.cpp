@@ -1,5 +1,6 @@
 #include "exchange/mdb/jet_text.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -8,19 +9,6 @@
 
 namespace vantrel::jet {
 namespace {
-
-// The one code point of a short UTF-8 text (what the codec gives for one byte).
-char16_t FirstCodePoint(const std::string& utf8, unsigned char fallback) {
-  if (utf8.empty()) return fallback;
-  const auto b0 = static_cast<unsigned char>(utf8[0]);
-  if (b0 < 0x80) return b0;
-  if ((b0 & 0xE0) == 0xC0 && utf8.size() >= 2)
-    return static_cast<char16_t>(((b0 & 0x1F) << 6) | (static_cast<unsigned char>(utf8[1]) & 0x3F));
-  if ((b0 & 0xF0) == 0xE0 && utf8.size() >= 3)
-    return static_cast<char16_t>(((b0 & 0x0F) << 12) | ((static_cast<unsigned char>(utf8[1]) & 0x3F) << 6) |
-                                 (static_cast<unsigned char>(utf8[2]) & 0x3F));
-  return fallback;
-}
 
 constexpr size_t kMinCompressed = 3;
 constexpr size_t kMaxCompressed = 1024;
@@ -37,10 +25,11 @@ const std::array<char16_t, 256>* Cp1252ToUtf16() {
   // Without the codec the bytes above 127 have no known character: no table,
   // rather than one that would write them wrong.
   if (!AnsiCodecStatus()) return nullptr;
-  for (int b = 0; b < 256; ++b) {
-    const char c = static_cast<char>(b);
-    table[b] = FirstCodePoint(AnsiToUtf8(std::string_view(&c, 1)), static_cast<unsigned char>(b));
-  }
+  std::string every_byte(256, '\0');
+  for (int b = 0; b < 256; ++b) every_byte[static_cast<size_t>(b)] = static_cast<char>(b);
+  const std::u16string units = AnsiToUtf16(every_byte);
+  if (units.size() != table.size()) return nullptr;
+  std::copy(units.begin(), units.end(), table.begin());
   built.store(true, std::memory_order_release);
   return &table;
 }
