@@ -8,10 +8,7 @@ QString UiText(std::string_view ansi) { return QString::fromStdString(AnsiToUtf8
 
 std::string SearchText(const QString& text) {
   std::string out;
-  for (QChar c : text) {
-    auto a = Utf8ToAnsi(QString(c).toStdString());
-    out += a && !a->empty() ? *a : std::string(1, '\x01');
-  }
+  (void)AppendUtf8AsAnsi(out, text.toStdString(), '\x01');
   return out;
 }
 

@@ -25,9 +25,9 @@ Result<std::string> FieldText(std::string_view utf8, const std::string& what) {
 // The first character of a UTF-8 text (empty when the text is).
 std::string_view FirstCharacter(std::string_view utf8) {
   if (utf8.empty()) return {};
-  const auto lead = static_cast<unsigned char>(utf8[0]);
-  size_t n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-  return utf8.substr(0, std::min(n, utf8.size()));
+  char32_t cp = 0;
+  const size_t n = Utf8Sequence(utf8, 0, cp);
+  return utf8.substr(0, n ? n : 1);
 }
 
 void Tell(Prompts& prompts, const Status& status, const char* tail = "") {
