@@ -12,6 +12,7 @@
 #include "common/loan_date.h"
 #include "app/start_window.h"
 #include "lists/record_list.h"
+#include "platform/alt_letters.h"
 #include "platform/busy_window.h"
 #include "platform/printer.h"
 #include "platform/services.h"
@@ -95,6 +96,7 @@ class Application : public QObject {
   PickLists pick_lists_;
   RecordList record_list_;
   TooltipSwitch tooltips_;
+  AltLetterGuard alt_letters_;
   // The one printer of the run: Printer Setup's choice holds until the end.
   std::unique_ptr<Printer> printer_;
   Services services_;

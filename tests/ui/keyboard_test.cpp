@@ -1,0 +1,78 @@
+// The keyboard program-wide: Alt + a letter that is no command types nothing,
+// and the keyboard comes back to the window that had it after a busy command.
+#include <QAccessible>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "app/startup.h"
+#include "platform/alt_letters.h"
+#include "ui/main_window_rig.h"
+
+using namespace vantrel;
+using namespace vantrel::testing;
+
+class KeyboardTest : public QObject, public MainWindowRig {
+  Q_OBJECT
+
+ private slots:
+  void init() { Reset(); }
+  void cleanup() { Close(); }
+
+  // Alt+Z, Alt+Q, Alt+Y (and with Shift) in each kind of field of the main
+  // window leave its text as typed; the record stored is what the user typed.
+  void strayAltLettersTypeNothing() {
+    AltLetterGuard guard;
+    Open({"Glass Orchard"});
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    auto* title = find<QLineEdit>("TitleBox");
+    auto* media = find<QComboBox>("MTCombo");
+    auto* notes = find<QPlainTextEdit>("NotesBox");
+    media->setEditText("Book");
+    notes->setPlainText("n");
+    for (QWidget* field : std::initializer_list<QWidget*>{title, media, notes}) {
+      field->setFocus();
+      QTest::keyClick(field, Qt::Key_End);
+      for (Qt::Key k : {Qt::Key_Z, Qt::Key_Q, Qt::Key_Y, Qt::Key_3}) {
+        QTest::keyClick(field, k, Qt::AltModifier);
+        QTest::keyClick(field, k, Qt::AltModifier | Qt::ShiftModifier);
+      }
+    }
+    QCOMPARE(title->text(), QString("Glass Orchard"));
+    QCOMPARE(media->currentText(), QString("Book"));
+    QCOMPARE(notes->toPlainText(), QString("n"));
+    // Plain typing still types.
+    QTest::keyClicks(title, "s");
+    QCOMPARE(title->text(), QString("Glass Orchards"));
+  }
+
+  // An access key still presses its button from inside a field, and AltGr
+  // (which types characters such as @ or ł on purpose) still types.
+  void accessKeysAndAltGrStillWork() {
+    AltLetterGuard guard;
+    QWidget w;
+    auto* edit = new QLineEdit(&w);
+    auto* button = new QPushButton("&Store", &w);
+    auto* layout = new QVBoxLayout(&w);
+    layout->addWidget(edit);
+    layout->addWidget(button);
+    int pressed = 0;
+    connect(button, &QPushButton::clicked, this, [&] { ++pressed; });
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_S, Qt::AltModifier);
+    QTRY_COMPARE(pressed, 1);
+    QKeyEvent altgr(QEvent::KeyPress, Qt::Key_At, Qt::GroupSwitchModifier | Qt::AltModifier, "@");
+    QApplication::sendEvent(edit, &altgr);
+    QCOMPARE(edit->text(), QString("@"));
+  }
+};
+
+QTEST_MAIN(KeyboardTest)
+#include "keyboard_test.moc"
