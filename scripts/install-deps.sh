@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   nlohmann-json3-dev libssl-dev
   xvfb xauth xdotool xclip imagemagick x11-utils jq poppler-utils
+  openbox
   fonts-liberation fonts-dejavu-core adwaita-icon-theme
   mdbtools
   desktop-file-utils appstream librsvg2-bin

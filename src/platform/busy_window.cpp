@@ -69,11 +69,35 @@ bool BusyWindow::setPercent(int p) {
   return true;
 }
 
+namespace {
+bool IsBusyWindow(const QWidget* w) { return w && w->objectName() == QLatin1String("MGForm"); }
+}  // namespace
+
+KeyboardOwner KeyboardOwner::Now(QWidget* caller) {
+  KeyboardOwner owner;
+  QWidget* active = QApplication::activeWindow();
+  if (!active && caller) active = caller->window();
+  if (!active || IsBusyWindow(active)) return owner;
+  owner.window = active;
+  owner.focus = active->focusWidget();
+  return owner;
+}
+
+void KeyboardOwner::giveBack() const {
+  if (!window || !window->isVisible() || !window->isEnabled()) return;
+  QWidget* now = QApplication::activeWindow();
+  if (now && now != window && now->isVisible() && !IsBusyWindow(now)) return;
+  if (now != window) window->activateWindow();
+  if (focus && focus->window() == window && focus->isVisible() && focus->isEnabled())
+    focus->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 int BusyScope::depth_ = 0;
 std::function<void()> BusyScope::after_last_;
 
 BusyScope::BusyScope(QWidget* caller) {
   ++depth_;
+  keyboard_ = KeyboardOwner::Now(caller);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   if (caller && caller->isEnabled()) {
     caller->setEnabled(false);
@@ -84,6 +108,7 @@ BusyScope::BusyScope(QWidget* caller) {
 BusyScope::~BusyScope() {
   if (disabled_) disabled_->setEnabled(true);
   QApplication::restoreOverrideCursor();
+  keyboard_.giveBack();
   if (--depth_ == 0 && after_last_) {
     std::function<void()> then = std::move(after_last_);
     after_last_ = nullptr;
@@ -114,6 +139,7 @@ void BusyProgress::on_begin(const std::string& caption) {
   // Commands run inside a BusyScope have their window disabled already; others
   // are taken to come from the active window.
   QWidget* caller = QApplication::activeWindow();
+  keyboard_ = KeyboardOwner::Now(caller);
   if (caller && caller != window_ && caller->isEnabled()) {
     caller->setEnabled(false);
     disabled_ = caller;
@@ -139,10 +165,13 @@ void BusyProgress::on_percent(int percent) {
 
 void BusyProgress::on_end() {
   if (depth_ == 0 || --depth_ > 0) return;
-  if (window_) window_->hide();
+  // The caller is enabled before the busy window goes, so that a window manager
+  // handing the focus back finds it able to take it.
   if (disabled_) disabled_->setEnabled(true);
   disabled_.clear();
+  if (window_) window_->hide();
   QApplication::restoreOverrideCursor();
+  keyboard_.giveBack();
   pump();
 }
 

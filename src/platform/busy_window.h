@@ -37,6 +37,19 @@ class BusyWindow : public QWidget {
   QElapsedTimer caption_drawn_;
 };
 
+// The window that had the keyboard when a long command began, and the control in
+// it that had the focus: disabling the window loses its focus, and hiding the busy
+// window leaves no window active (without a window manager nothing picks one; with
+// one, the window it picks was still disabled), so neither comes back by itself.
+struct KeyboardOwner {
+  QPointer<QWidget> window;
+  QPointer<QWidget> focus;
+  static KeyboardOwner Now(QWidget* caller);
+  // Activates the window and focuses the control again, unless the command has
+  // given the keyboard to a window of its own meanwhile (the record list).
+  void giveBack() const;
+};
+
 class BusyProgress : public Progress {
  public:
   BusyProgress();
@@ -53,6 +66,7 @@ class BusyProgress : public Progress {
   void pump();
   BusyWindow* window_ = nullptr;
   QPointer<QWidget> disabled_;
+  KeyboardOwner keyboard_;
   int depth_ = 0;
 };
 
@@ -74,6 +88,7 @@ class BusyScope {
 
  private:
   QPointer<QWidget> disabled_;
+  KeyboardOwner keyboard_;
   static int depth_;
   static std::function<void()> after_last_;
 };

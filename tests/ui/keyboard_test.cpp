@@ -72,6 +72,53 @@ class KeyboardTest : public QObject, public MainWindowRig {
     QApplication::sendEvent(edit, &altgr);
     QCOMPARE(edit->text(), QString("@"));
   }
+
+  // After MERGE (and compress, which runs in the same busy window) the main
+  // window is active again with the focus where it was, so F7 and Alt+F work
+  // without a mouse click.
+  void keyboardReturnsAfterABusyCommand() {
+    Open({"A1", "A2", "A3"});
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    auto* title = find<QLineEdit>("TitleBox");
+    title->setFocus();
+    const std::string source = dir->file("source.ZOR");
+    WriteLibrary(source, {"B1", "B2"});
+    prompts->expect_file_dialog(source);
+    window->action("fmbar")->trigger();
+    QCOMPARE(counter(), QString("Record  1 of  5"));
+    QVERIFY(!progress->window()->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), window.get());
+    QCOMPARE(QApplication::focusWidget(), title);
+
+    find<QComboBox>("MTCombo")->setFocus();
+    window->action("tccbar")->trigger();
+    QTRY_COMPARE(QApplication::activeWindow(), window.get());
+    QCOMPARE(QApplication::focusWidget(), find<QComboBox>("MTCombo"));
+  }
+
+  // A command run without a scope of its own (the busy window disables the
+  // active window itself) gives the keyboard back the same way.
+  void keyboardReturnsAfterProgressAlone() {
+    QWidget w;
+    auto* first = new QLineEdit(&w);
+    auto* second = new QLineEdit(&w);
+    auto* layout = new QVBoxLayout(&w);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    second->setFocus();
+    BusyProgress busy;
+    busy.begin("Sorting List...");
+    QVERIFY(!w.isEnabled());
+    busy.step(1, 2);
+    busy.end();
+    QVERIFY(w.isEnabled());
+    QTRY_COMPARE(QApplication::activeWindow(), &w);
+    QCOMPARE(QApplication::focusWidget(), second);
+  }
 };
 
 QTEST_MAIN(KeyboardTest)
