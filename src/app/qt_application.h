@@ -13,6 +13,7 @@
 #include "app/start_window.h"
 #include "lists/record_list.h"
 #include "platform/alt_letters.h"
+#include "platform/keyboard_keeper.h"
 #include "platform/busy_window.h"
 #include "platform/printer.h"
 #include "platform/services.h"
@@ -97,6 +98,8 @@ class Application : public QObject {
   RecordList record_list_;
   TooltipSwitch tooltips_;
   AltLetterGuard alt_letters_;
+  KeyboardKeeper keyboard_keeper_;
+
   // The one printer of the run: Printer Setup's choice holds until the end.
   std::unique_ptr<Printer> printer_;
   Services services_;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vantrel {
@@ -50,6 +51,14 @@ BusyWindow::BusyWindow() : QWidget(nullptr, Qt::Dialog | Qt::WindowTitleHint | Q
   setFixedSize(360, 110);
 }
 
+bool BusyWindow::event(QEvent* e) {
+  // Activated once hidden: a focus change asked for while it was shown arrived late
+  // and would leave the keyboard with a window that is gone.
+  if (e->type() == QEvent::WindowActivate && !isVisible())
+    QTimer::singleShot(0, this, [] { KeyboardOwner::LastReturned().giveBack(); });
+  return QWidget::event(e);
+}
+
 bool BusyWindow::setCaption(const QString& text) {
   panel_->setText(text);
   if (caption_drawn_.isValid() && caption_drawn_.elapsed() < kRedrawMs) return false;
@@ -80,13 +89,21 @@ KeyboardOwner KeyboardOwner::Now(QWidget* caller) {
   if (!active || IsBusyWindow(active)) return owner;
   owner.window = active;
   owner.focus = active->focusWidget();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) owner.shown.append(w);
   return owner;
 }
 
+KeyboardOwner& KeyboardOwner::LastReturned() {
+  static KeyboardOwner last;
+  return last;
+}
+
 void KeyboardOwner::giveBack() const {
+  if (window) LastReturned() = *this;
   if (!window || !window->isVisible() || !window->isEnabled()) return;
   QWidget* now = QApplication::activeWindow();
-  if (now && now != window && now->isVisible() && !IsBusyWindow(now)) return;
+  if (now && now != window && now->isVisible() && !IsBusyWindow(now) && !shown.contains(now)) return;
   if (now != window) window->activateWindow();
   if (focus && focus->window() == window && focus->isVisible() && focus->isEnabled())
     focus->setFocus(Qt::ActiveWindowFocusReason);

@@ -29,6 +29,9 @@ class BusyWindow : public QWidget {
   QProgressBar* gauge() const { return gauge_; }
   static constexpr int kRedrawMs = 40;
 
+ protected:
+  bool event(QEvent* e) override;
+
  private:
   QLabel* panel_;
   QProgressBar* gauge_;
@@ -44,10 +47,16 @@ class BusyWindow : public QWidget {
 struct KeyboardOwner {
   QPointer<QWidget> window;
   QPointer<QWidget> focus;
+  // The windows shown at the start: one of them active at the end was only
+  // picked by the platform when the busy window went.
+  QList<QPointer<QWidget>> shown;
   static KeyboardOwner Now(QWidget* caller);
   // Activates the window and focuses the control again, unless the command has
-  // given the keyboard to a window of its own meanwhile (the record list).
+  // given the keyboard to a window it opened (the record list).
   void giveBack() const;
+  // The last owner given the keyboard back: a window manager's or the platform's
+  // late focus on the busy window, after it has gone, returns the keyboard there.
+  static KeyboardOwner& LastReturned();
 };
 
 class BusyProgress : public Progress {

@@ -10,6 +10,8 @@
 
 #include "app/startup.h"
 #include "platform/alt_letters.h"
+#include "platform/keyboard_keeper.h"
+#include <QDialog>
 #include "ui/main_window_rig.h"
 
 using namespace vantrel;
@@ -117,6 +119,37 @@ class KeyboardTest : public QObject, public MainWindowRig {
     busy.end();
     QVERIFY(w.isEnabled());
     QTRY_COMPARE(QApplication::activeWindow(), &w);
+    QCOMPARE(QApplication::focusWidget(), second);
+  }
+
+  // A dialog closing hands the keyboard back to the window it stood over, at
+  // the control that had the focus there, also after the dialog ran a busy
+  // command (Start SORT) before it closed.
+  void closingDialogGivesTheKeyboardBack() {
+    KeyboardKeeper keeper;
+    QWidget main;
+    auto* first = new QLineEdit(&main);
+    auto* second = new QLineEdit(&main);
+    auto* layout = new QVBoxLayout(&main);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    second->setFocus();
+    QDialog dialog(&main);
+    dialog.show();
+    dialog.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &dialog);
+    {
+      BusyScope scope(&dialog);
+      BusyProgress busy;
+      busy.begin("Sorting List...");
+      busy.end();
+    }
+    QTRY_COMPARE(QApplication::activeWindow(), &dialog);
+    dialog.accept();
+    QTRY_COMPARE(QApplication::activeWindow(), &main);
     QCOMPARE(QApplication::focusWidget(), second);
   }
 };
