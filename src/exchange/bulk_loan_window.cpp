@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -133,6 +134,8 @@ void BulkLoanWindow::buildControls() {
   connect(AddButton, &QPushButton::clicked, this, [this] { AddCatalogNumber(); });
   connect(bulklist, &QListWidget::itemDoubleClicked, this,
           [this](QListWidgetItem* item) { RemoveCatalogNumber(bulklist->row(item)); });
+  // Delete and BackSpace remove the entry at the cursor, as a double-click does.
+  bulklist->installEventFilter(this);
   connect(LoanButton, &QPushButton::clicked, this, [this] { LendListedItems(); });
   connect(ReceiveButton, &QPushButton::clicked, this, [this] { ReceiveListedItems(); });
   connect(QuitButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -161,6 +164,17 @@ void BulkLoanWindow::AddCatalogNumber() {
     Text1->clear();
   }
   Text1->setFocus();
+}
+
+bool BulkLoanWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == bulklist && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) && bulklist->currentRow() >= 0) {
+      RemoveCatalogNumber(bulklist->currentRow());
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void BulkLoanWindow::RemoveCatalogNumber(int row) {

@@ -9,8 +9,10 @@
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QTimer>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -123,6 +125,7 @@ ListWindow::ListWindow(Services& services, QWidget* parent)
   ListBox->setUniformItemSizes(true);  // 32,000 lines lay out without measuring each
   ListBox->setContextMenuPolicy(Qt::CustomContextMenu);
   ListBox->viewport()->installEventFilter(this);
+  ListBox->installEventFilter(this);
   column->addWidget(ListBox, 1);
   setCentralWidget(central);
 
@@ -147,6 +150,8 @@ ListWindow::ListWindow(Services& services, QWidget* parent)
   connect(PrintButton, &QToolButton::clicked, this, &ListWindow::onPrint);
   connect(PrintLabelsButton, &QToolButton::clicked, this, &ListWindow::onPrintLabels);
   connect(QuitButton, &QToolButton::clicked, this, &ListWindow::onExit);
+  // Escape leaves the list as EXIT does (a header box open takes it first).
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, QuitButton, &QToolButton::click);
 
   buildMenus();
   FillHeaderBox();
@@ -301,6 +306,15 @@ bool ListWindow::eventFilter(QObject* watched, QEvent* event) {
     const bool handled = static_cast<QObject*>(HeaderBox)->event(event);
     header_stepping_ = false;
     return handled;
+  }
+  if (watched == ListBox && event->type() == QEvent::KeyPress) {
+    // Enter and Space open the entry as a double-click does.
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool opens = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+    if (opens && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      onListDoubleClick(QPoint(-1, -1));
+      return true;
+    }
   }
   if (watched == ListBox->viewport() && event->type() == QEvent::MouseButtonDblClick) {
     auto* mouse = static_cast<QMouseEvent*>(event);

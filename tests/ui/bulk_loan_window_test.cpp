@@ -169,6 +169,19 @@ class BulkLoanWindowTest : public QObject {
     QVERIFY(f.window.ReceiveButton->isEnabled());
   }
 
+  // A mistyped number goes with Delete or BackSpace on it, as with a double-click.
+  void deleteAndBackspaceRemoveAnEntry() {
+    Fixture f({{"A-1"}});
+    for (const char* n : {"A-1", "B-2", "C-3"}) f.window.addCatalogNumber(n);
+    f.window.bulklist->setFocus();
+    f.window.bulklist->setCurrentRow(1);
+    QTest::keyClick(f.window.bulklist, Qt::Key_Delete);
+    QCOMPARE(Entries(f.window.bulklist), (QStringList{"A-1", "C-3"}));
+    f.window.bulklist->setCurrentRow(0);
+    QTest::keyClick(f.window.bulklist, Qt::Key_Backspace);
+    QCOMPARE(Entries(f.window.bulklist), QStringList{"C-3"});
+  }
+
   void loanMarksTheWholeSetAndCloses() {
     Fixture f({{"SET-1"}, {"OTHER"}, {"SET-1", "Smith", "02-01-1995", "", "", 1}, {"SET-1"}});
     const ItemRecord other = f.lib.Read(2);

@@ -318,6 +318,34 @@ class ListWindowTest : public QObject {
     QCOMPARE(back.count(), 2);
   }
 
+  // The keyboard finishes as the mouse does: Enter, the keypad's Enter and
+  // Space on an entry open it; Escape leaves as EXIT does.
+  void enterSpaceAndEscapeFinishByKeyboard() {
+    Fixture f({Rec("a"), Rec("b"), Rec("c")});
+    f.build({});
+    QSignalSpy chosen(&f.window, &ListWindow::recordChosen);
+    QSignalSpy back(&f.window, &ListWindow::returnRequested);
+    const struct {
+      Qt::Key key;
+      Qt::KeyboardModifiers mods;
+      int row;
+    } cases[] = {{Qt::Key_Return, {}, 0}, {Qt::Key_Enter, Qt::KeypadModifier, 1}, {Qt::Key_Space, {}, 2}};
+    for (const auto& c : cases) {
+      f.list->setFocus();
+      f.list->setCurrentIndex(f.list->model()->index(c.row, 0));
+      QTest::keyClick(f.list, c.key, c.mods);
+      QCOMPARE(chosen.count(), c.row + 1);
+      QCOMPARE(chosen.last().at(0).toInt(), c.row + 1);
+    }
+    f.window.show();
+    f.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    f.list->setFocus();
+    QTest::keyClick(f.list, Qt::Key_Escape);
+    QCOMPARE(back.count(), 1);
+    QCOMPARE(chosen.count(), 3);
+  }
+
   void exitAndCloseReturnToTheMainWindow() {
     Fixture f({Rec("a")});
     QSignalSpy back(&f.window, &ListWindow::returnRequested);
