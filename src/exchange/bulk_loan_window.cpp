@@ -9,6 +9,7 @@
 
 #include "common/ansi_text.h"
 #include "mainwin/lending.h"
+#include "platform/access_keys.h"
 #include "platform/accessible_names.h"
 #include "platform/busy_window.h"
 #include "platform/tooltip_switch.h"
@@ -51,6 +52,7 @@ BulkLoanWindow::BulkLoanWindow(Services& services, QWidget* parent)
   setWindowTitle("Vantrel");
   setModal(true);
   buildControls();
+  AddAccessKeys(this);
   NameControls(this);
   list_.set_on_change([this] { refreshList(); });
   refreshList();

@@ -10,6 +10,7 @@
 
 #include "common/ansi_text.h"
 #include "exchange/search_replace.h"
+#include "platform/access_keys.h"
 #include "platform/accessible_names.h"
 #include "platform/busy_window.h"
 #include "platform/picture_button.h"
@@ -74,6 +75,7 @@ ReplaceWindow::ReplaceWindow(Services& services, const ItemRecord& current, QWid
   connect(GFCRbutton, &QPushButton::clicked, this, &ReplaceWindow::TakeCurrentValue);
   connect(ReplaceButton, &QPushButton::clicked, this, &ReplaceWindow::RunSearchAndReplace);
   connect(QuitButton, &QToolButton::clicked, this, &QDialog::reject);
+  AddAccessKeys(this);
   NameControls(this);
   FieldBox->setCurrentIndex(0);
   FillReplaceLists();

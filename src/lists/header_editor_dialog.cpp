@@ -63,6 +63,7 @@ HeaderEditorDialog::HeaderEditorDialog(Settings& settings, int header, Prompts& 
   totals->addStretch(1);
   totals->addWidget(new QLabel("TOTAL WIDTH >", this));
   GrandTotal = NumberLabel("GrandTotal", this);
+  NameValue("TOTAL WIDTH", GrandTotal);
   totals->addWidget(GrandTotal);
   column->addLayout(totals);
 
@@ -106,6 +107,7 @@ QWidget* HeaderEditorDialog::buildColumn(int j) {
     b->setToolTip(QString("%1 (column #%2)").arg(tip).arg(j + 1));
     b->setIcon(ThemeIcon(theme, icon, this));
     b->setAutoRepeat(true);
+    b->setAccessibleName(QString("%1, column #%2").arg(tip).arg(j + 1));
     return b;
   };
 
@@ -116,32 +118,49 @@ QWidget* HeaderEditorDialog::buildColumn(int j) {
   grid->addWidget(field_caption, 0, 0, 1, 3);
   grid->addWidget(c.FieldBox, 1, 0, 1, 3);
 
-  grid->addWidget(new QLabel("Column Width", frame), 2, 0, 1, 3);
+  c.FieldBox->setAccessibleName(QString("Field, column #%1").arg(j + 1));
+  const QString of_column = QString(", column #%1").arg(j + 1);
+  auto* width_caption = new QLabel("Column Width", frame);
+  grid->addWidget(width_caption, 2, 0, 1, 3);
   c.CWdecrease = arrow("CWdecrease", QStyle::SP_ArrowLeft, "go-previous", "Narrower column");
   c.ColumnWidth = NumberLabel(Indexed("ColumnWidth", j), frame);
   c.CWincrease = arrow("CWincrease", QStyle::SP_ArrowRight, "go-next", "Wider column");
   grid->addWidget(c.CWdecrease, 3, 0);
   grid->addWidget(c.ColumnWidth, 3, 1);
   grid->addWidget(c.CWincrease, 3, 2);
+  width_caption->setBuddy(c.ColumnWidth);
+  NameValue("Column Width" + of_column, c.ColumnWidth);
 
   if (HeaderLayout::HasTrailingSpaces(j)) {
-    grid->addWidget(new QLabel("Trailing Spaces", frame), 4, 0, 1, 3);
+    auto* spaces_caption = new QLabel("Trailing Spaces", frame);
+    grid->addWidget(spaces_caption, 4, 0, 1, 3);
     c.TSdecrease = arrow("TSdecrease", QStyle::SP_ArrowLeft, "go-previous", "Fewer trailing spaces");
     c.TrailingSpaces = NumberLabel(Indexed("TrailingSpaces", j), frame);
     c.TSincrease = arrow("TSincrease", QStyle::SP_ArrowRight, "go-next", "More trailing spaces");
     grid->addWidget(c.TSdecrease, 5, 0);
     grid->addWidget(c.TrailingSpaces, 5, 1);
     grid->addWidget(c.TSincrease, 5, 2);
+    spaces_caption->setBuddy(c.TrailingSpaces);
+    NameValue("Trailing Spaces" + of_column, c.TrailingSpaces);
   }
 
-  grid->addWidget(new QLabel("MIN", frame), 6, 0);
-  grid->addWidget(new QLabel("MAX", frame), 6, 2);
+  auto* min_caption = new QLabel("MIN", frame);
+  auto* max_caption = new QLabel("MAX", frame);
+  grid->addWidget(min_caption, 6, 0);
+  grid->addWidget(max_caption, 6, 2);
   c.MinWidth = NumberLabel(Indexed("MinWidth", j), frame);
   c.MaxWidth = NumberLabel(Indexed("MaxWidth", j), frame);
+  min_caption->setBuddy(c.MinWidth);
+  max_caption->setBuddy(c.MaxWidth);
+  NameValue("MIN" + of_column, c.MinWidth);
+  NameValue("MAX" + of_column, c.MaxWidth);
   grid->addWidget(c.MinWidth, 7, 0);
   grid->addWidget(c.MaxWidth, 7, 2);
-  grid->addWidget(new QLabel("Total Width", frame), 8, 0, 1, 3);
+  auto* total_caption = new QLabel("Total Width", frame);
+  grid->addWidget(total_caption, 8, 0, 1, 3);
   c.TotalWidth = NumberLabel(Indexed("TotalWidth", j), frame);
+  total_caption->setBuddy(c.TotalWidth);
+  NameValue("Total Width" + of_column, c.TotalWidth);
   grid->addWidget(c.TotalWidth, 9, 1);
 
   connect(c.FieldBox, &QComboBox::activated, this, [this, j](int entry) {

@@ -10,6 +10,7 @@
 #include "common/ansi_text.h"
 #include "common/number_text.h"
 #include "lists/list_print_dialog.h"
+#include "platform/access_keys.h"
 #include "platform/accessible_names.h"
 #include "platform/busy_window.h"
 #include "platform/tooltip_switch.h"
@@ -116,6 +117,11 @@ InventoryWindow::InventoryWindow(Services& services, QWidget* parent) : QDialog(
     InStock[r] = result("InStock", r, 3);
     pieces[r] = result("pieces", r, 4);
     dvalue[r] = result("dvalue", r, 5);
+    // Each cell is announced by its column and row ("ON LOAN, type 3").
+    const QString row = r < kInventoryTypeRows ? QString("type %1").arg(r + 1) : QString("TOTALS");
+    QLabel* cells[] = {Total[r], OnLoan[r], InStock[r], pieces[r], dvalue[r]};
+    for (int c = 0; c < 5; ++c)
+      NameValue(QString("%1, %2").arg(c < 4 ? headings[c] : QString("VALUE"), row), cells[c]);
   }
   column->addLayout(grid);
   column->addStretch(1);
@@ -138,6 +144,7 @@ InventoryWindow::InventoryWindow(Services& services, QWidget* parent) : QDialog(
   connect(CalcButton, &QPushButton::clicked, this, &InventoryWindow::calculate);
   connect(PrintButton, &QPushButton::clicked, this, &InventoryWindow::printReport);
   connect(Quitbutton, &QPushButton::clicked, this, &QDialog::reject);
+  AddAccessKeys(this);
   NameControls(this);
 
   {
@@ -273,6 +280,7 @@ InventoryPrintDialog::InventoryPrintDialog(Services& services, InventoryPrintJob
   connect(PrintButton, &QPushButton::clicked, this, &InventoryPrintDialog::print);
   connect(PreviewButton, &QPushButton::clicked, this, &InventoryPrintDialog::preview);
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+  AddAccessKeys(this);
   NameControls(this);
   CenterOnScreen(this);
 }

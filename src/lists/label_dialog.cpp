@@ -12,6 +12,7 @@
 #include "common/number_text.h"
 #include "lists/list_print.h"
 #include "lists/list_print_dialog.h"
+#include "platform/access_keys.h"
 #include "platform/accessible_names.h"
 #include "platform/busy_window.h"
 #include "platform/printer.h"
@@ -150,6 +151,7 @@ LabelDialog::LabelDialog(Services& services, QWidget* parent) : QDialog(parent),
   }
   column->addLayout(buttons);
 
+  AddAccessKeys(this);
   NameControls(this);
   connect(PrintButton, &QPushButton::clicked, this, &LabelDialog::print);
   connect(PreviewButton, &QPushButton::clicked, this, &LabelDialog::preview);

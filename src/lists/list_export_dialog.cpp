@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "lists/list_window.h"
+#include "platform/access_keys.h"
 #include "platform/accessible_names.h"
 #include "platform/busy_window.h"
 #include "platform/picture_button.h"
@@ -87,6 +88,7 @@ ListExportDialog::ListExportDialog(const RecordList& list, Library& library, con
   row->addLayout(right);
 
   PBCombo->setAccessibleName("Records per page");
+  AddAccessKeys(this);
   NameControls(this);
 
   connect(poption1, &QRadioButton::toggled, this, &ListExportDialog::styleChosen);

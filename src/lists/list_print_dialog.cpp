@@ -13,6 +13,7 @@
 
 #include "common/ansi_text.h"
 #include "common/number_text.h"
+#include "platform/access_keys.h"
 #include "platform/accessible_names.h"
 #include "platform/busy_window.h"
 #include "platform/printer.h"
@@ -195,6 +196,7 @@ ListPrintDialog::ListPrintDialog(Services& services, QWidget* parent) : QDialog(
   grid->addLayout(page_row, 9, 0, 1, 2);
   row->addWidget(Frame3D2);
 
+  AddAccessKeys(this);
   NameControls(this);
   connect(poption1, &QRadioButton::toggled, this, &ListPrintDialog::styleChosen);
   connect(Command1, &QPushButton::clicked, this, &ListPrintDialog::print);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "lists/list_window.h"
+#include "platform/access_keys.h"
 #include "platform/accessible_names.h"
 #include "platform/busy_window.h"
 #include "platform/picture_button.h"
@@ -91,6 +92,7 @@ SearchListDialog::SearchListDialog(const Settings& settings, const PickLists& li
   connect(SearchButton, &QToolButton::clicked, this, &SearchListDialog::search);
   connect(Quitbutton, &QToolButton::clicked, this, &QDialog::close);
 
+  AddAccessKeys(this);
   NameControls(this);
   adjustSize();
   CenterOnScreen(this);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "common/ansi_text.h"
+#include "platform/access_keys.h"
 #include "platform/accessible_names.h"
 #include "platform/busy_window.h"
 #include "platform/tooltip_switch.h"
@@ -43,6 +44,7 @@ SortWindow::SortWindow(Services& services, QWidget* parent) : QDialog(parent), s
   setWindowTitle("Vantrel");
   setModal(true);
   buildControls();
+  AddAccessKeys(this);
   NameControls(this);
 }
 

@@ -8,6 +8,8 @@
 
 #include "mainwin/index_bar.h"
 #include "mainwin/main_window.h"
+
+#include "platform/accessible_names.h"
 #include "platform/picture_button.h"
 #include "platform/typed_combo.h"
 #include "storage/item_fields.h"
@@ -285,6 +287,11 @@ QWidget* MainWindow::buildLoanPanel() {
   grid->addWidget(TimesBorrowedBox, 3, 1, 1, 2);
   grid->addWidget(l8, 4, 0);
   grid->addWidget(DateLastBorrowedBox, 4, 1, 1, 2);
+  NameValue("ON LOAN TO", OnLoanToBox);
+  NameValue(DLLabel, LoanedOnBox);
+  NameValue(l15, TimesBorrowedBox);
+  NameValue(l8, DateLastBorrowedBox);
+  NameValue(l14, LastLoanedToBox);
   grid->addWidget(l14, 5, 0);
   grid->addWidget(LastLoanedToBox, 5, 1, 1, 2);
   grid->setColumnStretch(1, 1);

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -42,7 +44,73 @@ bool HasLetterOrDigit(const QString& s) {
   return false;
 }
 
+constexpr const char* kValueProperty = "vantrel_named_value";
+
+// A combo box: its name from the caption (its own or its buddy's), its value the
+// text it shows, and the action that opens its list.
+class CaptionedCombo : public QAccessibleWidget {
+ public:
+  explicit CaptionedCombo(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+  QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return box()->currentText();
+    return QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.expandable = true;
+    s.expanded = box()->view() && box()->view()->isVisible();
+    s.editable = box()->isEditable();
+    return s;
+  }
+  QStringList actionNames() const override {
+    return QStringList{showMenuAction()} + QAccessibleWidget::actionNames();
+  }
+  void doAction(const QString& action) override {
+    if (action == showMenuAction()) box()->showPopup();
+    else QAccessibleWidget::doAction(action);
+  }
+};
+
+// A value beside a caption: named by the caption, its text the value.
+class CaptionedValue : public QAccessibleWidget {
+ public:
+  explicit CaptionedValue(QLabel* l) : QAccessibleWidget(l, QAccessible::StaticText) {}
+  QString text(QAccessible::Text t) const override {
+    const QString shown = static_cast<QLabel*>(widget())->text();
+    if (t == QAccessible::Value || t == QAccessible::Description) return shown;
+    return QAccessibleWidget::text(t);
+  }
+};
+
+QAccessibleInterface* Factory(const QString& class_name, QObject* object) {
+  if (class_name == QLatin1String("QComboBox"))
+    if (auto* box = qobject_cast<QComboBox*>(object)) return new CaptionedCombo(box);
+  if (class_name == QLatin1String("QLabel") && object->property(kValueProperty).toBool())
+    return new CaptionedValue(static_cast<QLabel*>(object));
+  return nullptr;
+}
+
 }  // namespace
+
+void InstallAccessibleNames() {
+  static const bool installed = [] {
+    QAccessible::installFactory(Factory);
+    return true;
+  }();
+  (void)installed;
+}
+
+void NameValue(const QString& caption, QLabel* value) {
+  // Before the name: setting it may already make the label's accessible interface.
+  value->setProperty(kValueProperty, true);
+  value->setAccessibleName(Plain(caption));
+}
+
+void NameValue(QLabel* caption, QLabel* value) {
+  caption->setBuddy(value);
+  NameValue(caption->text(), value);
+}
 
 QString FirstWords(const QString& tooltip) {
   static const QRegularExpression end(R"(\(|\.|\s-\s)");
@@ -53,6 +121,7 @@ QString FirstWords(const QString& tooltip) {
 }
 
 void NameControls(QWidget* root) {
+  InstallAccessibleNames();
   const QList<QLabel*> labels = root->findChildren<QLabel*>();
   for (QWidget* w : root->findChildren<QWidget*>()) {
     if (!IsControl(w) || !w->accessibleName().isEmpty() || InsideControl(w, root)) continue;

@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "common/ansi_text.h"
+#include "platform/access_keys.h"
 #include "platform/accessible_names.h"
 #include "platform/ui_text.h"
 #include "storage/master_password.h"
@@ -106,6 +107,7 @@ PreferencesDialog::PreferencesDialog(Services& services, QWidget* main)
   });
   connect(SaveButton, &QPushButton::clicked, this, &PreferencesDialog::Save);
   connect(ExitButton, &QPushButton::clicked, this, &PreferencesDialog::Exit);
+  AddAccessKeys(this);
   NameControls(this);
 }
 
@@ -186,6 +188,7 @@ QWidget* PreferencesDialog::buildOptionsPage() {
   auto* password_label = new QLabel("Master Password:", PasswordFrame);
   password_label->setBuddy(PasswordBox);
   ChangeButton = MakeButton(PasswordFrame, "ChangeButton", "CHANGE", "Change master password");
+  ChangeButton->setAccessibleName("Change master password");
   ChangeButton->setAutoDefault(false);
   pg->addWidget(PR1option, 0, 0);
   pg->addWidget(PR2option, 0, 1);
@@ -200,6 +203,7 @@ QWidget* PreferencesDialog::buildOptionsPage() {
   DFCHK->setObjectName("DFCHK");
   DFCHK->setTextFormat(Qt::PlainText);
   Command2 = MakeButton(LibraryFrame, "Command2", "CHANGE", "Pick new DEFAULT library  (Library loaded at startup)");
+  Command2->setAccessibleName("Change default library");
   Command2->setAutoDefault(false);
   dh->addWidget(DFCHK, 1);
   dh->addWidget(Command2);
@@ -262,6 +266,13 @@ QWidget* PreferencesDialog::buildListsPage() {
   media_controls_ = media;
   category_controls_ = categories;
   MediaListBox = media.box;
+  // Told apart for a screen reader; the captions stay as they are.
+  media_add->setAccessibleName("Add media type");
+  media.remove->setAccessibleName("Delete media type");
+  media_undo->setAccessibleName("Undo media type changes");
+  category_add->setAccessibleName("Add category");
+  categories.remove->setAccessibleName("Delete category");
+  category_undo->setAccessibleName("Undo category changes");
   MediaAddButton = media_add;
   MediaDeleteButton = media.remove;
   MediaUndoButton = media_undo;

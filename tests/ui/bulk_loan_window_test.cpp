@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QtTest>
 
+#include "platform/access_keys.h"
 #include "exchange/bulk_lending.h"
 #include "exchange/bulk_loan_window.h"
 #include "platform/tooltip_switch.h"
@@ -95,7 +96,7 @@ class BulkLoanWindowTest : public QObject {
       QVERIFY2(w, c.name);
       QCOMPARE(w->toolTip(), QString(c.tooltip));
     }
-    QCOMPARE(f.window.AddButton->text(), QString("<<  ADD to List"));
+    QCOMPARE(WithoutAccessKey(f.window.AddButton->text()), QString("<<  ADD to List"));
     auto* directions = f.window.findChild<QGroupBox*>();
     QVERIFY(directions);
     QCOMPARE(directions->title(), QString("Directions"));

@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <filesystem>
 
+#include "platform/access_keys.h"
 #include "lists/header_editor_dialog.h"
 #include "lists/list_export_dialog.h"
 #include "lists/list_window.h"
@@ -98,17 +99,17 @@ class ListDialogsTest : public QObject {
     auto* single = d.findChild<QRadioButton*>("poption(1)");
     auto* multi = d.findChild<QRadioButton*>("poption(2)");
     QVERIFY(single && multi);
-    QCOMPARE(single->text(), QString("SINGLE-LINE (as shown)"));
+    QCOMPARE(WithoutAccessKey(single->text()), QString("SINGLE-LINE (as shown)"));
     QVERIFY(single->isChecked());
-    QCOMPARE(d.findChild<QCheckBox*>("FTI(0)")->text(), QString("Title          "));
-    QCOMPARE(d.findChild<QCheckBox*>("FTI(12)")->text(), QString("Value $"));
+    QCOMPARE(WithoutAccessKey(d.findChild<QCheckBox*>("FTI(0)")->text()), QString("Title          "));
+    QCOMPARE(WithoutAccessKey(d.findChild<QCheckBox*>("FTI(12)")->text()), QString("Value $"));
     QVERIFY(d.findChild<QCheckBox*>("FTI(0)")->isChecked());
     QVERIFY(!d.findChild<QCheckBox*>("FTI(1)")->isChecked());
-    QCOMPARE(d.findChild<QCheckBox*>("pboption")->text(), QString("Include PAGE BREAK after every "));
+    QCOMPARE(WithoutAccessKey(d.findChild<QCheckBox*>("pboption")->text()), QString("Include PAGE BREAK after every "));
     auto* per_page = d.findChild<QComboBox*>("PBCombo");
     QCOMPARE(per_page->count(), 20);
     QCOMPARE(per_page->currentText(), QString("3"));
-    QCOMPARE(d.findChild<QPushButton*>("Command1")->text(), QString("EXPORT"));
+    QCOMPARE(WithoutAccessKey(d.findChild<QPushButton*>("Command1")->text()), QString("EXPORT"));
 
     d.show();
     auto* fields = d.findChild<QGroupBox*>("FieldsFrame");

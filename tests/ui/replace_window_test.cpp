@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include "platform/access_keys.h"
 #include "exchange/replace_window.h"
 #include "exchange/search_replace.h"
 #include "platform/tooltip_switch.h"
@@ -51,8 +52,8 @@ class ReplaceWindowTest : public QObject {
     QCOMPARE(w.FieldBox->count(), 3);
     QCOMPARE(w.FieldBox->itemText(2), QString("LOCATION"));
     QCOMPARE(w.FieldBox->toolTip(), QString("Field to Search"));
-    QCOMPARE(w.ReplaceButton->text(), QString("Start SEARCH && REPLACE"));
-    QCOMPARE(w.GFCRbutton->text(), QString("CURRENT"));
+    QCOMPARE(WithoutAccessKey(w.ReplaceButton->text()), QString("Start SEARCH && REPLACE"));
+    QCOMPARE(WithoutAccessKey(w.GFCRbutton->text()), QString("CURRENT"));
     QCOMPARE(w.QuitButton->toolTip(), QString("EXIT back to main screen"));
     QCOMPARE(w.SearchForBox->count(), 2);  // the media types
     QCOMPARE(w.SearchForBox->lineEdit()->maxLength(), 20);

@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "platform/access_keys.h"
 #include "lists/list_window.h"
 #include "lists/sort_window.h"
 #include "mainwin/main_window.h"
@@ -101,7 +102,7 @@ class SortWindowTest : public QObject {
     for (const Control& c : controls) {
       QVERIFY2(c.button, c.name);
       QCOMPARE(c.button->objectName(), QString(c.name));
-      QCOMPARE(c.button->text(), QString(c.caption));
+      QCOMPARE(WithoutAccessKey(c.button->text()), QString(c.caption));
       QCOMPARE(c.button->toolTip(), QString(c.tooltip));
     }
     QCOMPARE(w.Frame3D2->title(), QString("SORT BY  (primary)"));
@@ -133,10 +134,10 @@ class SortWindowTest : public QObject {
     f.tooltips.setEnabled(true);
     SortWindow& w = f.open();
     // An ampersand in a caption is shown, not taken as an access key.
-    QCOMPARE(w.tioption->text(), QString("Tom && Jerry"));
-    QCOMPARE(w.SToption->text(), QString("TOM && JERRY"));
-    QCOMPARE(w.aroption->text(), QString::fromUtf8("Auteur écrit"));
-    QCOMPARE(w.SAoption->text(), QString::fromUtf8("AUTEUR ÉCRIT"));
+    QCOMPARE(WithoutAccessKey(w.tioption->text()), QString("Tom && Jerry"));
+    QCOMPARE(WithoutAccessKey(w.SToption->text()), QString("TOM && JERRY"));
+    QCOMPARE(WithoutAccessKey(w.aroption->text()), QString::fromUtf8("Auteur écrit"));
+    QCOMPARE(WithoutAccessKey(w.SAoption->text()), QString::fromUtf8("AUTEUR ÉCRIT"));
     QVERIFY(!w.raoption->isEnabled());
     QVERIFY(!f.tooltips.enabled());
   }

@@ -26,6 +26,12 @@ using FixedDrives = FakeDrives;
 // platform Qt announces its text as its name.
 QStringList UnnamedControls(QWidget* root);
 
+// What keeps the keyboard from reaching a control of `root` by Alt + a letter: a
+// captioned button, check box, option button, tab or label with a buddy that
+// carries no access key ("no key: CURRENT"), and a key used twice in the window,
+// its menus included ("Alt+S twice: &Start SORT, &Sort ...").
+QStringList AccessKeyProblems(QWidget* root);
+
 // Writes a library of `titles.size()` records (title i+1 = titles[i]).
 void WriteLibrary(const std::string& path, const std::vector<std::string>& titles);
 
