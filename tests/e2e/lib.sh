@@ -289,10 +289,30 @@ press_until_window() {  # PID WID KEY REGEX [KNOWN_WID...]
   fail "no new window /$regex/ of pid $pid after pressing $key five times"
 }
 
-# Focuses WID, then types the text.
+# Focuses WID, then types the text. Text beyond ASCII is pasted from the
+# clipboard instead (xdotool type drops such letters under load) and then
+# checked: the box that has the focus must hold exactly TEXT.
 type_text() {  # WID TEXT
   focus "$1"
+  if LC_ALL=C grep -q '[^ -~]' <<<"$2"; then
+    paste_text "$1" "$2"
+    return
+  fi
   xdotool type --delay 20 -- "$2" || fail "xdotool type '$2' failed"
+}
+
+# Puts TEXT on the clipboard, pastes it with Ctrl+V into the box that has the
+# focus in WID and waits until the box holds it.
+paste_text() {  # WID TEXT
+  printf '%s' "$2" | xclip -selection clipboard -i >/dev/null 2>&1 || fail "xclip could not take '$2'"
+  wait_for "'$2' on the clipboard" clipboard_is "$2"
+  keys "$1" ctrl+v
+  wait_typed "$1" "$2"
+  keys "$1" End
+}
+
+clipboard_is() {  # TEXT
+  [ "$(xclip -o -selection clipboard 2>/dev/null)" == "$1" ]
 }
 
 # Waits until the program has taken what was typed into the text box that has
