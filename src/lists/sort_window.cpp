@@ -41,7 +41,8 @@ bool OpenSortWindow(Services& services, QWidget* main) {
 
 SortWindow::SortWindow(Services& services, QWidget* parent) : QDialog(parent), services_(services) {
   setObjectName("SortForm");
-  setWindowTitle("Vantrel");
+  // Titled by what it does, as the program's other windows are ("ZOR Inventory").
+  setWindowTitle("ZOR Sort Library");
   setModal(true);
   buildControls();
   AddAccessKeys(this);

@@ -65,7 +65,8 @@ PreferencesDialog::PreferencesDialog(Services& services, QWidget* main)
       media_(PickList::MediaTypes, services.working_folder),
       categories_(PickList::Categories, services.working_folder) {
   setObjectName("ConfigForm");
-  setWindowTitle(QString::fromUtf8(kProgramTitle));
+  // Titled as its title panel reads, in the style of the other windows' titles.
+  setWindowTitle("ZOR Configuration");
   // The lists as start-up loaded them: the program's copy until Save.
   media_.set_entries(services.pick_lists.media_types);
   categories_.set_entries(services.pick_lists.categories);

@@ -55,7 +55,7 @@ one_round() {  # LABEL
   screenshot root "$LOGS/after-merge-$1.png"
 
   keys "$main" alt+t s
-  wait_window "$app" '^Vantrel$' "$main"
+  wait_window "$app" '^ZOR Sort Library$' "$main"
   local sort_window=$WID
   keys "$sort_window" Return
   wait_window_gone "$sort_window"

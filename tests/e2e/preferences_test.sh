@@ -54,8 +54,8 @@ wait_window "$p" '.*' "$first_main"
 tools_menu=$WID
 keys "$tools_menu" z
 wait_window_gone "$tools_menu"
-# The preferences window takes the main window's place and title.
-wait_window "$p" '^Vantrel$' "$first_main"
+# The preferences window takes the main window's place.
+wait_window "$p" '^ZOR Configuration$' "$first_main"
 prefs=$WID
 wait_window_gone "$first_main"
 

@@ -33,7 +33,7 @@ titles() {
 }
 # Leaving record 4 for the sort stores what was typed; until then it is on screen only.
 keys "$main" alt+t s
-wait_window "$app" '^Vantrel$' "$main"
+wait_window "$app" '^ZOR Sort Library$' "$main"
 sort_window=$WID
 screenshot "$sort_window" "$LOGS/sort-window.png"
 titles >"$LOGS/before.txt"

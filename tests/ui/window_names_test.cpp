@@ -128,6 +128,14 @@ class WindowNamesTest : public QObject, public MainWindowRig {
     }
   }
 
+  // The windows given no title of their own are titled by what they do.
+  void titles() {
+    SortWindow sort(*services);
+    QCOMPARE(sort.windowTitle(), QString("ZOR Sort Library"));
+    PreferencesDialog prefs(*services, window.get());
+    QCOMPARE(prefs.windowTitle(), QString("ZOR Configuration"));
+  }
+
   // The inventory's cells by column and row.
   void inventoryCells() {
     InventoryWindow w(*services);
