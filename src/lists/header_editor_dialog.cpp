@@ -10,7 +10,6 @@
 #include "lists/list_window.h"
 #include "platform/accessible_names.h"
 #include "platform/busy_window.h"
-#include "platform/picture_button.h"
 #include "storage/settings_file.h"
 
 namespace vantrel {
@@ -101,11 +100,12 @@ QWidget* HeaderEditorDialog::buildColumn(int j) {
   auto* grid = new QGridLayout(frame);
   ColumnControls& c = columns_[j];
 
-  auto arrow = [&](const char* name, QStyle::StandardPixmap icon, const char* theme, const char* tip) {
+  auto arrow = [&](const char* name, Qt::ArrowType direction, const char* tip) {
     auto* b = new QToolButton(frame);
     b->setObjectName(Indexed(name, j));
     b->setToolTip(QString("%1 (column #%2)").arg(tip).arg(j + 1));
-    b->setIcon(ThemeIcon(theme, icon, this));
+    // The style's own arrow: the theme's pale icons looked disabled.
+    b->setArrowType(direction);
     b->setAutoRepeat(true);
     b->setAccessibleName(QString("%1, column #%2").arg(tip).arg(j + 1));
     return b;
@@ -122,9 +122,9 @@ QWidget* HeaderEditorDialog::buildColumn(int j) {
   const QString of_column = QString(", column #%1").arg(j + 1);
   auto* width_caption = new QLabel("Column Width", frame);
   grid->addWidget(width_caption, 2, 0, 1, 3);
-  c.CWdecrease = arrow("CWdecrease", QStyle::SP_ArrowLeft, "go-previous", "Narrower column");
+  c.CWdecrease = arrow("CWdecrease", Qt::LeftArrow, "Narrower column");
   c.ColumnWidth = NumberLabel(Indexed("ColumnWidth", j), frame);
-  c.CWincrease = arrow("CWincrease", QStyle::SP_ArrowRight, "go-next", "Wider column");
+  c.CWincrease = arrow("CWincrease", Qt::RightArrow, "Wider column");
   grid->addWidget(c.CWdecrease, 3, 0);
   grid->addWidget(c.ColumnWidth, 3, 1);
   grid->addWidget(c.CWincrease, 3, 2);
@@ -134,14 +134,28 @@ QWidget* HeaderEditorDialog::buildColumn(int j) {
   if (HeaderLayout::HasTrailingSpaces(j)) {
     auto* spaces_caption = new QLabel("Trailing Spaces", frame);
     grid->addWidget(spaces_caption, 4, 0, 1, 3);
-    c.TSdecrease = arrow("TSdecrease", QStyle::SP_ArrowLeft, "go-previous", "Fewer trailing spaces");
+    c.TSdecrease = arrow("TSdecrease", Qt::LeftArrow, "Fewer trailing spaces");
     c.TrailingSpaces = NumberLabel(Indexed("TrailingSpaces", j), frame);
-    c.TSincrease = arrow("TSincrease", QStyle::SP_ArrowRight, "go-next", "More trailing spaces");
+    c.TSincrease = arrow("TSincrease", Qt::RightArrow, "More trailing spaces");
     grid->addWidget(c.TSdecrease, 5, 0);
     grid->addWidget(c.TrailingSpaces, 5, 1);
     grid->addWidget(c.TSincrease, 5, 2);
     spaces_caption->setBuddy(c.TrailingSpaces);
     NameValue("Trailing Spaces" + of_column, c.TrailingSpaces);
+  } else {
+    // The last column has no trailing spaces: their rows keep their room, so
+    // its frame is laid out as the others are.
+    auto* room = new QLabel("Trailing Spaces", frame);
+    auto* arrow_room = new QToolButton(frame);
+    arrow_room->setArrowType(Qt::LeftArrow);
+    for (QWidget* w : std::initializer_list<QWidget*>{room, arrow_room}) {
+      QSizePolicy keep = w->sizePolicy();
+      keep.setRetainSizeWhenHidden(true);
+      w->setSizePolicy(keep);
+      w->hide();
+    }
+    grid->addWidget(room, 4, 0, 1, 3);
+    grid->addWidget(arrow_room, 5, 0);
   }
 
   auto* min_caption = new QLabel("MIN", frame);

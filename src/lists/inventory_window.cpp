@@ -259,6 +259,9 @@ InventoryPrintDialog::InventoryPrintDialog(Services& services, InventoryPrintJob
     auto* label = new QLabel(caption, this);
     auto* edit = new QLineEdit(text, this);
     edit->setObjectName(name);
+    // The whole text fits, and a longer one shows its start, not its end.
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(text)) + 24);
+    edit->setCursorPosition(0);
     label->setBuddy(edit);
     grid->addWidget(label, row, 0);
     grid->addWidget(edit, row, 1);

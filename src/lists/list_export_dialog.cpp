@@ -88,6 +88,8 @@ ListExportDialog::ListExportDialog(const RecordList& list, Library& library, con
   row->addLayout(right);
 
   PBCombo->setAccessibleName("Records per page");
+  // Narrowed to the single-line style, it still shows its whole title.
+  style_frame->setMinimumWidth(TitleWidth(this) - row->contentsMargins().left() - row->contentsMargins().right());
   AddAccessKeys(this);
   NameControls(this);
 

@@ -24,6 +24,7 @@
 #include "platform/accessible_names.h"
 #include "platform/busy_window.h"
 #include "platform/manual_viewer.h"
+#include "platform/read_only_look.h"
 #include "platform/tooltip_switch.h"
 
 namespace vantrel {
@@ -308,10 +309,16 @@ void MainWindow::apply_mode(bool edit_mode, bool lending_available) {
   action("nvbar")->setEnabled(edit_mode);
   action("nebar")->setEnabled(!edit_mode);
   // View mode stores nothing, so it takes no typing either; the texts stay selectable.
-  for (QLineEdit* e : {CatalogNumberBox, TitleBox, ArtistBox, QuantityInSetBox, ValueBox, DatedBox, LocationBox})
+  for (QLineEdit* e : {CatalogNumberBox, TitleBox, ArtistBox, QuantityInSetBox, ValueBox, DatedBox, LocationBox}) {
     e->setReadOnly(!edit_mode);
-  for (TypedCombo* c : {MTCombo, CategoryBox, RatedBox, RatingBox}) c->setReadOnly(!edit_mode);
+    SetReadOnlyLook(e, !edit_mode);
+  }
+  for (TypedCombo* c : {MTCombo, CategoryBox, RatedBox, RatingBox}) {
+    c->setReadOnly(!edit_mode);
+    SetReadOnlyLook(c, !edit_mode);
+  }
   NotesBox->setReadOnly(!edit_mode);
+  SetReadOnlyLook(NotesBox, !edit_mode);
   if (!edit_mode) NotesBox->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   if (edit_mode) {
     GotoButton->lower();

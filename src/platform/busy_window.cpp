@@ -19,6 +19,12 @@ void FitOnScreen(QWidget* w) {
   if (size != w->size()) w->resize(size);
 }
 
+int TitleWidth(const QWidget* w) {
+  QFont bold = w->font();
+  bold.setBold(true);
+  return QFontMetrics(bold).horizontalAdvance(w->windowTitle()) + 140;
+}
+
 void CenterOnScreen(QWidget* w) {
   QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;

@@ -105,6 +105,9 @@ class BusyScope {
 // Shrinks a window that would not fit in its screen's available area (a size
 // taken from data, such as a garbled column width, can be any size).
 void FitOnScreen(QWidget* w);
+// The width a window needs for a window manager's title bar to show its whole
+// title (bold, beside the icon and three buttons).
+int TitleWidth(const QWidget* w);
 // Centres a window on its screen, shrunk to fit first.
 void CenterOnScreen(QWidget* w);
 

@@ -217,6 +217,12 @@ class MainWindowTest : public QObject {
     find<QComboBox>("RatingBox")->setEditText("5");
     trigger("nvbar");
     for (const char* name : boxes) QVERIFY2(read_only(name), name);
+    // They look it: the window's background, not a field's white.
+    auto looks_read_only = [&](const char* name) {
+      const QPalette& p = find<QWidget>(name)->palette();
+      return p.color(QPalette::Base) == p.color(QPalette::Window);
+    };
+    for (const char* name : boxes) QVERIFY2(looks_read_only(name), name);
     auto* title_box = find<QLineEdit>("TitleBox");
     QTest::keyClicks(title_box, "typed");
     QCOMPARE(title_box->text(), QString("Item 1"));
@@ -228,6 +234,7 @@ class MainWindowTest : public QObject {
     QVERIFY(find<QLabel>("LastLoanedToBox")->textInteractionFlags() & Qt::TextSelectableByMouse);
     trigger("nebar");
     for (const char* name : boxes) QVERIFY2(!read_only(name), name);
+    for (const char* name : boxes) QVERIFY2(!looks_read_only(name), name);
     QTest::keyClicks(title_box, "!");
     QCOMPARE(title_box->text(), QString("!Item 1"));
   }

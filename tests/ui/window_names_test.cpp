@@ -4,6 +4,8 @@
 // window with one name, and no combo box named by the value it shows.
 #include <QAccessible>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QToolButton>
 #include <QLabel>
 #include <QTest>
 #include <functional>
@@ -134,6 +136,25 @@ class WindowNamesTest : public QObject, public MainWindowRig {
     QCOMPARE(sort.windowTitle(), QString("ZOR Sort Library"));
     PreferencesDialog prefs(*services, window.get());
     QCOMPARE(prefs.windowTitle(), QString("ZOR Configuration"));
+  }
+
+  // Nothing cut off: the export window's whole title, the start of the report's
+  // title, the last header column laid out as the others with arrows drawn live.
+  void nothingClipped() {
+    ListExportDialog exporting(record_list, *library, *settings, *prompts, *progress, dir->path().string());
+    QVERIFY(exporting.sizeHint().width() >= TitleWidth(&exporting));
+    InventoryPrintDialog report(*services, InventoryPrintJob{});
+    QCOMPARE(report.ReportTitle->cursorPosition(), 0);
+    QVERIFY(report.ReportTitle->minimumWidth() >
+            report.ReportTitle->fontMetrics().horizontalAdvance(report.ReportTitle->text()));
+    HeaderEditorDialog header(*settings, 1, *prompts, dir->path().string());
+    QList<QGroupBox*> columns;
+    for (QGroupBox* g : header.findChildren<QGroupBox*>())
+      if (g->title().startsWith("Column #")) columns << g;
+    QCOMPARE(columns.size(), 8);
+    QCOMPARE(columns[7]->sizeHint().height(), columns[0]->sizeHint().height());
+    auto* arrow = header.findChild<QToolButton*>("CWincrease(7)");
+    QCOMPARE(arrow->arrowType(), Qt::RightArrow);
   }
 
   // The inventory's cells by column and row.
