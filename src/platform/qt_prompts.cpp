@@ -2,11 +2,16 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QInputDialog>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QSplitter>
+#include <QTreeView>
 #include <cstdio>
+
+#include "platform/busy_window.h"
 
 namespace vantrel {
 
@@ -151,6 +156,16 @@ std::string QtPrompts::file_dialog(const FileDialogRequest& request) {
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(request.must_exist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   }
+  // Room for whole names, sizes and dates: Qt's small default cut them short.
+  dlg.setViewMode(QFileDialog::Detail);
+  dlg.resize(kFileDialogSize);
+  FitOnScreen(&dlg);
+  if (auto* files = dlg.findChild<QTreeView*>("treeView")) {
+    files->header()->resizeSection(0, dlg.width() * 9 / 20);
+    for (int column = 1; column < files->header()->count(); ++column)
+      files->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  }
+  if (auto* places = dlg.findChild<QSplitter*>("splitter")) places->setSizes({dlg.width() / 6, dlg.width() * 5 / 6});
   int r = run(dlg);
   if (r != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
   return dlg.selectedFiles().first().toStdString();

@@ -2,6 +2,7 @@
 // Prompts shown as Qt's standard dialogs.
 #include <QDialog>
 #include <QPointer>
+#include <QSize>
 #include <QWidget>
 #include <vector>
 
@@ -28,6 +29,8 @@ class QtPrompts : public Prompts {
   static QString QtFilter(const std::string& filter);
   // Dialog texts use CR LF for line breaks; Qt wants LF.
   static QString DialogText(const std::string& text);
+  // The file dialog's size, shrunk where the screen is smaller.
+  static constexpr QSize kFileDialogSize{860, 520};
 
  private:
   QWidget* parent() const;

@@ -1,6 +1,11 @@
 // The real Qt prompts on the offscreen platform: which button Enter and Escape
 // answer, and long texts kept to a readable width without changing a word.
 #include <QApplication>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -86,6 +91,30 @@ class QtPromptsTest : public QObject {
     prompts.message(long_message, Icon::Information, Buttons::Ok, "Vantrel");
     QCOMPARE(shown, QString::fromStdString(long_message));
     QVERIFY2(width <= kReadableWidth, qPrintable(QString::number(width)));
+  }
+
+  // The file dialog lists whole names with their sizes and dates.
+  void fileDialogHasRoomForItsColumns() {
+    QtPrompts prompts;
+    QSize size;
+    int name_column = 0;
+    bool detail = false;
+    OnNextDialog<QFileDialog>([&](QFileDialog* d) {
+      size = d->size();
+      detail = d->viewMode() == QFileDialog::Detail;
+      if (auto* files = d->findChild<QTreeView*>("treeView")) name_column = files->header()->sectionSize(0);
+      d->reject();
+    });
+    FileDialogRequest request;
+    request.title = "Library File to MERGE from";
+    request.filter = "ZOR Library Files|*.ZOR";
+    QCOMPARE(prompts.file_dialog(request), std::string());
+    QVERIFY(detail);
+    // As large as asked, or as the screen (800 wide here) allows beside a frame.
+    const int room = QGuiApplication::primaryScreen()->availableGeometry().width() - 16;
+    QCOMPARE(size.width(), std::min(QtPrompts::kFileDialogSize.width(), room));
+    QCOMPARE(size.height(), QtPrompts::kFileDialogSize.height());
+    QVERIFY2(name_column >= size.width() * 2 / 5, qPrintable(QString::number(name_column)));
   }
 };
 
