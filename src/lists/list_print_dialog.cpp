@@ -169,6 +169,9 @@ ListPrintDialog::ListPrintDialog(Services& services, QWidget* parent) : QDialog(
     buttons->addWidget(b);
   }
   left->addLayout(buttons, 6, 0, 1, 2);
+  // Beside the taller field list the room left over goes below the buttons, not
+  // into the margin frames.
+  left->setRowStretch(7, 1);
   row->addLayout(left);
 
   Frame3D2 = new QGroupBox("CUSTOM-MULTI-LINE Settings  (Fields to Include)", this);

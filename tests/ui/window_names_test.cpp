@@ -155,6 +155,14 @@ class WindowNamesTest : public QObject, public MainWindowRig {
     QCOMPARE(columns[7]->sizeHint().height(), columns[0]->sizeHint().height());
     auto* arrow = header.findChild<QToolButton*>("CWincrease(7)");
     QCOMPARE(arrow->arrowType(), Qt::RightArrow);
+
+    // Beside the multi-line field list the margin frames keep their own height.
+    ListPrintDialog printing(*services);
+    printing.poption2->setChecked(true);
+    printing.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&printing));
+    for (QGroupBox* g : printing.findChildren<QGroupBox*>())
+      if (g->title().endsWith("Margin")) QCOMPARE(g->height(), g->sizeHint().height());
   }
 
   // The inventory's cells by column and row.
