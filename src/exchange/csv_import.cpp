@@ -269,6 +269,21 @@ void BreaksToBlanks(std::string& s) {
 
 }  // namespace
 
+std::optional<std::string> CsvFormulaText(std::string_view field) {
+  if (field.size() < 3 || field.substr(0, 2) != "=\"" || field.back() != '"') return std::nullopt;
+  const std::string_view inner = field.substr(2, field.size() - 3);
+  std::string text;
+  for (size_t i = 0; i < inner.size(); ++i) {
+    if (inner[i] == '"') {
+      // A lone quote ends the formula's text early: the cell is more than a quoted text.
+      if (i + 1 == inner.size() || inner[i + 1] != '"') return std::nullopt;
+      ++i;
+    }
+    text += inner[i];
+  }
+  return text;
+}
+
 void ConvertCsvRecord(const CsvReader& record, std::span<const CsvMatch> matches, CsvEncoding encoding,
                       const ItemRecord& blank, ItemRecord& out, CsvImportCount& count) {
   out = blank;
@@ -276,7 +291,9 @@ void ConvertCsvRecord(const CsvReader& record, std::span<const CsvMatch> matches
   std::string notes;
   bool notes_matched = false;
   for (const CsvMatch& m : matches) {
-    const std::string_view field = record.field(static_cast<size_t>(m.data_field - 1));
+    std::string_view field = record.field(static_cast<size_t>(m.data_field - 1));
+    const std::optional<std::string> formula = CsvFormulaText(field);
+    if (formula) field = *formula;
     value.clear();
     AppendAnsi(value, field, encoding, kStandIn);
     const ItemField f = FieldOf(m.target);

@@ -165,6 +165,11 @@ struct CsvImportCount {
   int32_t unmappable = 0;
 };
 
+// The text of a spreadsheet's formula cell that only quotes a text: ="0123"
+// (written so the sheet keeps the leading zero) gives 0123, ="say ""hi""" gives
+// say "hi". Unset for any other field, which imports as it stands.
+std::optional<std::string> CsvFormulaText(std::string_view field);
+
 // Fills `out` (starting from `blank`) from the record the reader holds.
 void ConvertCsvRecord(const CsvReader& record, std::span<const CsvMatch> matches, CsvEncoding encoding,
                       const ItemRecord& blank, ItemRecord& out, CsvImportCount& count);
