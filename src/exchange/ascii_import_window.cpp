@@ -6,8 +6,11 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 #include "common/ansi_text.h"
+#include "exchange/csv_header_match.h"
 #include "platform/accessible_names.h"
 #include "platform/busy_window.h"
 #include "platform/tooltip_switch.h"
@@ -20,6 +23,7 @@ constexpr const char* kDirections =
     "Click a DATA field, then click the corresponding ZOR field, then click MATCH.  Repeat until you've matched "
     "all the data fields you want to import.  When finished, click IMPORT.";
 constexpr const char* kNotesNote = "*The NOTES field can be matched with more than one DATA field";
+constexpr const char* kSelectMatchText = "Select a match in the MATCHES list to remove it.";
 constexpr int kFieldRole = Qt::UserRole;
 constexpr int kTargetRole = Qt::UserRole + 1;
 
@@ -100,16 +104,17 @@ void AsciiForm::buildControls() {
   ZORLIST = MakeList(this, "ZORLIST", true);
   MatchListLabel = MakeLabel(this, "MatchListLabel", "MATCHES (field route)");
   MatchList = MakeList(this, "MatchList", false);
-  MatchList->setSelectionMode(QAbstractItemView::NoSelection);
   FieldListLabel->setBuddy(FieldList);
   ZorListLabel->setBuddy(ZORLIST);
   MatchListLabel->setBuddy(MatchList);
 
   MatchButton = MakeButton(this, "MatchButton", "MATCH");
+  UnmatchButton = MakeButton(this, "UnmatchButton", "&REMOVE");
   ImportButton = MakeButton(this, "ImportButton", "IMPORT");
   QuitButton = MakeButton(this, "QuitButton", "CANCEL");
   Command1 = MakeButton(this, "Command1", "^ Can't Desipher? ^");
   MatchButton->setToolTip("Match the selected DATA field with the selected ZOR field");
+  UnmatchButton->setToolTip("Take back the selected match: its DATA field and ZOR field can be matched again");
   ImportButton->setToolTip("Import every line of the file with the matches made");
   QuitButton->setToolTip("Close without importing");
   Command1->setToolTip("Help when the DATA fields make no sense");
@@ -161,6 +166,7 @@ void AsciiForm::buildControls() {
   options->addStretch(1);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(MatchButton);
+  buttons->addWidget(UnmatchButton);
   buttons->addWidget(ImportButton);
   buttons->addWidget(Command1);
   buttons->addStretch(1);
@@ -176,6 +182,9 @@ void AsciiForm::buildControls() {
   resize(760, 480);
 
   connect(MatchButton, &QPushButton::clicked, this, [this] { MatchFields(); });
+  connect(UnmatchButton, &QPushButton::clicked, this, [this] { RemoveMatch(); });
+  connect(MatchList, &QListWidget::itemDoubleClicked, this, [this] { RemoveMatch(); });
+  connect(HeaderCheck, &QCheckBox::toggled, this, [this] { headerChosen(); });
   connect(ImportButton, &QPushButton::clicked, this, [this] { ImportMatchedFile(); });
   connect(QuitButton, &QPushButton::clicked, this, &QDialog::reject);
   connect(Command1, &QPushButton::clicked, this,
@@ -184,22 +193,65 @@ void AsciiForm::buildControls() {
 }
 
 void AsciiForm::fillLists() {
+  made_.clear();
+  if (HeaderCheck->isChecked()) proposeMatches();
+  showMatches();
+}
+
+void AsciiForm::showMatches() {
+  std::vector<bool> field_used(static_cast<size_t>(file_.field_count()) + 1, false);
+  std::vector<bool> target_used(kCsvTargetCount, false);
   MatchList->clear();
+  for (const Made& m : made_) {
+    field_used[static_cast<size_t>(m.match.data_field)] = true;
+    if (m.match.target != CsvTarget::Notes) target_used[static_cast<size_t>(m.match.target)] = true;
+    auto* entry = new QListWidgetItem(
+        UiText(CsvMatchEntry(m.match.data_field, targets_[static_cast<size_t>(m.match.target)].caption)), MatchList);
+    entry->setData(kFieldRole, m.match.data_field);
+    entry->setData(kTargetRole, static_cast<int>(m.match.target));
+  }
   ZORLIST->clear();
   for (const CsvTargetItem& t : targets_) {
+    if (target_used[static_cast<size_t>(t.target)]) continue;
     auto* item = new QListWidgetItem(UiText(t.caption), ZORLIST);
     item->setData(kTargetRole, static_cast<int>(t.target));
   }
-  // One item per field of line 1.
+  // One item per field of line 1 not yet matched.
   FieldList->clear();
-  for (int32_t k = 0; k < file_.field_count(); ++k) {
+  for (int32_t k = 1; k <= file_.field_count(); ++k) {
+    if (field_used[static_cast<size_t>(k)]) continue;
     auto* item = new QListWidgetItem(FieldList);
-    item->setData(kFieldRole, static_cast<int>(k + 1));
+    item->setData(kFieldRole, static_cast<int>(k));
   }
   fillFieldList();
   // Keyboard users start at the first field of each list; nothing is selected yet.
   FieldList->setCurrentRow(0, QItemSelectionModel::NoUpdate);
   ZORLIST->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+}
+
+void AsciiForm::proposeMatches() {
+  std::vector<bool> field_used(static_cast<size_t>(file_.field_count()) + 1, false);
+  std::vector<bool> target_used(kCsvTargetCount, false);
+  for (const Made& m : made_) {
+    field_used[static_cast<size_t>(m.match.data_field)] = true;
+    target_used[static_cast<size_t>(m.match.target)] = true;
+  }
+  // The user's own matches stand; a name proposes only what they left free.
+  for (const CsvMatch& m : ProposeCsvMatches(CsvFirstLineNames(file_, encoding()), services_.settings)) {
+    if (field_used[static_cast<size_t>(m.data_field)]) continue;
+    if (m.target != CsvTarget::Notes && target_used[static_cast<size_t>(m.target)]) continue;
+    made_.push_back({m, true});
+  }
+}
+
+void AsciiForm::headerChosen() {
+  if (HeaderCheck->isChecked()) {
+    proposeMatches();
+  } else {
+    // Line 1 is a record again: its names route nothing the user did not match.
+    std::erase_if(made_, [](const Made& m) { return m.proposed; });
+  }
+  showMatches();
 }
 
 void AsciiForm::encodingChosen() {
@@ -230,7 +282,9 @@ void AsciiForm::fillFieldList() {
   for (int i = 0; i < FieldList->count(); ++i) {
     QListWidgetItem* item = FieldList->item(i);
     const int k = item->data(kFieldRole).toInt();
-    item->setText(UiText(CsvFieldEntry(k, AnsiText(file_.FirstField(static_cast<size_t>(k - 1)), encoding()))));
+    const std::string_view field = file_.FirstField(static_cast<size_t>(k - 1));
+    const std::optional<std::string> formula = CsvFormulaText(field);
+    item->setText(UiText(CsvFieldEntry(k, AnsiText(formula ? *formula : field, encoding()))));
   }
 }
 
@@ -251,28 +305,28 @@ void AsciiForm::MatchFields() {
   }
   const int k = field[0]->data(kFieldRole).toInt();
   const auto t = static_cast<CsvTarget>(target[0]->data(kTargetRole).toInt());
-  auto* entry = new QListWidgetItem(
-      UiText(CsvMatchEntry(k, targets_[static_cast<size_t>(t)].caption)), MatchList);
-  entry->setData(kFieldRole, k);
-  entry->setData(kTargetRole, static_cast<int>(t));
   // NOTES may take any number of data fields; every other record field one.
-  if (t == CsvTarget::Notes)
-    ZORLIST->clearSelection();
-  else
-    delete target[0];
-  delete field[0];
+  made_.push_back({{k, t}, false});
+  showMatches();
+}
+
+void AsciiForm::RemoveMatch() {
+  const int row = MatchList->currentRow();
+  if (row < 0 || !MatchList->item(row)->isSelected()) {
+    services_.prompts.inform(kSelectMatchText, Icon::Information);
+    return;
+  }
+  made_.erase(made_.begin() + row);
+  showMatches();
 }
 
 void AsciiForm::ImportMatchedFile() {
-  if (MatchList->count() == 0) {
+  if (made_.empty()) {
     services_.prompts.inform(kCsvNeedMatchesText, Icon::Information);
     return;
   }
   std::vector<CsvMatch> matches;
-  for (int i = 0; i < MatchList->count(); ++i) {
-    const QListWidgetItem* e = MatchList->item(i);
-    matches.push_back({e->data(kFieldRole).toInt(), static_cast<CsvTarget>(e->data(kTargetRole).toInt())});
-  }
+  for (const Made& m : made_) matches.push_back(m.match);
   Prompts& prompts = services_.prompts;
   Result<CsvImportCount> result;
   {

@@ -51,6 +51,7 @@ class AsciiForm : public QDialog {
   QLabel* MatchListLabel = nullptr;
   QListWidget* MatchList = nullptr;
   QPushButton* MatchButton = nullptr;
+  QPushButton* UnmatchButton = nullptr;
   QPushButton* ImportButton = nullptr;
   QPushButton* QuitButton = nullptr;
   QPushButton* Command1 = nullptr;
@@ -62,6 +63,7 @@ class AsciiForm : public QDialog {
 
   // The buttons' work, for the window tests as for the clicks.
   void MatchFields();
+  void RemoveMatch();
   void ImportMatchedFile();
 
  protected:
@@ -69,9 +71,17 @@ class AsciiForm : public QDialog {
 
  private:
   void buildControls();
-  // Every data field of line 1 and every record field, no match made.
+  // Every data field of line 1 and every record field; no match made but
+  // those proposed from the field names when line 1 holds them.
   void fillLists();
   void fillFieldList();
+  // The three lists from the matches made: a data field or record field (but
+  // NOTES) that is matched leaves its white list, in the order the file and
+  // the record give.
+  void showMatches();
+  // Line 1's names just became field names, or stopped being them.
+  void headerChosen();
+  void proposeMatches();
   void encodingChosen();
 
   Services& services_;
@@ -83,6 +93,11 @@ class AsciiForm : public QDialog {
   CsvEncoding read_as_;
   int shown_encoding_ = 0;
   std::vector<CsvTargetItem> targets_;
+  struct Made {
+    CsvMatch match;
+    bool proposed;  // from line 1's names: taken back when the box is unticked
+  };
+  std::vector<Made> made_;
   bool imported_ = false;
   bool centred_ = false;
   std::string report_;

@@ -105,6 +105,7 @@ class AsciiImportWindowTest : public QObject {
     QCOMPARE(w.ZorListLabel->text(), QString("ZOR Fields"));
     QCOMPARE(w.MatchListLabel->text(), QString("MATCHES (field route)"));
     QCOMPARE(w.MatchButton->text(), QString("MATCH"));
+    QCOMPARE(w.UnmatchButton->text(), QString("&REMOVE"));
     QCOMPARE(w.ImportButton->text(), QString("IMPORT"));
     QCOMPARE(w.QuitButton->text(), QString("CANCEL"));
     QCOMPARE(w.Command1->text(), QString("^ Can't Desipher? ^"));
@@ -225,8 +226,7 @@ class AsciiImportWindowTest : public QObject {
     Fixture f({"old 1", "old 2", "old 3"});
     AsciiForm& w = f.open("Name,Note\r\n\"Blue Moon\",\"two\nlines\"\r\n\r\nHelp!,\r\n");
     w.HeaderCheck->setChecked(true);
-    Match(w, " 1 > Name", "TITLE");
-    Match(w, " 2 > Note", "NOTES");
+    QCOMPARE(Texts(w.MatchList), (QStringList{" 1 > TITLE", " 2 > NOTES"}));
     QTest::mouseClick(w.ImportButton, Qt::LeftButton);
     QVERIFY(w.imported());
     QCOMPARE(w.result(), int(QDialog::Accepted));
@@ -238,6 +238,69 @@ class AsciiImportWindowTest : public QObject {
     QCOMPARE(f.progress.captions,
              (std::vector<std::string>{"Importing...", "Importing record #  1", "Importing record #  2"}));
     QVERIFY(w.isEnabled());
+  }
+
+  // Ticking the box proposes matches from line 1's names, as ordinary matches:
+  // the user may take one back and match its fields otherwise. Unticking takes
+  // back the proposals and keeps the user's own matches.
+  void fieldNamesProposeMatchesTheUserMayChange() {
+    Fixture f({"old 1", "old 2"});
+    AsciiForm& w = f.open("Asset Tag,Name,Manufacturer,Colour,Purchase Cost,Notes\r\n"
+                          "=\"0042\",Laptop,Acme,grey,999.5,\"spare, boxed\"\r\n");
+    QCOMPARE(w.MatchList->count(), 0);
+    w.HeaderCheck->setChecked(true);
+    QCOMPARE(Texts(w.MatchList),
+             (QStringList{" 1 > CATALOG NUMBER", " 2 > TITLE", " 3 > ARTIST(S)", " 5 > VALUE", " 6 > NOTES"}));
+    QCOMPARE(Texts(w.FieldList), QStringList{" 4 > Colour"});
+    QCOMPARE(Texts(w.ZORLIST), (QStringList{"MEDIA TYPE", "QUANTITY IN SET", "CATEGORY", "LOCATION",
+                                            "INDUSTRY RATING", "PERSONAL RATING", "DATED", "NOTES"}));
+
+    // Nothing selected: nothing is taken back.
+    f.prompts.expect_message("Select a match in the MATCHES list to remove it.");
+    QTest::mouseClick(w.UnmatchButton, Qt::LeftButton);
+    f.prompts.verify();
+    QCOMPARE(w.MatchList->count(), 5);
+    // The manufacturer goes to NOTES rather than ARTIST(S).
+    w.MatchList->setCurrentRow(2);
+    QTest::mouseClick(w.UnmatchButton, Qt::LeftButton);
+    QCOMPARE(Texts(w.FieldList), (QStringList{" 3 > Manufacturer", " 4 > Colour"}));
+    QCOMPARE(Texts(w.ZORLIST).first(), QString("ARTIST(S)"));
+    Match(w, " 3 > Manufacturer", "NOTES");
+    Match(w, " 4 > Colour", "CATEGORY");
+
+    w.HeaderCheck->setChecked(false);
+    QCOMPARE(Texts(w.MatchList), (QStringList{" 3 > NOTES", " 4 > CATEGORY"}));
+    QCOMPARE(Texts(w.FieldList), (QStringList{" 1 > Asset Tag", " 2 > Name",
+                                              " 5 > Purchase Cost", " 6 > Notes"}));
+    // Ticked again, the names propose around the user's matches.
+    w.HeaderCheck->setChecked(true);
+    QCOMPARE(Texts(w.MatchList), (QStringList{" 3 > NOTES", " 4 > CATEGORY", " 1 > CATALOG NUMBER", " 2 > TITLE",
+                                              " 5 > VALUE", " 6 > NOTES"}));
+    QTest::mouseClick(w.ImportButton, Qt::LeftButton);
+    QVERIFY(w.imported());
+    ItemRecord r;
+    QCOMPARE(f.library.record_count(), 1);
+    QCOMPARE(f.library.ReadRecord(1, r), ReadResult::Ok);
+    QCOMPARE(std::string(r.Catalog_Number.trimmed()), std::string("0042"));
+    QCOMPARE(std::string(r.Title.trimmed()), std::string("Laptop"));
+    QVERIFY(r.Artist.blank());
+    QCOMPARE(std::string(r.Category.trimmed()), std::string("grey"));
+    QCOMPARE(r.Value, 999.5);
+    QCOMPARE(std::string(r.Notes.trimmed_right()), std::string("Acme\r\nspare, boxed\r\n"));
+  }
+
+  // With the box unticked line 1 is a record and its names route nothing.
+  void untickedTheNamesAreARecord() {
+    Fixture f({"old 1", "old 2"});
+    AsciiForm& w = f.open("Title,Artist\r\nHelp!,Beatles\r\n");
+    QCOMPARE(w.MatchList->count(), 0);
+    Match(w, " 2 > Artist", "TITLE");
+    QTest::mouseClick(w.ImportButton, Qt::LeftButton);
+    QVERIFY(w.imported());
+    QCOMPARE(f.titles(), (std::vector<std::string>{"Artist", "Beatles"}));
+    ItemRecord r;
+    QCOMPARE(f.library.ReadRecord(1, r), ReadResult::Ok);
+    QVERIFY(r.Artist.blank());
   }
 
   void unmappableCharactersAreAskedAboutFirst() {
