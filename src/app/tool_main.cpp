@@ -12,6 +12,7 @@
 #include "common/ansi_text.h"
 #include "exchange/access_export.h"
 #include "exchange/csv_export.h"
+#include "exchange/csv_header_match.h"
 #include "exchange/csv_import.h"
 #include "exchange/import_common.h"
 #include "exchange/mdb/header_page.h"
@@ -58,7 +59,9 @@ constexpr const char* kUsage =
     "                     VALUE or NOTES (NOTES may take several); --header leaves out a first\n"
     "                     line of field names; the encoding is found from the file unless\n"
     "                     given; lines whose field count differs from line 1's are refused\n"
-    "                     unless --ragged (extra fields left out, missing ones empty)\n"
+    "                     unless --ragged (extra fields left out, missing ones empty);\n"
+    "                     --header --match auto matches the fields by the names of line 1\n"
+    "                     (Title, Author, ISBN, My Rating, Notes, ...) and prints the matches\n"
     "  import music|video FILE LIBRARY\n"
     "                     replace the library's records with those of an older program's\n"
     "                     music file (SONGBASE.DAT or MYMUSIC.DAT) or video file\n"
@@ -375,6 +378,8 @@ int ImportCsvCommand(const std::vector<std::string>& args) {
   }
   if (files.size() != 2 || !match_text)
     return misuse("'import csv' takes the comma-delimited file, the library file and --match");
+  const bool auto_match = EqualsNoCase(*match_text, "auto");
+  if (auto_match && !header) return misuse("'--match auto' takes the field names of line 1, so it needs --header");
   const std::string& source = files[0];
   const std::string& path = files[1];
   if (!HasExtensionNoCase(source, {".TXT", ".CSV"})) return Fail(source + ": " + kCsvNotCsvNameText);
@@ -389,10 +394,19 @@ int ImportCsvCommand(const std::vector<std::string>& args) {
   if (encoding && !SameLayout(*encoding, file.detected()))
     if (Status s = file.Read(source, encoding); !s) return Fail(source + ": " + s.message());
   const Settings defaults;
-  std::optional<std::string> ansi_matches = Utf8ToAnsi(*match_text);
-  if (!ansi_matches) return misuse("'--match' names a field that does not exist");
-  Result<std::vector<CsvMatch>> matches = ParseCsvMatches(*ansi_matches, defaults, file.field_count());
-  if (!matches.status) return Fail(AnsiToUtf8(matches.status.message()) + "  Nothing was imported");
+  const CsvEncoding read_as = encoding.value_or(file.detected());
+  Result<std::vector<CsvMatch>> matches;
+  if (auto_match) {
+    matches.outcome = ProposeCsvMatches(CsvFirstLineNames(file, read_as), defaults);
+    if (matches.outcome.empty())
+      return Fail(source + ": no field name of line 1 is one an import knows; give the matches as --match "
+                  "\"1=TITLE,...\".  Nothing was imported");
+  } else {
+    std::optional<std::string> ansi_matches = Utf8ToAnsi(*match_text);
+    if (!ansi_matches) return misuse("'--match' names a field that does not exist");
+    matches = ParseCsvMatches(*ansi_matches, defaults, file.field_count());
+    if (!matches.status) return Fail(AnsiToUtf8(matches.status.message()) + "  Nothing was imported");
+  }
   if (file.ragged_records() > 0 && !ragged) return Fail(CsvRaggedRefusal(file));
 
   Library library;
@@ -401,7 +415,16 @@ int ImportCsvCommand(const std::vector<std::string>& args) {
   if (std::string refused = HoldRefusal(hold, path, "imported", "import into"); !refused.empty())
     return Fail(refused);
   SilentProgress progress;
-  CsvImportRequest q{library, source, matches.outcome, encoding.value_or(file.detected()), header, ragged, progress};
+  if (auto_match) {
+    // As --match takes them, so the same import can be run again by hand or changed.
+    const std::vector<CsvTargetItem> items = CsvTargetItems(defaults);
+    std::string used;
+    for (const CsvMatch& m : matches.outcome)
+      used += (used.empty() ? "" : ",") + std::to_string(m.data_field) + "=" +
+              items[static_cast<size_t>(m.target)].caption;
+    std::cout << source << ": matches from the field names of line 1: --match \"" << AnsiToUtf8(used) << "\"\n";
+  }
+  CsvImportRequest q{library, source, matches.outcome, read_as, header, ragged, progress};
   Result<CsvImportCount> r = ImportCsvRecords(q);
   Status released = hold.Release();
   if (!r.status) return Fail(r.status.message() + (r.status.message().find("as it was") == std::string::npos
