@@ -2,8 +2,8 @@
 # Importing a spreadsheet's CSV into a new library: a UTF-8 file with a
 # byte-order mark, LF line ends, a first line of field names and a note over
 # two lines in quotes. File > Create NEW Library, then File > IMPORT from >
-# ASCII (comma delimited); in the match window the header box is ticked and
-# three fields matched with the keyboard, then IMPORT. The library holds the
+# ASCII (comma delimited); in the match window the header box is ticked, which
+# matches the three fields by their names, then IMPORT. The library holds the
 # two records, with the note's line break, and still after a restart.
 . "$(dirname "$0")/lib.sh"
 e2e_init "$@"
@@ -41,28 +41,12 @@ pick_file "import ASCII \\(comma delimited\\)" list.csv
 wait_window "$app" '^ZOR - ASCII IMPORT$' "$main"
 form=$WID
 screenshot "$form" "$LOGS/match-window.png"
-# The field list has the focus. Each match picks the first data field left:
-# End then Home selects it (moving onto an item selects it), or, when it is
-# the only one, a blank (every item starts with one, and typing looks for the
-# next item starting with what was typed). Then Tab to the ZOR fields, the
-# field's name typed to pick it, Tab past the match list to MATCH, Space, and
-# back to the field list.
-match() {  # ZOR_FIELD [last]
-  if [ "${2:-}" == last ]; then
-    keys "$form" space Tab
-  else
-    keys "$form" End Home Tab
-  fi
-  type_text "$form" "$1"
-  keys "$form" Tab Tab space shift+Tab shift+Tab shift+Tab
-}
-keys "$form" alt+f Tab  # "First line holds field names", then on to the field list
-match TITLE
-match ARTIST
-match NOTES last
+# Ticking "First line holds field names" matches Title, Artist and Notes by
+# their names; the focus then goes on to the (now empty) field list. From there:
+# ZOR fields, match list, MATCH, REMOVE, IMPORT.
+keys "$form" alt+f Tab
 screenshot "$form" "$LOGS/matched.png"
-# From the field list: ZOR fields, match list, MATCH, IMPORT.
-keys "$form" Tab Tab Tab Tab space
+keys "$form" Tab Tab Tab Tab Tab space
 # The match window closes when the records are in; then the message comes
 # (the busy window, titled like it, has gone by then).
 wait_window_gone "$form"
