@@ -9,13 +9,16 @@
 
 namespace vantrel {
 
-Result<std::unique_ptr<PosixFile>> PosixFile::Open(const std::string& path, bool create, bool allow_read_only) {
+int SystemOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+
+Result<std::unique_ptr<PosixFile>> PosixFile::Open(const std::string& path, bool create, bool allow_read_only,
+                                                   OpenCall open) {
   int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
-  int fd = ::open(path.c_str(), flags, 0666);
+  int fd = open(path.c_str(), flags, 0666);
   if (fd < 0 && errno == EISDIR) return {nullptr, Status::Error("it is a folder, not a file")};
   bool ro = false;
   if (fd < 0 && allow_read_only && (errno == EACCES || errno == EROFS)) {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
     ro = true;
   }
   return Adopt(fd, ro);
@@ -85,9 +88,9 @@ bool PosixFile::same_file_as(const std::string& path) {
   return open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
 }
 
-FileOpener PosixFileOpener() {
-  return [](const std::string& path, bool create) -> OpenedFile {
-    auto opened = PosixFile::Open(path, create, /*allow_read_only=*/true);
+FileOpener PosixFileOpener(OpenCall open) {
+  return [open](const std::string& path, bool create) -> OpenedFile {
+    auto opened = PosixFile::Open(path, create, /*allow_read_only=*/true, open);
     return {std::move(opened.outcome), opened.status};
   };
 }

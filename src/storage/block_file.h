@@ -43,12 +43,18 @@ class BlockFile {
   }
 };
 
+// As open(2); tests put one in its place that refuses as the permission bits
+// refuse an ordinary user.
+using OpenCall = int (*)(const char* path, int flags, mode_t mode);
+int SystemOpen(const char* path, int flags, mode_t mode);
+
 class PosixFile : public BlockFile {
  public:
   // Opens for reading and writing (creating the file when `create`), or read-only
   // when writing is refused and `allow_read_only`. On failure the file is null
   // and the status gives the reason ("Permission denied").
-  static Result<std::unique_ptr<PosixFile>> Open(const std::string& path, bool create, bool allow_read_only = false);
+  static Result<std::unique_ptr<PosixFile>> Open(const std::string& path, bool create, bool allow_read_only = false,
+                                                 OpenCall open = SystemOpen);
   // Opens for reading only, whatever the file's permissions; never creates.
   static Result<std::unique_ptr<PosixFile>> OpenReadOnly(const std::string& path);
   ~PosixFile() override;
@@ -74,7 +80,7 @@ class PosixFile : public BlockFile {
 using OpenedFile = Result<std::unique_ptr<BlockFile>>;
 using FileOpener = std::function<OpenedFile(const std::string& path, bool create)>;
 // A library the user may only read opens read-only (it is then shown in View mode).
-FileOpener PosixFileOpener();
+FileOpener PosixFileOpener(OpenCall open = SystemOpen);
 // For inspecting a library without any chance of writing to it; `create` is ignored.
 FileOpener ReadOnlyFileOpener();
 

@@ -17,6 +17,7 @@ namespace vantrel {
 int FileOps::create_exclusive(const std::string& path, mode_t mode) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
 }
+int FileOps::access(const std::string& path, int mode) { return ::access(path.c_str(), mode); }
 ssize_t FileOps::write(int fd, const void* data, size_t n) { return ::write(fd, data, n); }
 int FileOps::fsync(int fd) { return ::fsync(fd); }
 int FileOps::close(int fd) { return ::close(fd); }

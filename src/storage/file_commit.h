@@ -18,10 +18,13 @@ namespace vantrel {
 
 // The system calls a whole-file write makes; tests substitute one that fails
 // at the n-th write, at the flush, at the rename, at the folder's flush or at
-// copying the attributes.
+// copying the attributes, or refuses as the permission bits refuse an
+// ordinary user (tests run as root too).
 class FileOps {
  public:
   virtual ~FileOps() = default;
+  // As access(2): 0, or -1 with errno set (EACCES when the user may not).
+  virtual int access(const std::string& path, int mode);
   // As open(O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode): a descriptor, or
   // -1 with errno set (EEXIST when anything, a link too, has that name).
   virtual int create_exclusive(const std::string& path, mode_t mode);

@@ -28,7 +28,7 @@ Status OutputFile::Open() {
   const bool exists = ::stat(target_.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode))
     return Status::Error("Could not write the file " + shown_name_ + ": it is a folder.");
-  if (exists && ::access(target_.c_str(), W_OK) != 0) return Failure(errno);
+  if (exists && ops_.access(target_.string(), W_OK) != 0) return Failure(errno);
   if (int err = staged_.Create(target_); err != 0) return Failure(err);
   buffer_.reserve(kBufferSize);
   return Status::Ok();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -23,8 +24,11 @@ struct ToolRun {
   int exit_code = -1;
 };
 
-// Runs the tool with `args` and no input; its output lands in `dir`.
-inline ToolRun RunTool(const TempDir& dir, const std::vector<std::string>& args) {
+// Runs the tool with `args` and no input; its output lands in `dir`. `env`
+// ("NAME=value") is added to this process's environment for the tool, each
+// replacing a variable of the same name (the loader reads the first).
+inline ToolRun RunTool(const TempDir& dir, const std::vector<std::string>& args,
+                       const std::vector<std::string>& env = {}) {
   std::string out_path = dir.file("tool.out");
   std::string err_path = dir.file("tool.err");
   posix_spawn_file_actions_t actions;
@@ -37,9 +41,18 @@ inline ToolRun RunTool(const TempDir& dir, const std::vector<std::string>& args)
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
+  auto named = [](std::string_view e) { return e.substr(0, e.find('=') + 1); };
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e) {
+    const bool replaced =
+        std::any_of(env.begin(), env.end(), [&](const std::string& g) { return named(g) == named(*e); });
+    if (!replaced) envp.push_back(*e);
+  }
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
   ToolRun run;
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, VANTREL_TOOL_PATH, &actions, nullptr, argv.data(), environ);
+  int rc = posix_spawn(&pid, VANTREL_TOOL_PATH, &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     ADD_FAILURE() << "cannot start " << VANTREL_TOOL_PATH;

@@ -16,6 +16,7 @@
 #include "support/failing_file.h"
 #include "support/failing_file_ops.h"
 #include "support/fake_drives.h"
+#include "support/permission_bits.h"
 #include "support/record_bytes.h"
 #include "support/recording_progress.h"
 #include "support/scripted_prompts.h"
@@ -63,7 +64,8 @@ class LibraryCommandsTest : public ::testing::Test {
   ScriptedPrompts prompts{[](const std::string& m) { ADD_FAILURE() << m; }};
   RecordingProgress progress;
   FakeDrives drives;
-  vantrel::Library library;
+  // Permission bits stop the tests as they stop a user, even when run as root.
+  vantrel::Library library{testing::OrdinaryUserOpener()};
   std::string lib_path = dir.file("open.ZOR");
 
   // The open library: `bytes` at open.ZOR, opened in Edit mode with the lock held.
@@ -211,7 +213,6 @@ TEST_F(LibraryCommandsTest, OpenFromViewModeLeavesTheOtherStationsLock) {
 }
 
 TEST_F(LibraryCommandsTest, OpenOfAFileThatCannotBeOpenedKeepsTheOldLibraryAndItsLock) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   OpenLibrary(Library("A", 2));
   const std::string before = Bytes();
   const std::string locked = dir.file("locked.ZOR");

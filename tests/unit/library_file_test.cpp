@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/permission_bits.h"
 #include "support/record_bytes.h"
 #include "support/recording_progress.h"
 #include "support/temp_dir.h"
@@ -471,13 +472,12 @@ TEST(LibraryFile, WritingSlotOneKeepsTheHeaderFields) {
 }
 
 TEST(LibraryFile, AFileTheUserMayOnlyReadOpensReadOnly) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
   TempDir dir;
   std::string path = dir.file("a.ZOR");
   std::string bytes = LibraryBytes({RecordBytes::Blank().record_count(1).title("Mine")});
   WriteBytes(path, bytes);
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-  Library lib;
+  Library lib(testing::OrdinaryUserOpener());
   ASSERT_TRUE(lib.OpenLibraryFile(path));
   EXPECT_FALSE(lib.writable());
   ItemRecord r;

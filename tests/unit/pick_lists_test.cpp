@@ -9,6 +9,7 @@
 
 #include "common/ansi_text.h"
 #include "storage/pick_lists.h"
+#include "support/permission_bits.h"
 #include "support/temp_dir.h"
 
 namespace vantrel {
@@ -171,12 +172,12 @@ TEST(PickListsTest, FailedWritesAreReported) {
 }
 
 TEST(PickListsTest, ReadOnlyListFileIsNotReplaced) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
   TempDir dir;
   const auto file = dir.path() / "media.lst";
   WriteBytes(file.string(), "mine\r\n");
   ::chmod(file.c_str(), 0444);
-  EXPECT_FALSE(WriteDefaultMediaTypeList(dir.path()));
+  testing::OrdinaryUserFileOps as_user;
+  EXPECT_FALSE(WriteDefaultMediaTypeList(dir.path(), as_user));
   EXPECT_EQ(ReadBytes(file.string()), "mine\r\n");
 }
 

@@ -256,7 +256,9 @@ TEST(Tool, CompressRefusesALockedOrUnusableLibraryAndChangesNothing) {
   const std::string missing = dir.file("MISSING.ZOR");
   const std::string short_file = dir.file("SHORT.ZOR");
   WriteBytes(short_file, std::string(100, 'x'));
-  const bool root = ::geteuid() == 0;
+  // The read-only file stops the tool as it stops a user, even as root.
+  const std::vector<std::string> as_user{std::string("LD_PRELOAD=") + ORDINARY_USER_SHIM,
+                                         "ASAN_OPTIONS=verify_asan_link_order=0"};
 
   const ErrorCase cases[] = {
       {"edit lock set", {"compress", locked}, "a station is editing it"},
@@ -267,10 +269,9 @@ TEST(Tool, CompressRefusesALockedOrUnusableLibraryAndChangesNothing) {
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
-    if (root && std::string(c.name) == "read-only") continue;  // root writes every file
     const std::string target = c.args.size() > 1 ? c.args[1] : "";
     const std::string before = std::filesystem::exists(target) ? ReadBytes(target) : "";
-    ToolRun run = RunTool(dir, c.args);
+    ToolRun run = RunTool(dir, c.args, as_user);
     EXPECT_NE(run.exit_code, 0);
     ExpectOneLineRefusal(run, c.message_part);
     if (!target.empty()) {
