@@ -14,8 +14,9 @@
 
 namespace vantrel {
 
-Application::Application(std::filesystem::path dir, Prompts* prompts)
+Application::Application(std::filesystem::path dir, Prompts* prompts, StartupDelays delays)
     : dir_(std::move(dir)),
+      delays_(delays),
       prompts_(prompts ? *prompts : qt_prompts_),
       printer_(std::make_unique<Printer>()),
       services_{library_, settings_, pick_lists_, record_list_, prompts_, progress_, drives_, clock_, tooltips_, dir_,
@@ -49,7 +50,7 @@ bool Application::Start() {
   phase_ = Phase::Starting;
   quit_pending_ = false;
 
-  auto* start = new StartWindow();
+  auto* start = new StartWindow(delays_.start_window);
   start->setAttribute(Qt::WA_DeleteOnClose);
   start_ = start;
   start->show();
@@ -144,7 +145,7 @@ void Application::RunFormatUpdate() {
       QMetaObject::invokeMethod(this, &Application::EndSession, Qt::QueuedConnection);
     else if (quit_pending_)
       QMetaObject::invokeMethod(main, "close", Qt::QueuedConnection);
-  });
+  }, delays_.format_update);
   update_ = update;
   update->show();
 }

@@ -4,6 +4,7 @@
 // preferences restart the program this way).
 #include <QObject>
 #include <QPointer>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "common/loan_date.h"
 #include "app/start_window.h"
 #include "lists/record_list.h"
+#include "mainwin/import_old_window.h"
 #include "platform/alt_letters.h"
 #include "platform/keyboard_keeper.h"
 #include "platform/busy_window.h"
@@ -25,14 +27,20 @@
 
 namespace vantrel {
 
-class ImportOldWindow;
 class ListWindow;
 class MainWindow;
+
+// How long start-up lets the start-up window stand and the format update
+// window wait before converting; tests run without these pauses.
+struct StartupDelays {
+  std::chrono::milliseconds start_window = StartWindow::kCloseDelay;
+  std::chrono::milliseconds format_update = ImportOldWindow::kUpdateDelay;
+};
 
 class Application : public QObject {
   Q_OBJECT
  public:
-  explicit Application(std::filesystem::path dir = ".", Prompts* prompts = nullptr);
+  explicit Application(std::filesystem::path dir = ".", Prompts* prompts = nullptr, StartupDelays delays = {});
   ~Application() override;
 
   // Runs the start-up sequence up to the start-up window's timer. False when the
@@ -87,6 +95,7 @@ class Application : public QObject {
 
   std::filesystem::path dir_;
   std::filesystem::path samples_;
+  StartupDelays delays_;
   QtPrompts qt_prompts_;
   Prompts& prompts_;
   BusyProgress progress_;

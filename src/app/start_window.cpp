@@ -10,7 +10,7 @@
 
 namespace vantrel {
 
-StartWindow::StartWindow()
+StartWindow::StartWindow(std::chrono::milliseconds close_delay)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName("StartForm");
   setWindowTitle(kProgramTitle);
@@ -44,7 +44,7 @@ StartWindow::StartWindow()
 
   Timer1.setObjectName("Timer1");
   Timer1.setSingleShot(true);
-  Timer1.setInterval(2112);
+  Timer1.setInterval(close_delay);
   connect(&Timer1, &QTimer::timeout, this, [this] {
     Timer1.stop();
     close();

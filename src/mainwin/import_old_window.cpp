@@ -31,7 +31,8 @@ class GaugeProgress : public Progress {
 
 }  // namespace
 
-ImportOldWindow::ImportOldWindow(Library& library, Prompts& prompts, QWidget* main, std::function<void()> done)
+ImportOldWindow::ImportOldWindow(Library& library, Prompts& prompts, QWidget* main, std::function<void()> done,
+                                 std::chrono::milliseconds update_delay)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       library_(library),
       prompts_(prompts),
@@ -59,7 +60,7 @@ ImportOldWindow::ImportOldWindow(Library& library, Prompts& prompts, QWidget* ma
   CenterOnScreen(this);
   if (main_) main_->setEnabled(false);
   TheTimer.setSingleShot(true);
-  TheTimer.setInterval(4000);
+  TheTimer.setInterval(update_delay);
   connect(&TheTimer, &QTimer::timeout, this, [this] {
     TheTimer.stop();
     runUpdate();

@@ -1,10 +1,11 @@
 #pragma once
 // The format update window (ImportOld): updates a library written by an older
-// version, four seconds after it appears, then closes and hands back.
+// version a while (four seconds) after it appears, then closes and hands back.
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 
 #include "common/prompts.h"
@@ -15,9 +16,12 @@ namespace vantrel {
 class ImportOldWindow : public QWidget {
   Q_OBJECT
  public:
+  static constexpr std::chrono::milliseconds kUpdateDelay{4000};
   // `main` is disabled while the update runs; `done` runs when the window closes
-  // (the main window then shows the current record).
-  ImportOldWindow(Library& library, Prompts& prompts, QWidget* main, std::function<void()> done);
+  // (the main window then shows the current record). The update starts
+  // `update_delay` after the window appears.
+  ImportOldWindow(Library& library, Prompts& prompts, QWidget* main, std::function<void()> done,
+                  std::chrono::milliseconds update_delay = kUpdateDelay);
   QProgressBar* gauge() const { return Gauge1; }
   QTimer* theTimer() { return &TheTimer; }
   QTimer* timer2() { return &Timer2; }

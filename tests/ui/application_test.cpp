@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include "storage/settings_file.h"
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"
+#include "ui/no_pauses.h"
 #include "ui/ui_support.h"
 
 using namespace vantrel;
@@ -47,7 +49,7 @@ class ApplicationTest : public QObject {
   void cleanup() { prompts->verify(); }
 
   void firstRunCreatesEveryFileAndRestarts() {
-    Application app(dir->path(), prompts.get());
+    Application app(dir->path(), prompts.get(), kNoPauses);
     QSignalSpy ready(&app, &Application::ready);
     QVERIFY(app.Start());
     QVERIFY(ready.wait(10000));
@@ -77,7 +79,7 @@ class ApplicationTest : public QObject {
     s.DefaultLibrary.set("no-such-folder/deeper/MINE.ZOR");
     QVERIFY(SaveSettings(s, dir->path()));
     prompts->expect_message_starting("Cannot open the library file " + dir->file("no-such-folder/deeper/MINE.ZOR"));
-    Application app(dir->path(), prompts.get());
+    Application app(dir->path(), prompts.get(), kNoPauses);
     QSignalSpy ready(&app, &Application::ready);
     QVERIFY(app.Start());
     QVERIFY(ready.wait(10000));
@@ -95,7 +97,7 @@ class ApplicationTest : public QObject {
     const std::string junk(100, 'x');
     WriteBytes(dir->file("SHORT.ZOR"), junk);
     prompts->expect_message_starting("The file " + dir->file("SHORT.ZOR") + " is not a library");
-    Application app(dir->path(), prompts.get());
+    Application app(dir->path(), prompts.get(), kNoPauses);
     QSignalSpy ready(&app, &Application::ready);
     QVERIFY(app.Start());
     QVERIFY(ready.wait(10000));
@@ -110,7 +112,7 @@ class ApplicationTest : public QObject {
     QVERIFY(SetMasterPassword(s, "Rosebud"));
     QVERIFY(SaveSettings(s, dir->path()));
     prompts->expect_input("MASTER Password?", "sled").expect_message(kWrongStartupPassword);
-    Application app(dir->path(), prompts.get());
+    Application app(dir->path(), prompts.get(), kNoPauses);
     QVERIFY(!app.Start());
     QVERIFY(!QFile::exists(QString::fromStdString(dir->file("RECORDS.ZOR"))));
 
@@ -136,7 +138,7 @@ class ApplicationTest : public QObject {
         QVERIFY(lib.WriteRecord(i, r));
       }
     }
-    Application app(dir->path(), prompts.get());
+    Application app(dir->path(), prompts.get(), kNoPauses);
     QSignalSpy ready(&app, &Application::ready);
     QVERIFY(app.Start());
     QVERIFY(ready.wait(15000));
@@ -173,7 +175,7 @@ class ApplicationTest : public QObject {
   // nothing was on screen, so nothing is stored, and the lock is given back.
   void quitDuringTheStartupDelayLeavesTheLibraryAsItWas() {
     const std::string bytes = writeLibrary(2, "5.2");
-    Application app(dir->path(), prompts.get());
+    Application app(dir->path(), prompts.get(), kNoPauses);
     QSignalSpy ready(&app, &Application::ready);
     QSignalSpy finished(&app, &Application::finished);
     QVERIFY(app.Start());
@@ -184,7 +186,9 @@ class ApplicationTest : public QObject {
     QCOMPARE(app.mainWindow()->findChild<QComboBox*>("RatingBox")->currentText(), QString());
     app.mainWindow()->close();
     QCOMPARE(finished.count(), 1);
-    QTest::qWait(2600);  // past the start-up window's delay: nothing more happens
+    // The start-up window went with its timer: nothing more happens.
+    QVERIFY(app.startWindow() == nullptr);
+    QCoreApplication::processEvents();
     QCOMPARE(ready.count(), 0);
     QCOMPARE(ReadBytes(dir->file("RECORDS.ZOR")), bytes);
   }
@@ -193,21 +197,24 @@ class ApplicationTest : public QObject {
   // library is neither converted in part nor stamped as new.
   void quitDuringTheUpdateWaitRunsNoUpdate() {
     const std::string bytes = writeLibrary(3, "3.0");
-    Application app(dir->path(), prompts.get());
+    // An update that would wait all through the test: the quit surely comes first.
+    Application app(dir->path(), prompts.get(), {std::chrono::milliseconds(0), std::chrono::hours(1)});
     QSignalSpy finished(&app, &Application::finished);
     QVERIFY(app.Start());
-    QWidget* update = nullptr;
+    QPointer<QWidget> update;
     QTRY_VERIFY_WITH_TIMEOUT((update = findTopLevel("ImportOld")) != nullptr, 10000);
     app.mainWindow()->close();
     QCOMPARE(finished.count(), 1);
-    QTest::qWait(4500);  // past the update's own delay
+    // The update window went with its timer, so the update can no longer start.
+    QTRY_VERIFY(update.isNull());
     QCOMPARE(ReadBytes(dir->file("RECORDS.ZOR")), bytes);
   }
 
   // A quit while the records are being converted waits for the last one.
   void quitDuringTheUpdateEndsAfterIt() {
     writeLibrary(400, "3.0");
-    Application app(dir->path(), prompts.get());
+    // The update waits until the test has hold of its gauge, then starts at once.
+    Application app(dir->path(), prompts.get(), {std::chrono::milliseconds(0), std::chrono::hours(1)});
     QSignalSpy finished(&app, &Application::finished);
     QVERIFY(app.Start());
     QWidget* update = nullptr;
@@ -222,6 +229,7 @@ class ApplicationTest : public QObject {
         QCOMPARE(finished.count(), 0);
       }
     });
+    qobject_cast<ImportOldWindow*>(update)->theTimer()->start(0);
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
     QVERIFY(asked);
     for (int n : {1, 2, 200, 400}) {
@@ -244,7 +252,7 @@ class ApplicationTest : public QObject {
     const std::string bytes = writeLibrary(3, "4.1");
     prompts->expect_message_starting("The library file " + dir->file("RECORDS.ZOR") +
                                      " was written by an older version");
-    Application app(dir->path(), prompts.get());
+    Application app(dir->path(), prompts.get(), kNoPauses);
     QSignalSpy ready(&app, &Application::ready);
     QVERIFY(app.Start());
     QVERIFY(ready.wait(10000));
@@ -258,7 +266,7 @@ class ApplicationTest : public QObject {
   // A quit while a long command runs waits until it has finished.
   void quitDuringALongCommandWaitsForItsEnd() {
     writeLibrary(3, "5.2");
-    Application app(dir->path(), prompts.get());
+    Application app(dir->path(), prompts.get(), kNoPauses);
     QSignalSpy ready(&app, &Application::ready);
     QSignalSpy finished(&app, &Application::finished);
     QVERIFY(app.Start());

@@ -17,6 +17,7 @@
 #include "storage/pick_lists.h"
 #include "storage/settings_file.h"
 #include "support/temp_dir.h"
+#include "ui/no_pauses.h"
 #include "ui/ui_support.h"
 
 using namespace vantrel;
@@ -51,7 +52,7 @@ class PreferencesDialogTest : public QObject {
     Settings s;
     s.NetworkMode = true;
     save(s);
-    Application app(dir->path(), prompts.get());
+    Application app(dir->path(), prompts.get(), kNoPauses);
     QSignalSpy ready(&app, &Application::ready);
     QVERIFY(app.Start());
     QVERIFY(ready.wait(10000));
@@ -75,7 +76,7 @@ class PreferencesDialogTest : public QObject {
   }
 
   void linkedChecksAndExitDiscards() {
-    Application app(dir->path(), prompts.get());
+    Application app(dir->path(), prompts.get(), kNoPauses);
     QSignalSpy ready(&app, &Application::ready);
     QVERIFY(app.Start());
     QVERIFY(ready.wait(10000));
@@ -117,7 +118,7 @@ class PreferencesDialogTest : public QObject {
     s.PasswordForEdit = true;
     s.NetworkMode = true;
     save(s);
-    Application app(dir->path(), prompts.get());
+    Application app(dir->path(), prompts.get(), kNoPauses);
     QSignalSpy ready(&app, &Application::ready);
     QVERIFY(app.Start());
     QVERIFY(ready.wait(10000));
@@ -144,7 +145,7 @@ class PreferencesDialogTest : public QObject {
   }
 
   void recordThatCannotBeStoredKeepsTheDialog() {
-    Application app(dir->path(), prompts.get());
+    Application app(dir->path(), prompts.get(), kNoPauses);
     QSignalSpy ready(&app, &Application::ready);
     QVERIFY(app.Start());
     QVERIFY(ready.wait(10000));
@@ -153,8 +154,9 @@ class PreferencesDialogTest : public QObject {
     main->findChild<QLineEdit*>("TitleBox")->setText(QString::fromUtf8("\xE2\x98\x83"));
     prompts->expect_message_starting("").expect_message_starting("The preferences have been saved");
     ready.clear();
+    const size_t shown = prompts->messages().size();
     d->SaveButton->click();
-    QTest::qWait(50);
+    QTRY_COMPARE(prompts->messages().size(), shown + 2);  // the restart, once the click's handler is over
     QCOMPARE(app.mainWindow(), main);
     QVERIFY(d->isVisible());
     QCOMPARE(ready.count(), 0);
@@ -164,7 +166,7 @@ class PreferencesDialogTest : public QObject {
   }
 
   void unwritableListFileMeansNoRestart() {
-    Application app(dir->path(), prompts.get());
+    Application app(dir->path(), prompts.get(), kNoPauses);
     QSignalSpy ready(&app, &Application::ready);
     QVERIFY(app.Start());
     QVERIFY(ready.wait(10000));
@@ -174,8 +176,10 @@ class PreferencesDialogTest : public QObject {
     d->NetEnableOption->click();
     prompts->expect_message_starting("");
     ready.clear();
+    const size_t shown = prompts->messages().size();
     d->SaveButton->click();
-    QTest::qWait(50);
+    QTRY_COMPARE(prompts->messages().size(), shown + 1);
+    QCoreApplication::processEvents();
     QVERIFY(d->isVisible());
     QCOMPARE(ready.count(), 0);
     QVERIFY(prompts->messages().back().text.find("does not restart") != std::string::npos);
@@ -191,7 +195,7 @@ class PreferencesDialogTest : public QObject {
     s.PasswordAtStartup = true;
     save(s);
     prompts->expect_password("MASTER Password?", "rosebud");
-    Application app(dir->path(), prompts.get());
+    Application app(dir->path(), prompts.get(), kNoPauses);
     QSignalSpy ready(&app, &Application::ready);
     QSignalSpy finished(&app, &Application::finished);
     QVERIFY(app.Start());
@@ -205,7 +209,7 @@ class PreferencesDialogTest : public QObject {
   }
 
   void defaultLibraryChangeKeepsAShortForm() {
-    Application app(dir->path(), prompts.get());
+    Application app(dir->path(), prompts.get(), kNoPauses);
     QSignalSpy ready(&app, &Application::ready);
     QVERIFY(app.Start());
     QVERIFY(ready.wait(10000));

@@ -13,6 +13,7 @@
 #include "platform/busy_window.h"
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"
+#include "ui/no_pauses.h"
 #include "ui/ui_support.h"
 
 using namespace vantrel;
@@ -47,7 +48,7 @@ class SessionEndTest : public QObject {
     }
     library_bytes = LibraryBytes(records);
     WriteBytes(dir->file("RECORDS.ZOR"), library_bytes);
-    app = std::make_unique<Application>(dir->path(), real_dialogs ? nullptr : prompts.get());
+    app = std::make_unique<Application>(dir->path(), real_dialogs ? nullptr : prompts.get(), kNoPauses);
     app->setProcessEnd([this] { ++ended; });
     QSignalSpy ready(app.get(), &Application::ready);
     QVERIFY(app->Start());
