@@ -69,7 +69,8 @@ Result<std::string> DefaultLibraryText(const std::filesystem::path& chosen, cons
 enum class PickList { MediaTypes, Categories };
 
 // One list box of the dialog: its entries (Windows-1252, sorted) and the
-// edits of Part "Media Types / Categories".
+// edits its buttons make (add, delete, restore the defaults, undo), saved to
+// its list file.
 class PickListEditor {
  public:
   PickListEditor(PickList which, std::filesystem::path folder);

@@ -74,7 +74,7 @@ class BackupTest : public ::testing::Test {
  public:
   void SetUp() override {
     for (const char* d : {"lib", "disk1", "disk2", "disk3", "folder"}) fs::create_directory(dir.path() / d);
-    drives.diskettes[0].label = "";  // the Part's own texts: "drive A:"
+    drives.diskettes[0].label = "";  // no label: the messages name it "drive A:"
     drives.diskettes[0].folder = disk(1);
   }
   std::string disk(int k) const { return dir.file("disk" + std::to_string(k)); }

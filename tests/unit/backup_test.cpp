@@ -57,7 +57,8 @@ TEST(BackupRulesTest, IdentityRoundTripsAndRefusesGarble) {
     EXPECT_FALSE(ParseIdentity(bad)) << bad;
 }
 
-// The Part's 1.44 MB examples: what lands on each diskette, byte for byte, and the
+// Libraries of 1000, 972 and 971 records on 1.44 MB diskettes (970 records fill
+// one): what lands on each diskette, byte for byte, and the
 // restore asking for exactly those diskettes and giving the library back.
 TEST_F(BackupTest, DiskettesHoldTheirRecordsAndRestoreGivesTheLibraryBack) {
   struct Case {
