@@ -52,4 +52,15 @@ bool RunUntilKilled(const std::function<void()>& work) {
   return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
+int KillAtEveryWrite(const std::function<void()>& prepare, const std::function<void(int fatal)>& command,
+                     const std::function<void(int fatal, bool killed)>& check) {
+  for (int fatal = 1; fatal <= kMaxKills; ++fatal) {
+    prepare();
+    const bool killed = RunUntilKilled([&] { command(fatal); });
+    check(fatal, killed);
+    if (!killed) return fatal - 1;
+  }
+  return -1;
+}
+
 }  // namespace vantrel::testing

@@ -16,4 +16,15 @@ FileOpener KillingOpener(int fatal_write);
 // false when `work` returned (the child then exits normally).
 bool RunUntilKilled(const std::function<void()>& work);
 
+// A command killed at every write in turn: `prepare` sets the files up, then
+// `command(fatal)` runs in a child that dies just before write `fatal` (the
+// command builds its files with KillingOpener(fatal) or its like), and
+// `check(fatal, killed)` looks at what is left, for fatal = 1, 2, 3 … until a
+// run gets through without being killed (checked too, with killed false).
+// How many runs were killed; -1 when the command was still being killed
+// after kMaxKills runs (it never finishes).
+inline constexpr int kMaxKills = 10000;
+int KillAtEveryWrite(const std::function<void()>& prepare, const std::function<void(int fatal)>& command,
+                     const std::function<void(int fatal, bool killed)>& check);
+
 }  // namespace vantrel::testing

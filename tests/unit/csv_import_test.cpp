@@ -434,27 +434,37 @@ TEST(ImportCsvRecords, AFailureOrAKillBeforeTheCommitLeavesTheLibraryAsItWas) {
     EXPECT_NE(r.status.message().find(f.path), std::string::npos) << r.status.message();
     f.ExpectUnchanged();
   }
-  for (int fatal = 1; fatal <= 5; ++fatal) {
-    SCOPED_TRACE("killed before write " + std::to_string(fatal));
-    TempDir dir;
-    const std::string path = dir.file("LIB.ZOR");
-    const std::string before = LibraryBytes({RecordBytes::Blank().title("old").record_count(2).edit_lock(true),
-                                             RecordBytes::Blank().title("old 2")});
-    WriteBytes(path, before);
-    TempDir source_dir;
-    const std::string csv = source_dir.file("list.csv");
-    WriteBytes(csv, bytes);
-    ASSERT_TRUE(testing::RunUntilKilled([&] {
-      Library lib(testing::KillingOpener(fatal));
-      lib.EditMode = true;
-      if (!lib.OpenLibraryFile(path)) return;
-      testing::RecordingProgress progress;
-      const CsvMatch m[] = {{1, CsvTarget::Title}};
-      (void)ImportCsvRecords({lib, csv, m, CsvEncoding::Windows1252, false, false, progress});
-    }));
-    EXPECT_EQ(ReadBytes(path), before);
-    EXPECT_EQ(RemoveStaleTemporaries(dir.path(), ProcessAlive), 1);
-  }
+  TempDir dir;
+  const std::string path = dir.file("LIB.ZOR");
+  const std::string before = LibraryBytes({RecordBytes::Blank().title("old").record_count(2).edit_lock(true),
+                                           RecordBytes::Blank().title("old 2")});
+  TempDir source_dir;
+  const std::string csv = source_dir.file("list.csv");
+  WriteBytes(csv, bytes);
+  // Run here once, never killed, it shows what it leaves when it gets through.
+  auto command = [&](int fatal) {
+    Library lib(testing::KillingOpener(fatal));
+    lib.EditMode = true;
+    if (!lib.OpenLibraryFile(path)) return;
+    testing::RecordingProgress progress;
+    const CsvMatch m[] = {{1, CsvTarget::Title}};
+    (void)ImportCsvRecords({lib, csv, m, CsvEncoding::Windows1252, false, false, progress});
+  };
+  WriteBytes(path, before);
+  command(0);
+  const std::string after = ReadBytes(path);
+  ASSERT_NE(after, before);
+  const int kills = testing::KillAtEveryWrite([&] { WriteBytes(path, before); }, command,
+      [&](int fatal, bool killed) {
+        SCOPED_TRACE("killed before write " + std::to_string(fatal));
+        // Before the rename the library as it was (and a temporary the next
+        // start removes), after it the whole new one.
+        const std::string left = ReadBytes(path);
+        const int temporaries = RemoveStaleTemporaries(dir.path(), ProcessAlive);
+        if (killed && left == before) EXPECT_EQ(temporaries, 1);
+        else EXPECT_TRUE(left == after && temporaries == 0) << temporaries << " temporaries";
+      });
+  EXPECT_GT(kills, 0);
 }
 
 // The program's own export read back with the twelve fields matched to the

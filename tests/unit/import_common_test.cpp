@@ -206,25 +206,35 @@ TEST(ImportWriter, RefusalsCancelAndFailuresLeaveTheLibraryAsItWas) {
 TEST(ImportWriter, KilledAnywhereBeforeTheRenameLeavesTheLibraryWhole) {
   const std::string before = LibraryBytes({RecordBytes::Blank().title("old").record_count(2).edit_lock(true),
                                            RecordBytes::Blank().title("old 2")});
-  for (int fatal = 1; fatal <= 4; ++fatal) {
-    SCOPED_TRACE("killed before write " + std::to_string(fatal));
-    TempDir dir;
-    const std::string path = dir.file("LIB.ZOR");
-    WriteBytes(path, before);
-    ASSERT_TRUE(testing::RunUntilKilled([&] {
-      Library lib(testing::KillingOpener(fatal));
-      lib.EditMode = true;
-      if (!lib.OpenLibraryFile(path)) return;
-      testing::RecordingProgress progress;
-      ImportWriter w(lib, progress);
-      if (!w.Begin()) return;
-      for (const char* t : {"a", "b", "c"})
-        if (!w.Put(Titled(t))) return;
-      (void)w.Commit();
-    }));
-    EXPECT_EQ(ReadBytes(path), before);
-    EXPECT_EQ(RemoveStaleTemporaries(dir.path(), ProcessAlive), 1);
-  }
+  TempDir dir;
+  const std::string path = dir.file("LIB.ZOR");
+  // Run here once, never killed, it shows what it leaves when it gets through.
+  auto command = [&](int fatal) {
+    Library lib(testing::KillingOpener(fatal));
+    lib.EditMode = true;
+    if (!lib.OpenLibraryFile(path)) return;
+    testing::RecordingProgress progress;
+    ImportWriter w(lib, progress);
+    if (!w.Begin()) return;
+    for (const char* t : {"a", "b", "c"})
+      if (!w.Put(Titled(t))) return;
+    (void)w.Commit();
+  };
+  WriteBytes(path, before);
+  command(0);
+  const std::string after = ReadBytes(path);
+  ASSERT_NE(after, before);
+  const int kills = testing::KillAtEveryWrite([&] { WriteBytes(path, before); }, command,
+      [&](int fatal, bool killed) {
+        SCOPED_TRACE("killed before write " + std::to_string(fatal));
+        // Before the rename the library as it was (and a temporary the next
+        // start removes), after it the whole new one.
+        const std::string left = ReadBytes(path);
+        const int temporaries = RemoveStaleTemporaries(dir.path(), ProcessAlive);
+        if (killed && left == before) EXPECT_EQ(temporaries, 1);
+        else EXPECT_TRUE(left == after && temporaries == 0) << temporaries << " temporaries";
+      });
+  EXPECT_GT(kills, 0);
 }
 
 }  // namespace

@@ -339,22 +339,32 @@ TEST(SortLibrary, AFailureAtAnyStepLeavesTheLibraryAsItWas) {
 // sort had staged is a temporary file the next start removes.
 TEST(SortLibrary, KilledAnywhereLeavesTheLibraryWhole) {
   const std::string before = LibraryBytes(RecordsOf(Titles({"E", "D", "C", "B", "A"})));
-  for (int fatal = 1; fatal <= 6; ++fatal) {
-    SCOPED_TRACE("killed before write " + std::to_string(fatal));
-    TempDir dir;
-    const std::string path = dir.file("LIB.ZOR");
-    WriteBytes(path, before);
-    ASSERT_TRUE(testing::RunUntilKilled([&] {
-      Library lib(testing::KillingOpener(fatal));
-      lib.EditMode = true;
-      if (!lib.OpenLibraryFile(path)) return;
-      testing::RecordingProgress progress;
-      (void)SortLibrary(lib, By(ItemField::Title), progress);
-    }));
-    EXPECT_EQ(ReadBytes(path), before);
-    EXPECT_EQ(RemoveStaleTemporaries(dir.path(), ProcessAlive), 1);
-    EXPECT_EQ(FilesIn(dir.path()), std::set<std::string>{"LIB.ZOR"});
-  }
+  TempDir dir;
+  const std::string path = dir.file("LIB.ZOR");
+  // Run here once, never killed, it shows what it leaves when it gets through.
+  auto command = [&](int fatal) {
+    Library lib(testing::KillingOpener(fatal));
+    lib.EditMode = true;
+    if (!lib.OpenLibraryFile(path)) return;
+    testing::RecordingProgress progress;
+    (void)SortLibrary(lib, By(ItemField::Title), progress);
+  };
+  WriteBytes(path, before);
+  command(0);
+  const std::string after = ReadBytes(path);
+  ASSERT_NE(after, before);
+  const int kills = testing::KillAtEveryWrite([&] { WriteBytes(path, before); }, command,
+      [&](int fatal, bool killed) {
+        SCOPED_TRACE("killed before write " + std::to_string(fatal));
+        // Before the rename the library as it was (and a temporary the next
+        // start removes), after it the whole new one.
+        const std::string left = ReadBytes(path);
+        const int temporaries = RemoveStaleTemporaries(dir.path(), ProcessAlive);
+        if (killed && left == before) EXPECT_EQ(temporaries, 1);
+        else EXPECT_TRUE(left == after && temporaries == 0) << temporaries << " temporaries";
+        EXPECT_EQ(FilesIn(dir.path()), std::set<std::string>{"LIB.ZOR"});
+      });
+  EXPECT_GT(kills, 0);
 }
 
 TEST(SortFieldNamed, TakesTheRecordLayoutNamesInAnyCase) {
