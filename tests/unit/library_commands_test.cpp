@@ -507,23 +507,27 @@ TEST_F(LibraryCommandsTest, MergeThatFailsAtAnyWriteLeavesTheLibraryByteIdentica
 TEST_F(LibraryCommandsTest, MergeKilledPartWayKeepsTheOldCountAndRecords) {
   WriteBytes(dir.file("source.ZOR"), Library("B", 4));
   const std::string original = Library("A", 3);
-  for (int fatal = 2; fatal <= 6; ++fatal) {  // write 1 takes the lock; 6 is the header
-    SCOPED_TRACE(fatal);
-    WriteBytes(lib_path, original);
-    const bool killed = testing::RunUntilKilled([&] {
-      vantrel::Library lib(testing::KillingOpener(fatal));
-      if (!lib.OpenLibraryFile(lib_path)) return;
-      lib.EditMode = true;
-      if (!lib.TakeEditLock()) return;
-      ScriptedPrompts child_prompts{[](const std::string&) {}};
-      child_prompts.expect_file_dialog(dir.file("source.ZOR"));
-      (void)MergeLibraryCommand(lib, child_prompts, progress, drives);
-    });
-    EXPECT_TRUE(killed);
-    const std::string after = Bytes();
-    EXPECT_EQ(Decoded(Slot(after, 1)).RecordCount, 3);
-    for (int i = 2; i <= 3; ++i) EXPECT_EQ(Slot(after, i), Slot(original, i));
-  }
+  // Until the header is written the library counts its three records; once
+  // it is, all seven. The records there before never change.
+  const int kills = testing::KillAtEveryWrite([&] { WriteBytes(lib_path, original); },
+      [&](int fatal) {
+        vantrel::Library lib(testing::KillingOpener(fatal));
+        if (!lib.OpenLibraryFile(lib_path)) return;
+        lib.EditMode = true;
+        if (!lib.TakeEditLock()) return;
+        ScriptedPrompts child_prompts{[](const std::string&) {}};
+        child_prompts.expect_file_dialog(dir.file("source.ZOR"));
+        (void)MergeLibraryCommand(lib, child_prompts, progress, drives);
+      },
+      [&](int fatal, bool killed) {
+        SCOPED_TRACE("killed before write " + std::to_string(fatal));
+        const std::string after = Bytes();
+        const int count = Decoded(Slot(after, 1)).RecordCount;
+        if (killed) EXPECT_TRUE(count == 3 || count == 7) << count;
+        else EXPECT_EQ(count, 7);
+        for (int i = 2; i <= 3; ++i) EXPECT_EQ(Slot(after, i), Slot(original, i));
+      });
+  EXPECT_GT(kills, 0);
 }
 
 // --- COMPRESS ----------------------------------------------------------------------

@@ -152,22 +152,30 @@ TEST(LibraryRewrite, AFailureAnywhereLeavesTheLibraryAsItWas) {
 // is whole, and the temporary left behind is one the next start removes.
 TEST(LibraryRewrite, KilledAnywhereLeavesTheLibraryWhole) {
   const std::string before = Titles(5, "R");
-  for (int fatal = 1; fatal <= 6; ++fatal) {
-    SCOPED_TRACE("killed before write " + std::to_string(fatal));
-    TempDir dir;
-    const std::string path = dir.file("LIB.ZOR");
-    WriteBytes(path, before);
-    ASSERT_TRUE(testing::RunUntilKilled([&] {
-      Library lib(testing::KillingOpener(fatal));
-      lib.EditMode = true;
-      if (!lib.OpenLibraryFile(path)) return;
-      LibraryRewrite rewrite(lib);
-      (void)Reverse(lib, rewrite);
-    }));
-    EXPECT_EQ(ReadBytes(path), before);
-    EXPECT_EQ(RemoveStaleTemporaries(dir.path(), ProcessAlive), 1);
-    EXPECT_EQ(FilesIn(dir.path()), std::set<std::string>{"LIB.ZOR"});
-  }
+  TempDir dir;
+  const std::string path = dir.file("LIB.ZOR");
+  // Run here once, never killed, it shows what it leaves when it gets through.
+  auto command = [&](int fatal) {
+    Library lib(testing::KillingOpener(fatal));
+    lib.EditMode = true;
+    if (!lib.OpenLibraryFile(path)) return;
+    LibraryRewrite rewrite(lib);
+    (void)Reverse(lib, rewrite);
+  };
+  WriteBytes(path, before);
+  command(0);
+  const std::string after = ReadBytes(path);
+  ASSERT_NE(after, before);
+  const int kills = testing::KillAtEveryWrite([&] { WriteBytes(path, before); }, command,
+      [&](int fatal, bool killed) {
+        SCOPED_TRACE("killed before write " + std::to_string(fatal));
+        const std::string left = ReadBytes(path);
+        const int temporaries = RemoveStaleTemporaries(dir.path(), ProcessAlive);
+        if (killed && left == before) EXPECT_EQ(temporaries, 1);
+        else EXPECT_TRUE(left == after && temporaries == 0) << temporaries << " temporaries";
+        EXPECT_EQ(FilesIn(dir.path()), std::set<std::string>{"LIB.ZOR"});
+      });
+  EXPECT_GT(kills, 0);
 }
 
 
@@ -189,22 +197,24 @@ TEST(LibraryRewrite, GatheredSlotsGiveTheSameFileAndAKillAnywhereLeavesItWhole) 
     if (gather == 0) slot_by_slot = ReadBytes(path);
     else EXPECT_EQ(ReadBytes(path), slot_by_slot);
   }
-  // Records 1-2, 3-4 and 5 are three writes, the header the fourth.
-  for (int fatal = 1; fatal <= 4; ++fatal) {
-    SCOPED_TRACE("killed before write " + std::to_string(fatal));
-    TempDir dir;
-    const std::string path = dir.file("LIB.ZOR");
-    WriteBytes(path, before);
-    ASSERT_TRUE(testing::RunUntilKilled([&] {
-      Library lib(testing::KillingOpener(fatal));
-      lib.EditMode = true;
-      if (!lib.OpenLibraryFile(path)) return;
-      LibraryRewrite rewrite(lib, SystemFileOps(), two_slots);
-      (void)Reverse(lib, rewrite);
-    }));
-    EXPECT_EQ(ReadBytes(path), before);
-    EXPECT_EQ(RemoveStaleTemporaries(dir.path(), ProcessAlive), 1);
-  }
+  TempDir dir;
+  const std::string path = dir.file("LIB.ZOR");
+  const int kills = testing::KillAtEveryWrite([&] { WriteBytes(path, before); },
+      [&](int fatal) {
+        Library lib(testing::KillingOpener(fatal));
+        lib.EditMode = true;
+        if (!lib.OpenLibraryFile(path)) return;
+        LibraryRewrite rewrite(lib, SystemFileOps(), two_slots);
+        (void)Reverse(lib, rewrite);
+      },
+      [&](int fatal, bool killed) {
+        SCOPED_TRACE("killed before write " + std::to_string(fatal));
+        const std::string left = ReadBytes(path);
+        const int temporaries = RemoveStaleTemporaries(dir.path(), ProcessAlive);
+        if (killed && left == before) EXPECT_EQ(temporaries, 1);
+        else EXPECT_TRUE(left == slot_by_slot && temporaries == 0) << temporaries << " temporaries";
+      });
+  EXPECT_GT(kills, 0);
 }
 
 }  // namespace
