@@ -22,6 +22,7 @@
 namespace vantrel {
 namespace {
 
+using testing::KillAtEveryWrite;
 using testing::KillingOpener;
 using testing::LibraryBytes;
 using testing::ReadBytes;
@@ -79,48 +80,45 @@ TEST(Interruption, DeleteOfRecordOneKilledAtAnyWriteChangesNoRecord) {
     const std::string before = UpdatedLibrary(c.count);
     std::vector<std::string> items;
     for (int i = 1; i <= c.count; ++i) items.push_back(ItemPart(SlotOf(before, i)));
-    int fatal = 1;
-    for (;; ++fatal) {
-      SCOPED_TRACE(std::to_string(c.count) + " records, killed before write " + std::to_string(fatal));
-      TempDir dir;
-      const std::string path = dir.file("LIB.ZOR");
-      WriteBytes(path, before);
-      const bool killed = RunUntilKilled([&] {
-        Library lib(KillingOpener(fatal));
-        lib.EditMode = true;
-        if (!lib.OpenLibraryFile(path)) return;
-        RecordingProgress progress;
-        (void)lib.DeleteRecord(progress);
-      });
-
-      const std::string after = ReadBytes(path);
-      ASSERT_EQ(after.size(), before.size());
-      const ItemRecord first = Decoded(SlotOf(after, 1));
-      // The header is the library's: no format update runs again, the lock stays.
-      EXPECT_FALSE(NeedsFormatUpdate(first));
-      EXPECT_EQ(first.EditLock, kTrue);
-      ASSERT_TRUE(first.RecordCount == c.count || first.RecordCount == c.count - 1) << first.RecordCount;
-      std::map<std::string, int> seen;
-      for (int i = 1; i <= first.RecordCount; ++i) {
-        std::string item = ItemPart(SlotOf(after, i));
-        ASSERT_NE(std::find(items.begin(), items.end(), item), items.end()) << "slot " << i << " was changed";
-        ++seen[item];
-      }
-      // Every record behind the deleted one is still there, at worst one twice.
-      int twice = 0;
-      for (int i = 2; i <= c.count; ++i) {
-        EXPECT_GE(seen[items[i - 1]], 1) << "R" << i << " was lost";
-        if (seen[items[i - 1]] > 1) ++twice;
-      }
-      EXPECT_LE(twice, 1);
-      if (!killed) {
-        // The command ran to its end: every record moved down once.
-        EXPECT_EQ(first.RecordCount, c.count - 1);
-        EXPECT_EQ(twice, 0);
-        break;
-      }
-    }
-    EXPECT_GE(fatal - 1, c.min_writes) << "the kill met every write of the command";
+    TempDir dir;
+    const std::string path = dir.file("LIB.ZOR");
+    const int kills = KillAtEveryWrite([&] { WriteBytes(path, before); },
+        [&](int fatal) {
+          Library lib(KillingOpener(fatal));
+          lib.EditMode = true;
+          if (!lib.OpenLibraryFile(path)) return;
+          RecordingProgress progress;
+          (void)lib.DeleteRecord(progress);
+        },
+        [&](int fatal, bool killed) {
+          SCOPED_TRACE(std::to_string(c.count) + " records, killed before write " + std::to_string(fatal));
+          const std::string after = ReadBytes(path);
+          ASSERT_EQ(after.size(), before.size());
+          const ItemRecord first = Decoded(SlotOf(after, 1));
+          // The header is the library's: no format update runs again, the lock stays.
+          EXPECT_FALSE(NeedsFormatUpdate(first));
+          EXPECT_EQ(first.EditLock, kTrue);
+          ASSERT_TRUE(first.RecordCount == c.count || first.RecordCount == c.count - 1) << first.RecordCount;
+          std::map<std::string, int> seen;
+          for (int i = 1; i <= first.RecordCount; ++i) {
+            std::string item = ItemPart(SlotOf(after, i));
+            ASSERT_NE(std::find(items.begin(), items.end(), item), items.end()) << "slot " << i << " was changed";
+            ++seen[item];
+          }
+          // Every record behind the deleted one is still there, at worst one twice.
+          int twice = 0;
+          for (int i = 2; i <= c.count; ++i) {
+            EXPECT_GE(seen[items[i - 1]], 1) << "R" << i << " was lost";
+            if (seen[items[i - 1]] > 1) ++twice;
+          }
+          EXPECT_LE(twice, 1);
+          if (!killed) {
+            // The command ran to its end: every record moved down once.
+            EXPECT_EQ(first.RecordCount, c.count - 1);
+            EXPECT_EQ(twice, 0);
+          }
+        });
+    EXPECT_GE(kills, c.min_writes) << "the kill met every write of the command";
   }
 }
 
@@ -206,22 +204,26 @@ TEST(Interruption, FormatUpdateKilledAtAnyRecordResumesToTheSameResult) {
     const std::string expected = ReadBytes(path);
     ASSERT_NE(expected, before);
 
-    // Records 2..5, then record 1: five writes.
-    for (int fatal = 1; fatal <= kCount; ++fatal) {
-      SCOPED_TRACE(std::string("version \"") + version + "\", killed before write " + std::to_string(fatal));
-      WriteBytes(path, before);
-      ASSERT_TRUE(RunUntilKilled([&] { (void)UpdateFile(path, KillingOpener(fatal)); }));
-      const std::string cut = ReadBytes(path);
-      for (int i = 1; i <= kCount; ++i) {
-        std::string slot = SlotOf(cut, i);
-        EXPECT_TRUE(slot == SlotOf(before, i) || slot == SlotOf(expected, i)) << "record " << i;
-      }
-      // Record 1 is converted last, so the library still reads as old...
-      EXPECT_TRUE(NeedsFormatUpdate(Decoded(SlotOf(cut, 1))));
-      // ...and the next start finishes the work without converting twice.
-      ASSERT_TRUE(UpdateFile(path));
-      EXPECT_EQ(ReadBytes(path), expected);
-    }
+    const int kills = KillAtEveryWrite([&] { WriteBytes(path, before); },
+        [&](int fatal) { (void)UpdateFile(path, KillingOpener(fatal)); },
+        [&](int fatal, bool killed) {
+          SCOPED_TRACE(std::string("version \"") + version + "\", killed before write " + std::to_string(fatal));
+          const std::string cut = ReadBytes(path);
+          if (!killed) {
+            EXPECT_EQ(cut, expected);
+            return;
+          }
+          for (int i = 1; i <= kCount; ++i) {
+            std::string slot = SlotOf(cut, i);
+            EXPECT_TRUE(slot == SlotOf(before, i) || slot == SlotOf(expected, i)) << "record " << i;
+          }
+          // Record 1 is converted last, so the library still reads as old...
+          EXPECT_TRUE(NeedsFormatUpdate(Decoded(SlotOf(cut, 1))));
+          // ...and the next start finishes the work without converting twice.
+          ASSERT_TRUE(UpdateFile(path));
+          EXPECT_EQ(ReadBytes(path), expected);
+        });
+    EXPECT_GT(kills, 0);
   }
 }
 
@@ -261,22 +263,25 @@ TEST(Interruption, BulkLoanKilledAtAnyRecordLeavesOldOrNewValues) {
     WriteBytes(path, before);
     ASSERT_TRUE(BulkRun(path, lend).status);
     const std::string expected = ReadBytes(path);
-    // Six records carry the number SET: six writes.
-    for (int fatal = 1; fatal <= 6; ++fatal) {
-      SCOPED_TRACE(std::string(lend ? "LOAN" : "RECEIVE") + ", killed before write " + std::to_string(fatal));
-      WriteBytes(path, before);
-      ASSERT_TRUE(RunUntilKilled([&] { (void)BulkRun(path, lend, KillingOpener(fatal)); }));
-      const std::string cut = ReadBytes(path);
-      for (int i = 1; i <= kCount; ++i) {
-        std::string slot = SlotOf(cut, i);
-        EXPECT_TRUE(slot == SlotOf(before, i) || slot == SlotOf(expected, i)) << "record " << i;
-      }
-      if (!lend) {
-        // Receiving again takes the rest back and changes nothing twice.
-        ASSERT_TRUE(BulkRun(path, false).status);
-        EXPECT_EQ(ReadBytes(path), expected);
-      }
-    }
+    const int kills = KillAtEveryWrite([&] { WriteBytes(path, before); },
+        [&](int fatal) { (void)BulkRun(path, lend, KillingOpener(fatal)); },
+        [&](int fatal, bool killed) {
+          SCOPED_TRACE(std::string(lend ? "LOAN" : "RECEIVE") + ", killed before write " + std::to_string(fatal));
+          const std::string cut = ReadBytes(path);
+          if (!killed) {
+            EXPECT_EQ(cut, expected);
+          }
+          for (int i = 1; i <= kCount; ++i) {
+            std::string slot = SlotOf(cut, i);
+            EXPECT_TRUE(slot == SlotOf(before, i) || slot == SlotOf(expected, i)) << "record " << i;
+          }
+          if (!lend) {
+            // Receiving again takes the rest back and changes nothing twice.
+            ASSERT_TRUE(BulkRun(path, false).status);
+            EXPECT_EQ(ReadBytes(path), expected);
+          }
+        });
+    EXPECT_GT(kills, 0);
   }
 }
 
