@@ -256,25 +256,24 @@ TEST_F(BackupTest, ABackupKilledAtAnyWriteLeavesTheEarlierSetOrTheNew) {
   OpenLibrary(current);
 
   int kept_earlier = 0, left_new = 0;
-  for (int fatal = 1;; ++fatal) {
-    SCOPED_TRACE("killed before change " + std::to_string(fatal));
-    ASSERT_LT(fatal, 500) << "the backup never finished";
-    PutFiles(disk(1), old_files);
-    const bool killed = testing::RunUntilKilled([&] {
-      AnsweringPrompts answers;
-      KillingFileOps ops(disk_ops, fatal);
-      (void)BackupLibrary({library, drives, 'A', answers, progress, ops, "NEW"});
-    });
-    const std::string after = restored();
-    EXPECT_TRUE(after == earlier || after == current) << "no whole set left: " << after.substr(0, 20);
-    kept_earlier += after == earlier;
-    left_new += after == current;
-    if (!killed) {
-      EXPECT_TRUE(after == current);
-      EXPECT_EQ(NamesIn(disk(1)), (std::set<std::string>{"ZORBAKUP.1", "ZORBAKUP.ID", "notes.txt"}));
-      break;
-    }
-  }
+  const int kills = testing::KillAtEveryWrite([&] { PutFiles(disk(1), old_files); },
+      [&](int fatal) {
+        AnsweringPrompts answers;
+        KillingFileOps ops(disk_ops, fatal);
+        (void)BackupLibrary({library, drives, 'A', answers, progress, ops, "NEW"});
+      },
+      [&](int fatal, bool killed) {
+        SCOPED_TRACE("killed before change " + std::to_string(fatal));
+        const std::string after = restored();
+        EXPECT_TRUE(after == earlier || after == current) << "no whole set left: " << after.substr(0, 20);
+        kept_earlier += after == earlier;
+        left_new += after == current;
+        if (!killed) {
+          EXPECT_TRUE(after == current);
+          EXPECT_EQ(NamesIn(disk(1)), (std::set<std::string>{"ZORBAKUP.1", "ZORBAKUP.ID", "notes.txt"}));
+        }
+      });
+  EXPECT_GT(kills, 0) << "the backup never finished";
   EXPECT_GT(kept_earlier, 0);
   EXPECT_GT(left_new, 1);
 }

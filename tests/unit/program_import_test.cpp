@@ -453,36 +453,34 @@ TEST(ImportProgramFile, KilledAnywhereBeforeTheCommitLeavesTheLibraryByteIdentic
   ASSERT_GE(staged_writes, 2);
   // Killed before each write in turn until the import gets through: before
   // the rename the library is as it was, after it the whole new one.
-  int fatal = 1;
-  for (;; ++fatal) {
-    ASSERT_LT(fatal, 1000);
-    SCOPED_TRACE("killed before write " + std::to_string(fatal));
-    TempDir dir;
-    const std::string path = dir.file("LIB.ZOR");
-    WriteBytes(path, before);
-    WriteBytes(dir.file("MYMUSIC.DAT"), source);
-    const bool killed = testing::RunUntilKilled([&] {
-      Library lib(testing::KillingOpener(fatal));
-      lib.EditMode = true;
-      if (!lib.OpenLibraryFile(path)) return;
-      testing::RecordingProgress progress;
-      (void)ImportProgramFile(ProgramFile::Music, dir.file("MYMUSIC.DAT"), lib, progress);
-    });
-    if (killed && fatal <= staged_writes) {
-      EXPECT_EQ(ReadBytes(path), before);
-      EXPECT_EQ(RemoveStaleTemporaries(dir.path(), ProcessAlive), 1);
-      continue;
-    }
-    EXPECT_GT(fatal, staged_writes);
-    Library lib(ReadOnlyFileOpener());
-    ASSERT_TRUE(lib.OpenLibraryFile(path));
-    EXPECT_EQ(lib.record_count(), 120);
-    ItemRecord last;
-    ASSERT_EQ(lib.ReadRecord(120, last), ReadResult::Ok);
-    EXPECT_EQ(last.Title.trimmed_right(), "song 120");
-    EXPECT_EQ(RemoveStaleTemporaries(dir.path(), ProcessAlive), 0);
-    if (!killed) break;
-  }
+  TempDir dir;
+  const std::string path = dir.file("LIB.ZOR");
+  WriteBytes(dir.file("MYMUSIC.DAT"), source);
+  const int kills = testing::KillAtEveryWrite([&] { WriteBytes(path, before); },
+      [&](int fatal) {
+        Library lib(testing::KillingOpener(fatal));
+        lib.EditMode = true;
+        if (!lib.OpenLibraryFile(path)) return;
+        testing::RecordingProgress progress;
+        (void)ImportProgramFile(ProgramFile::Music, dir.file("MYMUSIC.DAT"), lib, progress);
+      },
+      [&](int fatal, bool killed) {
+        SCOPED_TRACE("killed before write " + std::to_string(fatal));
+        if (killed && fatal <= staged_writes) {
+          EXPECT_EQ(ReadBytes(path), before);
+          EXPECT_EQ(RemoveStaleTemporaries(dir.path(), ProcessAlive), 1);
+          return;
+        }
+        EXPECT_GT(fatal, staged_writes);
+        Library lib(ReadOnlyFileOpener());
+        ASSERT_TRUE(lib.OpenLibraryFile(path));
+        EXPECT_EQ(lib.record_count(), 120);
+        ItemRecord last;
+        ASSERT_EQ(lib.ReadRecord(120, last), ReadResult::Ok);
+        EXPECT_EQ(last.Title.trimmed_right(), "song 120");
+        EXPECT_EQ(RemoveStaleTemporaries(dir.path(), ProcessAlive), 0);
+      });
+  EXPECT_GE(kills, staged_writes);
 }
 
 }  // namespace
