@@ -15,6 +15,7 @@
 #include "support/scripted_prompts.h"
 #include "support/temp_dir.h"
 #include "ui/ui_support.h"
+#include "ui/window_rig.h"
 
 using namespace vantrel;
 
@@ -45,8 +46,9 @@ void WhenShown(std::function<void(Window*)> act) {
 class InventoryWindowTest : public QObject {
   Q_OBJECT
 
-  struct Fixture {
+  struct Fixture : testing::WindowRig {
     Fixture() {
+      clock.set({2026, 12, 22});
       QVERIFY(library.OpenLibraryFile(dir.file("TOTALS.ZOR")));
       struct Item {
         const char* media;
@@ -69,17 +71,6 @@ class InventoryWindowTest : public QObject {
       pick_lists.media_types = {"CD", "DVD", "LP"};
       pick_lists.categories = {"Classical", "Jazz", "Rock"};
     }
-    testing::TempDir dir;
-    Library library;
-    Settings settings;
-    testing::ScriptedPrompts prompts{testing::QtFail};
-    testing::RecordingProgress progress;
-    PickLists pick_lists;
-    RecordList record_list;
-    testing::FixedDrives drives;
-    FixedClock clock{{2026, 12, 22}};
-    TooltipSwitch tooltips;
-    Services services{library, settings, pick_lists, record_list, prompts, progress, drives, clock, tooltips, dir.path()};
   };
 
  private slots:

@@ -21,6 +21,7 @@
 #include "support/scripted_prompts.h"
 #include "support/temp_dir.h"
 #include "ui/ui_support.h"
+#include "ui/window_rig.h"
 
 using namespace vantrel;
 using vantrel::testing::ReadBytes;
@@ -57,7 +58,7 @@ class ListDialogsTest : public QObject {
   Q_OBJECT
 
   // A library of three records in a temporary working directory, with its list built.
-  struct Fixture {
+  struct Fixture : testing::WindowRig {
     Fixture() {
       QVERIFY(library.OpenLibraryFile("LIST.ZOR"));
       const char* titles[] = {"One", "Two", "Three"};
@@ -74,18 +75,7 @@ class ListDialogsTest : public QObject {
       window.listReplaced();
       window.show();
     }
-    testing::TempDir dir;
     ScopedCwd cwd{dir.path()};
-    Library library;
-    Settings settings;
-    ScriptedPrompts prompts{testing::QtFail};
-    RecordingProgress progress;
-    PickLists pick_lists;
-    RecordList record_list;
-    testing::FixedDrives drives;
-    FixedClock clock{{1995, 10, 25}};
-    TooltipSwitch tooltips;
-    Services services{library, settings, pick_lists, record_list, prompts, progress, drives, clock, tooltips, "."};
     ListWindow window{services};
   };
 

@@ -16,6 +16,7 @@
 #include "support/scripted_prompts.h"
 #include "support/temp_dir.h"
 #include "ui/ui_support.h"
+#include "ui/window_rig.h"
 
 using namespace vantrel;
 using vantrel::testing::RecordingProgress;
@@ -49,7 +50,7 @@ QStringList Titles(const QListView* view) {
 class ListWindowTest : public QObject {
   Q_OBJECT
 
-  struct Fixture {
+  struct Fixture : testing::WindowRig {
     explicit Fixture(const std::vector<ItemRecord>& records) {
       QVERIFY(library.OpenLibraryFile(dir.file("LIST.ZOR")));
       for (size_t i = 0; i < records.size(); ++i) {
@@ -78,18 +79,6 @@ class ListWindowTest : public QObject {
     }
     QPoint rowCenter(int row) const { return list->visualRect(list->model()->index(row, 0)).center(); }
 
-    testing::TempDir dir;
-    Library library;
-    Settings settings;
-    ScriptedPrompts prompts{testing::QtFail};
-    RecordingProgress progress;
-    PickLists pick_lists;
-    RecordList record_list;
-    testing::FixedDrives drives;
-    FixedClock clock{{1995, 10, 25}};
-    TooltipSwitch tooltips;
-    Services services{library, settings, pick_lists, record_list, prompts, progress, drives, clock, tooltips,
-                      dir.path()};
     ListWindow window{services};
     QListView* list = nullptr;
     QComboBox* header = nullptr;

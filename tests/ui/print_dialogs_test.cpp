@@ -20,6 +20,7 @@
 #include "support/scripted_prompts.h"
 #include "support/temp_dir.h"
 #include "ui/ui_support.h"
+#include "ui/window_rig.h"
 
 using namespace vantrel;
 
@@ -50,7 +51,7 @@ struct Pdf {
 class PrintDialogsTest : public QObject {
   Q_OBJECT
 
-  struct Fixture {
+  struct Fixture : testing::WindowRig {
     Fixture() {
       QVERIFY(library.OpenLibraryFile(dir.file("PRINT.ZOR")));
       const char* titles[] = {"One", "Two", "Three"};
@@ -68,17 +69,6 @@ class PrintDialogsTest : public QObject {
       QVERIFY(record_list.BuildNew(library, settings, {}, progress, prompts));
       pick_lists.media_types = {"CD", "DVD"};
     }
-    testing::TempDir dir;
-    Library library;
-    Settings settings;
-    testing::ScriptedPrompts prompts{testing::QtFail};
-    testing::RecordingProgress progress;
-    PickLists pick_lists;
-    RecordList record_list;
-    testing::FixedDrives drives;
-    FixedClock clock{{1995, 10, 25}};
-    TooltipSwitch tooltips;
-    Services services{library, settings, pick_lists, record_list, prompts, progress, drives, clock, tooltips, dir.path()};
   };
 
  private slots:
