@@ -17,6 +17,7 @@
 #include "support/scripted_prompts.h"
 #include "support/temp_dir.h"
 #include "ui/ui_support.h"
+#include "ui/window_rig.h"
 
 using namespace vantrel;
 using vantrel::testing::ReadBytes;
@@ -26,7 +27,7 @@ using vantrel::testing::WriteBytes;
 
 namespace {
 
-struct Fixture {
+struct Fixture : testing::WindowRig {
   explicit Fixture(const std::vector<std::string>& titles) {
     testing::WriteLibrary(path, titles);
     before = ReadBytes(path);
@@ -49,20 +50,9 @@ struct Fixture {
     return *window;
   }
 
-  testing::TempDir dir;
   std::string path = dir.file("LIB.ZOR");
   std::string csv = dir.file("list.csv");
   std::string before;
-  ScriptedPrompts prompts{[](const std::string& m) { QTest::qFail(m.c_str(), __FILE__, __LINE__); }};
-  RecordingProgress progress;
-  FixedClock clock{{1995, 10, 25}};
-  Settings settings;
-  Library library;
-  PickLists pick_lists;
-  RecordList record_list;
-  testing::FixedDrives drives;
-  TooltipSwitch tooltips;
-  Services services{library, settings, pick_lists, record_list, prompts, progress, drives, clock, tooltips, "."};
   CsvFile file;
   std::unique_ptr<AsciiForm> window;
 };

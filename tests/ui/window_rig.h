@@ -4,6 +4,8 @@
 // list, scripted prompts that fail the Qt test, recorded progress, fixed drives
 // and a fixed date. A window test's fixture derives from it and builds its
 // window over `services`.
+#include <utility>
+
 #include "common/loan_date.h"
 #include "lists/record_list.h"
 #include "platform/services.h"
@@ -19,6 +21,8 @@
 namespace vantrel::testing {
 
 struct WindowRig {
+  explicit WindowRig(FileOpener opener = PosixFileOpener()) : library(std::move(opener)) {}
+
   TempDir dir;
   Library library;
   Settings settings;
