@@ -11,6 +11,7 @@
 #include <set>
 
 #include "lists/list_export.h"
+#include "mainwin/desktop_habits.h"
 #include "storage/pick_lists.h"
 #include "storage/safe_file.h"
 #include "storage/settings_file.h"
@@ -60,6 +61,12 @@ TEST(OutputFile, EveryWholeFileWriterKeepsTheOldFileWhenTheWriteFails) {
          return EnsureListFiles(dir, ops);
        },
        true},
+      {"desktop habits", kDesktopHabitsFile,
+       [](const fs::path& dir, FileOps& ops) {
+         DesktopHabits habits;
+         habits.recent = {"/a.ZOR"};
+         return SaveDesktopHabits(dir, habits, ops);
+       }},
       {"LIST.TXT", "LIST.TXT",
        [&](const fs::path& dir, FileOps& ops) {
          return WriteListFile(dir.string(), list, lib.library, settings, ListExportOptions(), progress, prompts,
@@ -79,7 +86,7 @@ TEST(OutputFile, EveryWholeFileWriterKeepsTheOldFileWhenTheWriteFails) {
       SCOPED_TRACE(std::string(w.name) + ", " + f.name);
       TempDir dir;
       const std::string old_text = "the old contents\r\n";
-      for (const char* name : {"ZOR.CFG", "media.lst", "category.lst", "LIST.TXT"})
+      for (const char* name : {"ZOR.CFG", "media.lst", "category.lst", "LIST.TXT", kDesktopHabitsFile})
         WriteBytes(dir.file(name), old_text);
       const std::set<std::string> before = FilesIn(dir.path());
       FailingFileOps ops;
