@@ -150,6 +150,10 @@ bool HasLibraryExtension(const std::string& path) {
 LibraryChange OpenLibraryCommand(Library& library, Prompts& prompts) {
   const std::string path = prompts.file_dialog(LibraryDialog(kOpenTitle, false));
   if (path.empty()) return LibraryChange::Unchanged;
+  return OpenChosenLibrary(library, prompts, path);
+}
+
+LibraryChange OpenChosenLibrary(Library& library, Prompts& prompts, const std::string& path) {
   if (!ExistingLibraryChecks(path, prompts)) return LibraryChange::Unchanged;
   if (Status s = Probe(library, path); !s) {
     prompts.inform(s.message() + (library.is_open() ? "\r\n\r\nThe library " + library.LibraryPath() + " stays open."

@@ -77,6 +77,9 @@ bool HasLibraryExtension(const std::string& path);
 enum class LibraryChange { Unchanged, Replaced };
 
 LibraryChange OpenLibraryCommand(Library& library, Prompts& prompts);
+// OPEN without the dialog, for a path chosen another way (the recent
+// libraries): the same checks and messages from there on.
+LibraryChange OpenChosenLibrary(Library& library, Prompts& prompts, const std::string& path);
 LibraryChange NewLibraryCommand(Library& library, Prompts& prompts, const LibraryFileAccess& files = {});
 
 // The open library, records 1 to the count, written to a new file whose record

@@ -142,6 +142,12 @@ void ForgetLibrary(std::vector<std::string>& recent, const std::string& path) {
   recent.erase(std::remove(recent.begin(), recent.end(), path), recent.end());
 }
 
+bool LibraryFileGone(const std::string& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  return ec || size < 2;
+}
+
 std::optional<ScreenRect> PlaceOnScreens(const ScreenRect& saved, const std::vector<ScreenRect>& screens) {
   const ScreenRect* best = nullptr;
   long best_area = 0;

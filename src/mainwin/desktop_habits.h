@@ -57,6 +57,9 @@ std::string NormaliseLibraryPath(const std::string& path, const std::filesystem:
 void RememberLibrary(std::vector<std::string>& recent, const std::string& path);
 void ForgetLibrary(std::vector<std::string>& recent, const std::string& path);
 
+// Whether OPEN would call the file missing: no file, or not a library's size.
+bool LibraryFileGone(const std::string& path);
+
 // Where to put a window remembered at `saved` on today's screens: on the screen
 // it overlaps most, made no larger than that screen and moved wholly onto it.
 // Nothing when too little of it would lie on any screen (a screen unplugged

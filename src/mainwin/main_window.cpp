@@ -82,6 +82,7 @@ MainWindow::MainWindow(Services& services, QWidget* parent)
   connectExportCommands();
   connectProgramImportCommands();
   connectImportCommands();
+  connectDesktopHabits();
   connect(action("ecopybar"), &QAction::triggered, this, [this] { commands_.CopyRecord(); });
   connect(action("epasteoverbar"), &QAction::triggered, this, [this] { commands_.PasteOverRecord(); });
   connect(action("epastebar"), &QAction::triggered, this, [this] { commands_.PasteToNewRecord(); });
@@ -165,6 +166,7 @@ MainWindow::MainWindow(Services& services, QWidget* parent)
     resize(std::min(1040, avail.width() - 20), std::min(680, avail.height() - 40));
   }
   CenterOnScreen(this);
+  restorePlacement();
   action("fembar")->setText(QString("Microsoft") + QChar(0xAE) + " Access (v2.0)");
   commands_.ForgetRecordList();
   services_.tooltips.setEnabled(services_.settings.PopupHelp);

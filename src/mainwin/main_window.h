@@ -17,6 +17,7 @@
 
 #include "common/drives.h"
 #include "common/loan_date.h"
+#include "mainwin/desktop_habits.h"
 #include "mainwin/main_commands.h"
 #include "mainwin/main_view.h"
 #include "mainwin/search_criteria.h"
@@ -98,6 +99,16 @@ class MainWindow : public QMainWindow, public MainView {
   void connectExportCommands();  // EXPORT to ASCII and Access, in main_window_export.cpp
   void connectProgramImportCommands();  // IMPORT from the older programs' files, main_window_program_import.cpp
   void connectImportCommands();  // IMPORT from ASCII (comma delimited), main_window_import.cpp
+  bool storeBeforeFileCommand();
+  void showOpenedLibrary(bool reset_criteria);
+  // The desktop's habits beside the menu's own keys, in main_window_habits.cpp:
+  // the window's place and size, Ctrl+O and Ctrl+Q, the recent libraries.
+  void connectDesktopHabits();
+  void restorePlacement();
+  void saveDesktopHabits();
+  void rememberOpenLibrary();
+  void fillRecentMenu();
+  void openRecentLibrary(const std::string& path);
   void onSearchByActivated(int s);
   void onLoanOut();
   void onReceiveBack();
@@ -121,6 +132,7 @@ class MainWindow : public QMainWindow, public MainView {
   QMap<QString, QMenu*> menus_;
   bool closing_done_ = false;
   QList<QKeySequence> menu_shortcuts_;
+  DesktopHabits habits_;
 
   // toolbar
   QWidget* tool_strip_ = nullptr;

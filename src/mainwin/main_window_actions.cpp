@@ -130,6 +130,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   closing_done_ = true;
+  saveDesktopHabits();
   if (list_window_) list_window_->hide();
   event->accept();
   emit closedForGood();
@@ -138,6 +139,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 std::vector<std::string> MainWindow::EndSession() {
   std::vector<std::string> told = commands_.EndSession(services_.working_folder.string());
   closing_done_ = true;
+  saveDesktopHabits();
   return told;
 }
 

@@ -10,6 +10,22 @@
 
 namespace vantrel {
 
+// Items can be triggered without the menu (shortcuts, tests): each stores too.
+bool MainWindow::storeBeforeFileCommand() {
+  if (!commands_.StoreScreenToRecord()) return false;
+  commands_.Report(services_.library.SaveHeader());
+  return true;
+}
+
+void MainWindow::showOpenedLibrary(bool reset_criteria) {
+  if (reset_criteria) ResetCriteria();
+  commands_.LibraryOpened();
+  setWindowTitle(QString("ZOR ") + kProgramVersion + "    " +
+                 QFile::decodeName(services_.library.LibraryPath().c_str()));
+  update();
+  rememberOpenLibrary();
+}
+
 void MainWindow::connectFileCommands() {
   Library& library = services_.library;
   Prompts& prompts = services_.prompts;
@@ -18,35 +34,22 @@ void MainWindow::connectFileCommands() {
   connect(menu("fbar"), &QMenu::aboutToShow, this, [this, &library] {
     if (commands_.StoreScreenToRecord()) commands_.Report(library.SaveHeader());
   });
-  // Items can be triggered without the menu (shortcuts, tests): each stores too.
-  auto stored = [this, &library] {
-    if (!commands_.StoreScreenToRecord()) return false;
-    commands_.Report(library.SaveHeader());
-    return true;
-  };
-  auto show_library = [this, &library](bool reset_criteria) {
-    if (reset_criteria) ResetCriteria();
-    commands_.LibraryOpened();
-    setWindowTitle(QString("ZOR ") + kProgramVersion + "    " + QFile::decodeName(library.LibraryPath().c_str()));
-    update();
-  };
-
-  connect(action("fobar"), &QAction::triggered, this, [=, this, &library, &prompts] {
-    if (!stored()) return;
+  connect(action("fobar"), &QAction::triggered, this, [this, &library, &prompts] {
+    if (!storeBeforeFileCommand()) return;
     if (OpenLibraryCommand(library, prompts) == LibraryChange::Replaced)
-      show_library(services_.settings.ResetOnLibraryOpen);
+      showOpenedLibrary(services_.settings.ResetOnLibraryOpen);
   });
-  connect(action("fnbar"), &QAction::triggered, this, [=, this, &library, &prompts] {
-    if (!library.EditMode || !stored()) return;
-    if (NewLibraryCommand(library, prompts) == LibraryChange::Replaced) show_library(true);
+  connect(action("fnbar"), &QAction::triggered, this, [this, &library, &prompts] {
+    if (!library.EditMode || !storeBeforeFileCommand()) return;
+    if (NewLibraryCommand(library, prompts) == LibraryChange::Replaced) showOpenedLibrary(true);
   });
-  connect(action("fcbar"), &QAction::triggered, this, [=, this, &library, &prompts] {
-    if (!library.EditMode || !stored()) return;
+  connect(action("fcbar"), &QAction::triggered, this, [this, &library, &prompts] {
+    if (!library.EditMode || !storeBeforeFileCommand()) return;
     BusyScope busy(this);
     CopyLibraryCommand(library, prompts, services_.progress, services_.drives);
   });
-  connect(action("fmbar"), &QAction::triggered, this, [=, this, &library, &prompts] {
-    if (!library.EditMode || !stored()) return;
+  connect(action("fmbar"), &QAction::triggered, this, [this, &library, &prompts] {
+    if (!library.EditMode || !storeBeforeFileCommand()) return;
     bool merged = false;
     {
       BusyScope busy(this);
@@ -55,8 +58,8 @@ void MainWindow::connectFileCommands() {
     if (merged) commands_.ForgetRecordList();
     commands_.ShowCurrentRecord();
   });
-  connect(action("tccbar"), &QAction::triggered, this, [=, this, &library, &prompts] {
-    if (!library.EditMode || !stored()) return;
+  connect(action("tccbar"), &QAction::triggered, this, [this, &library, &prompts] {
+    if (!library.EditMode || !storeBeforeFileCommand()) return;
     {
       BusyScope busy(this);
       (void)CompressLibraryCommand(library, prompts, services_.progress);
