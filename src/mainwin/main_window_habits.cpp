@@ -30,9 +30,9 @@ void MainWindow::connectDesktopHabits() {
 // Replaces the centring of the window's load when a place is remembered and
 // some screen of today still shows it.
 void MainWindow::restorePlacement() {
+  // Only the libraries the user opened count as recent: the default library the
+  // program opens at every start would otherwise push them down each run.
   habits_ = LoadDesktopHabits(services_.working_folder);
-  if (services_.library.is_open())
-    RememberLibrary(habits_.recent, NormaliseLibraryPath(services_.library.LibraryPath(), services_.working_folder));
   fillRecentMenu();
   if (!habits_.window) return;
   std::vector<ScreenRect> screens;

@@ -124,6 +124,9 @@ class DesktopHabitsTest : public QObject, MainWindowRig {
 
   void recentLibrariesOpenThroughOpen() {
     Open({"A1"});
+    // The library the program opened by itself is not among them.
+    QVERIFY(recentEntries().isEmpty());
+    QVERIFY(!window->menu("frbar")->isEnabled());
     const std::string b = dir->file("b.ZOR"), c = dir->file("c.ZOR");
     WriteLibrary(b, {"B1"});
     WriteLibrary(c, {"C1"});
@@ -131,17 +134,17 @@ class DesktopHabitsTest : public QObject, MainWindowRig {
       prompts->expect_file_dialog(path);
       window->action("fobar")->trigger();
     }
-    QCOMPARE(saved().recent, (std::vector<std::string>{real(c), real(b), real(dir->file("lib.ZOR"))}));
+    QCOMPARE(saved().recent, (std::vector<std::string>{real(c), real(b)}));
     QCOMPARE(recentEntries(), (QStringList{QString::fromStdString("&1  " + real(c)),
-                                          QString::fromStdString("&2  " + real(b)),
-                                          QString::fromStdString("&3  " + real(dir->file("lib.ZOR")))}));
+                                          QString::fromStdString("&2  " + real(b))}));
+    QVERIFY(window->menu("frbar")->isEnabled());
 
     // Typing is stored in the library being left, as OPEN stores it.
     find<QLineEdit>("TitleBox")->setText("C1 typed");
     chooseRecent(2);
     QCOMPARE(shownTitle(), QString("B1"));
     QCOMPARE(title(c, 1), std::string("C1 typed"));
-    QCOMPARE(saved().recent.front(), real(b));
+    QCOMPARE(saved().recent, (std::vector<std::string>{real(b), real(c)}));
     QCOMPARE(window->windowTitle(), QString::fromStdString("ZOR 5.2    " + real(b)));
 
     // A library gone since is reported as OPEN reports it and leaves the list.
@@ -149,23 +152,24 @@ class DesktopHabitsTest : public QObject, MainWindowRig {
     prompts->expect_message(kFileMissing);
     chooseRecent(2);
     QCOMPARE(shownTitle(), QString("B1"));
-    QCOMPARE(saved().recent, (std::vector<std::string>{real(b), real(dir->file("lib.ZOR"))}));
-    QCOMPARE(recentEntries().size(), 2);
+    QCOMPARE(saved().recent, (std::vector<std::string>{real(b)}));
+    QCOMPARE(recentEntries().size(), 1);
 
     // And the list is there next run.
     QVERIFY(window->close());
     restart();
-    QCOMPARE(recentEntries().size(), 2);
-    QVERIFY(window->menu("frbar")->isEnabled());
+    QCOMPARE(recentEntries(), (QStringList{QString::fromStdString("&1  " + real(b))}));
   }
 
-  void noRecentLibrariesLeavesTheSubmenuDisabled() {
+  void recentEntryShowsAnAmpersandAsItIs() {
     Open({"A1"});
-    std::filesystem::remove(dir->file("lib.ZOR"));
-    prompts->expect_message(kFileMissing);
-    chooseRecent(1);
-    QVERIFY(recentEntries().isEmpty());
-    QVERIFY(!window->menu("frbar")->isEnabled());
+    std::filesystem::create_directory(dir->path() / "Tom & Jerry");
+    const std::string path = dir->file("Tom & Jerry/lib.ZOR");
+    WriteLibrary(path, {"T1"});
+    prompts->expect_file_dialog(path);
+    window->action("fobar")->trigger();
+    QCOMPARE(recentEntries(), QStringList{"&1  " + QString::fromStdString(real(path)).replace("&", "&&")});
+    QVERIFY(recentEntries().front().contains("Tom && Jerry"));
   }
 };
 
