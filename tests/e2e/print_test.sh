@@ -414,9 +414,10 @@ wait_window "$app" '^Vantrel$'
 keys "$main" F12
 wait_exit "$app"
 
-# Nothing else written where the program runs (the previews make no files),
+# Nothing else written where the program runs (the previews make no files; the
+# window's place is kept at the end),
 # and nothing said on its output about painting or printing.
-assert_eq "RECORDS.ZOR SAMPLES.ZOR ZOR.CFG ZORLABEL.CFG category.lst media.lst" "$(ls | tr '\n' ' ' | sed 's/ $//')" "files in the program's directory"
+assert_eq "RECORDS.ZOR SAMPLES.ZOR ZOR.CFG ZORLABEL.CFG category.lst media.lst vantrel-desktop.cfg" "$(ls | tr '\n' ' ' | sed 's/ $//')" "files in the program's directory"
 if grep -i -E 'QPainter|QPrint|paint device|Pdf' "$LOGS"/vantrel-*.log; then
   fail "the program warned about painting or printing"
 fi
