@@ -14,7 +14,7 @@
 #include "bench_library.h"
 #include "common/progress.h"
 #include "common/prompts.h"
-#include "exchange/bulk_lending.h"
+#include "lending/bulk_lending.h"
 #include "storage/library_file.h"
 
 namespace vantrel::bench {

@@ -18,7 +18,7 @@
 #include "common/prompts.h"
 #include "lists/list_export.h"
 #include "lists/record_list.h"
-#include "mainwin/search_criteria.h"
+#include "search/search_criteria.h"
 #include "storage/library_file.h"
 #include "storage/settings.h"
 

@@ -13,7 +13,7 @@
 #include "bench_library.h"
 #include "common/ansi_text.h"
 #include "common/progress.h"
-#include "exchange/search_replace.h"
+#include "search/search_replace.h"
 #include "storage/library_file.h"
 
 namespace vantrel::bench {

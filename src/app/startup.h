@@ -6,7 +6,7 @@
 
 #include "common/prompts.h"
 #include "common/status.h"
-#include "mainwin/search_criteria.h"
+#include "search/search_criteria.h"
 #include "storage/library_file.h"
 #include "storage/settings.h"
 

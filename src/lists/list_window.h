@@ -18,8 +18,8 @@
 #include "common/progress.h"
 #include "common/prompts.h"
 #include "lists/record_list.h"
-#include "mainwin/search_criteria.h"
 #include "platform/services.h"
+#include "search/search_criteria.h"
 #include "storage/library_file.h"
 #include "storage/settings.h"
 

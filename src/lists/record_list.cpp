@@ -17,7 +17,6 @@
 #include "common/ansi_text.h"
 #include "common/number_text.h"
 #include "lists/list_sort.h"
-#include "storage/byte_order.h"
 #include "storage/library_scan.h"
 
 namespace vantrel {
@@ -76,29 +75,6 @@ void AppendLeft(std::string& out, std::string_view field, int w) {
   out.append(field.data(), n);
   if (static_cast<size_t>(w) > n) out.append(static_cast<size_t>(w) - n, ' ');
 }
-
-// A record's fields from its stored bytes or from the decoded record.
-struct StoredFields {
-  const uint8_t* bytes;
-  std::string_view text(ItemField f) const {
-    const ItemFieldInfo& i = FieldInfo(f);
-    return {reinterpret_cast<const char*>(bytes) + i.offset, i.width};
-  }
-  int64_t integer(ItemField f) const {
-    const uint8_t* p = bytes + FieldInfo(f).offset;
-    return KindOf(f) == FieldKind::Long ? GetLe32(p) : GetLe16(p);
-  }
-  double number(ItemField f) const {
-    return f == ItemField::Value ? GetLeDouble(bytes + item_offset::Value) : static_cast<double>(integer(f));
-  }
-};
-
-struct DecodedFields {
-  const ItemRecord& r;
-  std::string_view text(ItemField f) const { return Text(r, f); }
-  int64_t integer(ItemField f) const { return IntegerValue(r, f); }
-  double number(ItemField f) const { return NumberValue(r, f); }
-};
 
 // Writes w bytes: the text's first w, filled with spaces when it is narrower.
 char* PutLeft(char* out, std::string_view text, size_t w) {

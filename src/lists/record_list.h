@@ -10,7 +10,7 @@
 #include "common/progress.h"
 #include "common/prompts.h"
 #include "common/status.h"
-#include "mainwin/search_criteria.h"
+#include "search/search_criteria.h"
 #include "storage/item_fields.h"
 #include "storage/item_record.h"
 #include "storage/library_file.h"

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "common/prompts.h"
-#include "mainwin/search_criteria.h"
 #include "platform/typed_combo.h"
+#include "search/search_criteria.h"
 #include "storage/settings.h"
 
 namespace vantrel {

@@ -4,9 +4,9 @@
 #include <filesystem>
 
 #include "common/ansi_text.h"
+#include "lending/lending.h"
 #include "lists/record_list.h"
-#include "mainwin/lending.h"
-#include "mainwin/search_criteria.h"
+#include "search/search_criteria.h"
 #include "storage/master_password.h"
 #include "storage/settings_file.h"
 

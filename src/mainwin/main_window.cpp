@@ -16,16 +16,16 @@
 #include <algorithm>
 
 #include "common/ansi_text.h"
-#include "exchange/bulk_loan_window.h"
-#include "exchange/replace_window.h"
+#include "lending/bulk_loan_window.h"
+#include "lending/lending.h"
 #include "lists/list_window.h"
 #include "mainwin/index_bar.h"
-#include "mainwin/lending.h"
 #include "platform/accessible_names.h"
 #include "platform/busy_window.h"
 #include "platform/manual_viewer.h"
 #include "platform/read_only_look.h"
 #include "platform/tooltip_switch.h"
+#include "search/replace_window.h"
 
 namespace vantrel {
 

@@ -20,9 +20,9 @@
 #include "mainwin/desktop_habits.h"
 #include "mainwin/main_commands.h"
 #include "mainwin/main_view.h"
-#include "mainwin/search_criteria.h"
 #include "platform/services.h"
 #include "platform/typed_combo.h"
+#include "search/search_criteria.h"
 
 namespace vantrel {
 

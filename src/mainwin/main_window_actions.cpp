@@ -8,11 +8,11 @@
 #include <QVBoxLayout>
 
 #include "exchange/backup_window.h"
-#include "exchange/bulk_loan_window.h"
+#include "lending/bulk_loan_window.h"
+#include "lending/lending.h"
 #include "lists/inventory_window.h"
 #include "lists/list_window.h"
 #include "lists/sort_window.h"
-#include "mainwin/lending.h"
 #include "mainwin/main_window.h"
 #include "platform/busy_window.h"
 #include "platform/manual_viewer.h"

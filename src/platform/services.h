@@ -9,15 +9,15 @@
 #include "common/drives.h"
 #include "common/loan_date.h"
 #include "common/prompts.h"
-#include "lists/record_list.h"
-#include "mainwin/search_criteria.h"
 #include "storage/library_file.h"
+#include "storage/pick_lists.h"
 #include "storage/settings.h"
 
 namespace vantrel {
 
 class BusyProgress;
 class Printer;
+class RecordList;
 class TooltipSwitch;
 
 struct Services {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "storage/byte_order.h"
 #include "storage/item_record.h"
 #include "storage/settings.h"
 
@@ -133,6 +134,39 @@ void SetText(ItemRecord& record, ItemField field, std::string_view text);
 int64_t IntegerValue(const ItemRecord& record, ItemField field);
 // Any number field's value (Integer, Long or Double); 0 for text.
 double NumberValue(const ItemRecord& record, ItemField field);
+
+// A record's fields read in place from its stored bytes (ItemRecord::kSize of
+// them) or from a decoded record, with the same answers: code that works on
+// both (the matcher, the list lines) takes either as a template argument.
+struct StoredFields {
+  const uint8_t* bytes;
+  // A text field's full width; empty for a field that is not text.
+  std::string_view text(ItemField f) const {
+    const ItemFieldInfo& i = FieldInfo(f);
+    if (i.kind != FieldKind::Text) return {};
+    return {reinterpret_cast<const char*>(bytes) + i.offset, i.width};
+  }
+  // An Integer or Long field; 0 for the others.
+  int64_t integer(ItemField f) const {
+    const ItemFieldInfo& i = FieldInfo(f);
+    const uint8_t* p = bytes + i.offset;
+    if (i.kind == FieldKind::Long) return GetLe32(p);
+    if (i.kind == FieldKind::Integer) return GetLe16(p);
+    return 0;
+  }
+  // Any number field, the one it is asked for; 0 for text.
+  double number(ItemField f) const {
+    if (KindOf(f) == FieldKind::Double) return GetLeDouble(bytes + FieldInfo(f).offset);
+    return static_cast<double>(integer(f));
+  }
+};
+
+struct DecodedFields {
+  const ItemRecord& r;
+  std::string_view text(ItemField f) const { return Text(r, f); }
+  int64_t integer(ItemField f) const { return IntegerValue(r, f); }
+  double number(ItemField f) const { return NumberValue(r, f); }
+};
 
 // The rating fields the preferences can hide from every field choice.
 bool HiddenBySettings(const Settings& settings, ItemField field);

@@ -18,6 +18,14 @@ inline constexpr size_t kCategoryMaxLength = 30;
 // A line longer than this (only a damaged or foreign file has one) is cut here.
 inline constexpr size_t kListLineLimit = 64 * 1024;
 
+// The lists the combo boxes and the Lock On box offer, each sorted: the two
+// pick lists and the ratings.
+struct PickLists {
+  std::vector<std::string> media_types;
+  std::vector<std::string> categories;
+  std::vector<std::string> rated;
+};
+
 // The built-in lists, in their shipped order.
 const std::vector<std::string>& DefaultMediaTypes();  // 105 entries
 const std::vector<std::string>& DefaultCategories();  // 90 entries

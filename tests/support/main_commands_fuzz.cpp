@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "mainwin/main_commands.h"
-#include "mainwin/search_criteria.h"
+#include "search/search_criteria.h"
 #include "storage/library_file.h"
 #include "support/fake_main_view.h"
 #include "support/record_bytes.h"

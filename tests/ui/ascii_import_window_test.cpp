@@ -11,6 +11,7 @@
 
 #include "exchange/ascii_import_window.h"
 #include "exchange/import_common.h"
+#include "lists/record_list.h"
 #include "mainwin/main_window.h"
 #include "platform/tooltip_switch.h"
 #include "support/recording_progress.h"

@@ -4,9 +4,10 @@
 #include <QLabel>
 #include <QtTest>
 
+#include "lending/bulk_lending.h"
+#include "lending/bulk_loan_window.h"
+#include "lists/record_list.h"
 #include "platform/access_keys.h"
-#include "exchange/bulk_lending.h"
-#include "exchange/bulk_loan_window.h"
 #include "platform/tooltip_switch.h"
 #include "support/recording_progress.h"
 #include "support/scripted_prompts.h"

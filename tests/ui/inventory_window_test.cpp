@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "lists/inventory_window.h"
+#include "lists/record_list.h"
 #include "platform/tooltip_switch.h"
 #include "storage/item_fields.h"
 #include "support/recording_progress.h"

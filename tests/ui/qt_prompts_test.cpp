@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "mainwin/lending.h"
+#include "lending/lending.h"
 #include "platform/qt_prompts.h"
 
 using namespace vantrel;

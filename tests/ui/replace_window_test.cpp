@@ -4,10 +4,11 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include "lists/record_list.h"
 #include "platform/access_keys.h"
-#include "exchange/replace_window.h"
-#include "exchange/search_replace.h"
 #include "platform/tooltip_switch.h"
+#include "search/replace_window.h"
+#include "search/search_replace.h"
 #include "support/recording_progress.h"
 #include "support/scripted_prompts.h"
 #include "ui/ui_support.h"

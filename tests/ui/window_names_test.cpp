@@ -12,8 +12,7 @@
 #include <memory>
 
 #include "app/startup.h"
-#include "exchange/bulk_loan_window.h"
-#include "exchange/replace_window.h"
+#include "lending/bulk_loan_window.h"
 #include "lists/header_editor_dialog.h"
 #include "lists/inventory_window.h"
 #include "lists/label_dialog.h"
@@ -22,6 +21,7 @@
 #include "lists/search_list_dialog.h"
 #include "lists/sort_window.h"
 #include "prefs/preferences_dialog.h"
+#include "search/replace_window.h"
 #include "ui/main_window_rig.h"
 
 using namespace vantrel;

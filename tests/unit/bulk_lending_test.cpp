@@ -1,4 +1,4 @@
-#include "exchange/bulk_lending.h"
+#include "lending/bulk_lending.h"
 
 #include <gtest/gtest.h>
 

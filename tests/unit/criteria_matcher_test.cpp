@@ -11,7 +11,7 @@
 
 #include "common/ansi_text.h"
 #include "common/number_text.h"
-#include "mainwin/search_criteria.h"
+#include "search/search_criteria.h"
 #include "storage/item_fields.h"
 
 namespace vantrel {

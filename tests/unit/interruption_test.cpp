@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/loan_date.h"
-#include "exchange/bulk_lending.h"
+#include "lending/bulk_lending.h"
 #include "storage/format_update.h"
 #include "storage/library_file.h"
 #include "support/crash_file.h"

@@ -1,5 +1,5 @@
 // The field table against the record's own encoding: every entry must name the
-// bytes that Encode writes for that member.
+// bytes that Encode writes for that member, and the in-place readers agree.
 #include "storage/item_fields.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +79,16 @@ TEST(ItemFields, NumbersReadTheBytesAtTheirOffset) {
         EXPECT_EQ(NumberValue(r, f.field), v + 0.25);
         break;
     }
+    // Read in place from the bytes or from the decoded record, each field is
+    // the one asked for, never the value next to it.
+    const StoredFields stored{p};
+    const DecodedFields decoded{r};
+    EXPECT_EQ(stored.integer(f.field), IntegerValue(r, f.field));
+    EXPECT_EQ(decoded.integer(f.field), IntegerValue(r, f.field));
+    EXPECT_EQ(stored.number(f.field), NumberValue(r, f.field));
+    EXPECT_EQ(decoded.number(f.field), NumberValue(r, f.field));
+    EXPECT_EQ(stored.text(f.field), Text(r, f.field));
+    EXPECT_EQ(decoded.text(f.field), Text(r, f.field));
     if (f.kind == FieldKind::Text) continue;
     // Text access leaves number fields alone.
     EXPECT_EQ(Text(r, f.field), "");

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "mainwin/main_commands.h"
-#include "mainwin/search_criteria.h"
+#include "search/search_criteria.h"
 #include "storage/master_password.h"
 #include "storage/settings_file.h"
 #include "support/failing_file.h"

@@ -1,4 +1,4 @@
-#include "mainwin/search_criteria.h"
+#include "search/search_criteria.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Search and replace over a library built in code: what matches, what is
 // written (the one field only), and what the user is told.
-#include "exchange/search_replace.h"
+#include "search/search_replace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "mainwin/lending.h"
+#include "lending/lending.h"
 
 #include <limits>
 

@@ -1,9 +1,9 @@
-#include "exchange/bulk_lending.h"
+#include "lending/bulk_lending.h"
 
 #include <cstdint>
 
 #include "common/ansi_text.h"
-#include "mainwin/lending.h"
+#include "lending/lending.h"
 #include "storage/item_fields.h"
 #include "storage/item_record.h"
 

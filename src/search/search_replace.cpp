@@ -1,8 +1,8 @@
-#include "exchange/search_replace.h"
+#include "search/search_replace.h"
 
 #include "common/ansi_text.h"
 #include "common/number_text.h"
-#include "mainwin/lending.h"
+#include "lending/lending.h"
 
 namespace vantrel {
 

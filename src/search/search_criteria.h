@@ -11,6 +11,7 @@
 #include "storage/item_fields.h"
 #include "storage/item_record.h"
 #include "storage/library_file.h"
+#include "storage/pick_lists.h"
 #include "storage/settings.h"
 
 namespace vantrel {
@@ -122,12 +123,6 @@ bool RecordMatches(const ItemRecord& record, const SearchCriteria& criteria);
 Result<int32_t> FindNextMatch(Library& library, int32_t from, int direction, const SearchCriteria& criteria);
 
 // What the Lock On box offers for a Search By choice.
-struct PickLists {
-  std::vector<std::string> media_types;
-  std::vector<std::string> categories;
-  std::vector<std::string> rated;
-};
-
 struct LockOnChoices {
   std::vector<std::string> items;
   std::string text;       // the Lock On text to put in the box when set_text

@@ -1,4 +1,4 @@
-#include "exchange/bulk_loan_window.h"
+#include "lending/bulk_loan_window.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "common/ansi_text.h"
-#include "mainwin/lending.h"
+#include "lending/lending.h"
 #include "platform/access_keys.h"
 #include "platform/accessible_names.h"
 #include "platform/busy_window.h"

@@ -1,4 +1,4 @@
-#include "exchange/replace_window.h"
+#include "search/replace_window.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -9,13 +9,13 @@
 #include <QVBoxLayout>
 
 #include "common/ansi_text.h"
-#include "exchange/search_replace.h"
 #include "platform/access_keys.h"
 #include "platform/accessible_names.h"
 #include "platform/busy_window.h"
 #include "platform/picture_button.h"
 #include "platform/tooltip_switch.h"
 #include "platform/ui_text.h"
+#include "search/search_replace.h"
 
 namespace vantrel {
 

@@ -12,9 +12,9 @@
 #include "common/loan_date.h"
 #include "common/progress.h"
 #include "common/prompts.h"
-#include "exchange/bulk_lending.h"
-#include "storage/library_file.h"
+#include "lending/bulk_lending.h"
 #include "platform/services.h"
+#include "storage/library_file.h"
 #include "storage/settings.h"
 
 namespace vantrel {

@@ -1,4 +1,4 @@
-#include "mainwin/search_criteria.h"
+#include "search/search_criteria.h"
 
 #include <array>
 #include <charconv>
@@ -7,7 +7,6 @@
 
 #include "common/ansi_text.h"
 #include "common/number_text.h"
-#include "storage/byte_order.h"
 #include "storage/item_fields.h"
 #include "storage/library_scan.h"
 
@@ -50,33 +49,6 @@ constexpr ItemField kAllFieldsJoin[] = {
     ItemField::Rated,          ItemField::Location, ItemField::Times_Borrowed, ItemField::Category,
 };
 
-// The record's fields, from its stored bytes or from a decoded record; the
-// field text is built the same way from either.
-struct StoredFields {
-  const uint8_t* bytes;
-  std::string_view text(ItemField f) const {
-    const ItemFieldInfo& i = FieldInfo(f);
-    return {reinterpret_cast<const char*>(bytes) + i.offset, i.width};
-  }
-  std::string_view trimmed_text(ItemField f) const {
-    const std::string_view t = text(f);
-    return t.substr(0, BlankTrimmedLength(t.data(), t.size()));
-  }
-  int64_t integer(ItemField f) const {
-    const uint8_t* p = bytes + FieldInfo(f).offset;
-    return KindOf(f) == FieldKind::Long ? GetLe32(p) : GetLe16(p);
-  }
-  double number(ItemField) const { return GetLeDouble(bytes + item_offset::Value); }
-};
-
-struct DecodedFields {
-  const ItemRecord& r;
-  std::string_view text(ItemField f) const { return Text(r, f); }
-  std::string_view trimmed_text(ItemField f) const { return TrimRight(Text(r, f)); }
-  int64_t integer(ItemField f) const { return IntegerValue(r, f); }
-  double number(ItemField f) const { return NumberValue(r, f); }
-};
-
 // The field text is built into a fixed buffer with room for ALL FIELDS at
 // their widest (every text field whole, both numbers at their longest) and for
 // the 16-byte steps of the upper-casing.
@@ -95,7 +67,7 @@ template <typename Fields>
 char* PutField(char* out, const Fields& r, ItemField field, bool trim_left, bool upper) {
   switch (KindOf(field)) {
     case FieldKind::Text: {
-      std::string_view text = r.trimmed_text(field);
+      std::string_view text = TrimRight(r.text(field));
       if (trim_left) text = TrimLeft(text);
       if (!upper) return static_cast<char*>(std::memcpy(out, text.data(), text.size())) + text.size();
       return AnsiUpperCopy(out, text.data(), text.size());

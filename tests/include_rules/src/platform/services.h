@@ -1,0 +1,3 @@
+#pragma once
+#include "common/status.h"
+#include "lists/record_list.h"
