@@ -71,6 +71,13 @@ bool MainCommands::StoreScreenToRecord() {
   return true;
 }
 
+bool MainCommands::PrepareFileCommand(FileCommand command) {
+  if (command == FileCommand::EditModeOnly && !library_.EditMode) return false;
+  if (!StoreScreenToRecord()) return false;
+  Report(library_.SaveHeader());
+  return true;
+}
+
 void MainCommands::EnterEditMode() {
   if (!library_.writable()) return EnterViewMode();
   // The edit lock first, without waiting: of two stations deciding at once,

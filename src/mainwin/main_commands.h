@@ -63,6 +63,12 @@ class MainCommands {
   // stored; a record that is no longer in the file is not written either.
   bool StoreScreenToRecord();
   bool RecordShown() const { return record_shown_; }
+  // Which library a File command runs on: any, or one in Edit mode only.
+  enum class FileCommand { AnyMode, EditModeOnly };
+  // Every File command first stores the typing into the record and saves the
+  // header. False, and the command does not run, when it is for Edit mode only
+  // and the library is not in it, or when the screen cannot be stored.
+  [[nodiscard]] bool PrepareFileCommand(FileCommand command);
   void EnterEditMode();
   void EnterViewMode();
   void ChooseStartMode();

@@ -99,7 +99,6 @@ class MainWindow : public QMainWindow, public MainView {
   void connectExportCommands();  // EXPORT to ASCII and Access, in main_window_export.cpp
   void connectProgramImportCommands();  // IMPORT from the older programs' files, main_window_program_import.cpp
   void connectImportCommands();  // IMPORT from ASCII (comma delimited), main_window_import.cpp
-  bool storeBeforeFileCommand();
   void showOpenedLibrary(bool reset_criteria);
   // The desktop's habits beside the menu's own keys, in main_window_habits.cpp:
   // the window's place and size, Ctrl+O and Ctrl+Q, the recent libraries.

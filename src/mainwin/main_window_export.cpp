@@ -13,14 +13,10 @@ void MainWindow::connectExportCommands() {
   Library& library = services_.library;
   Prompts& prompts = services_.prompts;
   // The typing is exported too: it goes into the record first.
-  auto stored = [this, &library] {
-    if (!commands_.StoreScreenToRecord()) return false;
-    commands_.Report(library.SaveHeader());
-    return true;
-  };
+  using enum MainCommands::FileCommand;
 
   connect(action("feabar"), &QAction::triggered, this, [=, this, &library, &prompts] {
-    if (!stored()) return;
+    if (!commands_.PrepareFileCommand(AnyMode)) return;
     {
       BusyScope busy(this);
       (void)ExportCommaDelimitedCommand(library, services_.working_folder, prompts, services_.progress);
@@ -28,7 +24,7 @@ void MainWindow::connectExportCommands() {
     commands_.ShowCurrentRecord();
   });
   connect(action("fembar"), &QAction::triggered, this, [=, this, &library, &prompts] {
-    if (!stored()) return;
+    if (!commands_.PrepareFileCommand(AnyMode)) return;
     {
       BusyScope busy(this);
       (void)ExportAccessDatabaseCommand(library, services_.working_folder, prompts, services_.progress);

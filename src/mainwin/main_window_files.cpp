@@ -10,13 +10,6 @@
 
 namespace vantrel {
 
-// Items can be triggered without the menu (shortcuts, tests): each stores too.
-bool MainWindow::storeBeforeFileCommand() {
-  if (!commands_.StoreScreenToRecord()) return false;
-  commands_.Report(services_.library.SaveHeader());
-  return true;
-}
-
 void MainWindow::showOpenedLibrary(bool reset_criteria) {
   if (reset_criteria) ResetCriteria();
   commands_.LibraryOpened();
@@ -31,25 +24,26 @@ void MainWindow::connectFileCommands() {
   Prompts& prompts = services_.prompts;
 
   // Typing and the header are saved before any File item runs, as the menu opens.
-  connect(menu("fbar"), &QMenu::aboutToShow, this, [this, &library] {
-    if (commands_.StoreScreenToRecord()) commands_.Report(library.SaveHeader());
-  });
+  connect(menu("fbar"), &QMenu::aboutToShow, this,
+          [this] { (void)commands_.PrepareFileCommand(MainCommands::FileCommand::AnyMode); });
+  // Items can be triggered without the menu (shortcuts, tests): each stores too.
+  using enum MainCommands::FileCommand;
   connect(action("fobar"), &QAction::triggered, this, [this, &library, &prompts] {
-    if (!storeBeforeFileCommand()) return;
+    if (!commands_.PrepareFileCommand(AnyMode)) return;
     if (OpenLibraryCommand(library, prompts) == LibraryChange::Replaced)
       showOpenedLibrary(services_.settings.ResetOnLibraryOpen);
   });
   connect(action("fnbar"), &QAction::triggered, this, [this, &library, &prompts] {
-    if (!library.EditMode || !storeBeforeFileCommand()) return;
+    if (!commands_.PrepareFileCommand(EditModeOnly)) return;
     if (NewLibraryCommand(library, prompts) == LibraryChange::Replaced) showOpenedLibrary(true);
   });
   connect(action("fcbar"), &QAction::triggered, this, [this, &library, &prompts] {
-    if (!library.EditMode || !storeBeforeFileCommand()) return;
+    if (!commands_.PrepareFileCommand(EditModeOnly)) return;
     BusyScope busy(this);
     CopyLibraryCommand(library, prompts, services_.progress, services_.drives);
   });
   connect(action("fmbar"), &QAction::triggered, this, [this, &library, &prompts] {
-    if (!library.EditMode || !storeBeforeFileCommand()) return;
+    if (!commands_.PrepareFileCommand(EditModeOnly)) return;
     bool merged = false;
     {
       BusyScope busy(this);
@@ -59,7 +53,7 @@ void MainWindow::connectFileCommands() {
     commands_.ShowCurrentRecord();
   });
   connect(action("tccbar"), &QAction::triggered, this, [this, &library, &prompts] {
-    if (!library.EditMode || !storeBeforeFileCommand()) return;
+    if (!commands_.PrepareFileCommand(EditModeOnly)) return;
     {
       BusyScope busy(this);
       (void)CompressLibraryCommand(library, prompts, services_.progress);

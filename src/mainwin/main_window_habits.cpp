@@ -84,7 +84,7 @@ void MainWindow::fillRecentMenu() {
 
 // Exactly OPEN once a file is chosen: the same checks, messages and steps.
 void MainWindow::openRecentLibrary(const std::string& path) {
-  if (!storeBeforeFileCommand()) return;
+  if (!commands_.PrepareFileCommand(MainCommands::FileCommand::AnyMode)) return;
   if (OpenChosenLibrary(services_.library, services_.prompts, path) == LibraryChange::Replaced) {
     showOpenedLibrary(services_.settings.ResetOnLibraryOpen);
     return;

@@ -8,11 +8,8 @@
 namespace vantrel {
 
 void MainWindow::connectImportCommands() {
-  Library& library = services_.library;
-  connect(action("fiabar"), &QAction::triggered, this, [this, &library] {
-    // For Edit mode only; the typing goes into the record first, as for every File item.
-    if (!library.EditMode || !commands_.StoreScreenToRecord()) return;
-    commands_.Report(library.SaveHeader());
+  connect(action("fiabar"), &QAction::triggered, this, [this] {
+    if (!commands_.PrepareFileCommand(MainCommands::FileCommand::EditModeOnly)) return;
     const AsciiImportResult result = ImportCommaDelimitedCommand(
         services_, this, [this] { commands_.ForgetRecordList(); }, [this] { commands_.LibraryReplaced(); });
     if (result != AsciiImportResult::Imported) commands_.ShowCurrentRecord();

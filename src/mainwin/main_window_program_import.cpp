@@ -11,10 +11,7 @@ void MainWindow::connectProgramImportCommands() {
   Library& library = services_.library;
   Prompts& prompts = services_.prompts;
   auto run = [this, &library, &prompts](ProgramFile kind) {
-    // The items are for Edit mode only; the typing goes into the record first,
-    // as for every File item.
-    if (!library.EditMode || !commands_.StoreScreenToRecord()) return;
-    commands_.Report(library.SaveHeader());
+    if (!commands_.PrepareFileCommand(MainCommands::FileCommand::EditModeOnly)) return;
     ProgramImportResult result;
     {
       BusyScope busy(this);
