@@ -1,5 +1,6 @@
 // vantrel-tool: looks into a library file from the command line; only the
 // maintenance commands (compress, sort, import) write to it.
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "exchange/mdb/header_page.h"
 #include "exchange/library_commands.h"
 #include "exchange/program_import.h"
+#include "exchange/utf8_csv_export.h"
 #include "lists/library_sort.h"
 #include "storage/block_file.h"
 #include "storage/library_file.h"
@@ -40,6 +42,10 @@ constexpr const char* kUsage =
     "                 the whole library as a comma-delimited text file (ASCIICOM.TXT)\n"
     "                 or an Access database (ZOR.MDB, table ZOR_Library); OUTPUT is that\n"
     "                 name in the working directory unless given\n"
+    "  export csv --utf8 LIBRARY [OUTPUT]\n"
+    "                 every field of every record as CSV for today's tools (ASCIICOM-UTF8.CSV):\n"
+    "                 UTF-8 with a byte-order mark, a first line of field names, quotes\n"
+    "                 only where needed, line breaks kept\n"
     "\n"
     "Maintenance (writes the library; refused while a station is in Edit mode on it, and sort and\n"
     "import also while any other station has it open; no station enters Edit mode meanwhile):\n"
@@ -279,21 +285,31 @@ int SortCommand(const std::vector<std::string>& args) {
   return std::cout.flush() ? 0 : Fail("cannot write the output");
 }
 
-// export csv|mdb LIBRARY [OUTPUT]: the files of the File menu's EXPORT to.
-int ExportCommand(const std::vector<std::string>& args) {
+// export csv [--utf8]|mdb LIBRARY [OUTPUT]: the files of the File menu's EXPORT to.
+int ExportCommand(std::vector<std::string> args) {
+  // --utf8 may stand anywhere after csv.
+  const auto utf8_flag = std::find(args.begin(), args.end(), "--utf8");
+  const bool utf8 = utf8_flag != args.end();
+  if (utf8) args.erase(utf8_flag);
   if (args.size() < 2 || args.size() > 3 || (args[0] != "csv" && args[0] != "mdb")) {
     Fail("'export' takes csv or mdb, the library file and optionally the output file (try: vantrel-tool --help)");
     return 2;
   }
   const bool csv = args[0] == "csv";
+  if (utf8 && !csv) {
+    Fail("'--utf8' goes with 'export csv' only (try: vantrel-tool --help)");
+    return 2;
+  }
   const std::string& path = args[1];
-  const std::filesystem::path output = args.size() == 3 ? args[2] : (csv ? kCommaFileName : kAccessFileName);
+  const std::filesystem::path output =
+      args.size() == 3 ? args[2] : (utf8 ? kUtf8CsvFileName : csv ? kCommaFileName : kAccessFileName);
   Library library(ReadOnlyFileOpener());
   if (Status s = OpenForInspection(library, path); !s) return Fail(s.message());
   if (!csv && library.record_count() < 2) return Fail("You need at least 2 records for this function");
   SilentProgress progress;
-  Result<ExportCount> r = csv ? WriteCommaDelimitedFile(library, output, progress)
-                              : WriteAccessDatabase(library, output, progress, jet::OleDate(std::time(nullptr)));
+  Result<ExportCount> r = utf8  ? WriteUtf8CsvFile(library, output, progress)
+                          : csv ? WriteCommaDelimitedFile(library, output, progress)
+                                : WriteAccessDatabase(library, output, progress, jet::OleDate(std::time(nullptr)));
   if (!r.status) return Fail(r.status.message());
   std::cout << ExportReport(output.string() + ": " + std::to_string(r.outcome.exported) +
                                 (r.outcome.exported == 1 ? " record exported." : " records exported."),

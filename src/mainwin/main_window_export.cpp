@@ -1,9 +1,11 @@
 // The main window's EXPORT to items: ASCII (comma delimited) writes
-// ASCIICOM.TXT, the Access item ZOR.MDB, both in the working folder. The
-// commands are in exchange/csv_export and exchange/access_export; here are the
-// window's steps around them.
+// ASCIICOM.TXT, the Access item ZOR.MDB, the UTF-8 item ASCIICOM-UTF8.CSV, all
+// in the working folder. The commands are in exchange/csv_export,
+// exchange/access_export and exchange/utf8_csv_export; here are the window's
+// steps around them.
 #include "exchange/access_export.h"
 #include "exchange/csv_export.h"
+#include "exchange/utf8_csv_export.h"
 #include "mainwin/main_window.h"
 #include "platform/busy_window.h"
 
@@ -20,6 +22,14 @@ void MainWindow::connectExportCommands() {
     {
       BusyScope busy(this);
       (void)ExportCommaDelimitedCommand(library, services_.working_folder, prompts, services_.progress);
+    }
+    commands_.ShowCurrentRecord();
+  });
+  connect(action("feubar"), &QAction::triggered, this, [=, this, &library, &prompts] {
+    if (!commands_.PrepareFileCommand(AnyMode)) return;
+    {
+      BusyScope busy(this);
+      (void)ExportUtf8CsvCommand(library, services_.working_folder, prompts, services_.progress);
     }
     commands_.ShowCurrentRecord();
   });

@@ -39,6 +39,7 @@ void MainWindow::buildMenus() {
   QMenu* fe = addMenu(f, "febar", "&EXPORT to");
   addItem(fe, "fembar", "Microsoft Access (v2.0)");
   addItem(fe, "feabar", "&ASCII (comma delimited)");
+  addItem(fe, "feubar", "&Comma delimited, UTF-8 with field names");
   f->addSeparator();
   addItem(f, "fpbar", "&Printer Setup");
   f->addSeparator();
