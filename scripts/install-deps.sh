@@ -18,6 +18,9 @@ packages=(
 # a node installed otherwise (with its own npm) is left as it is.
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
+# Python's csv module is the independent reader of the UTF-8 CSV export's tests;
+# a python3 installed otherwise is left as it is.
+command -v python3 >/dev/null 2>&1 || packages+=(python3)
 
 missing=()
 for p in "${packages[@]}"; do
