@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
@@ -159,6 +161,28 @@ class FileCommandsTest : public QObject, MainWindowRig {
     QCOMPARE(static_cast<int64_t>(std::filesystem::file_size(dir->file("lib.ZOR"))), int64_t(2 * 1500 + 1357));
     QCOMPARE(counter(), QString("Record  3 of  3"));
     QCOMPARE(window->windowTitle().toStdString(), caption_before);
+    QVERIFY(window->isEnabled());
+  }
+
+  // The UTF-8 export is the third item of EXPORT to; it stores the typing
+  // first and leaves the window as it was.
+  void utf8ExportIsTheThirdExportItemAndWritesItsFile() {
+    open({"A1", "A2"});
+    QStringList items;
+    for (QAction* a : window->findChild<QMenu*>("febar")->actions()) items << a->objectName();
+    QCOMPARE(items, QStringList({"fembar", "feabar", "feubar"}));
+    QCOMPARE(window->action("feubar")->text(), QString("&Comma delimited, UTF-8 with field names"));
+    find<QLineEdit>("TitleBox")->setText(QString::fromUtf8("Caf\xC3\xA9, \"typed\""));
+    prompts->expect_message("ZOR will create a file called ASCIICOM-UTF8.CSV in the current directory.  Are you "
+                            "READY TO PROCEED?",
+                            Answer::Yes)
+        .expect_message("The file ASCIICOM-UTF8.CSV has been created in the current directory.");
+    trigger("feubar");
+    const std::string csv = ReadBytes(dir->file("ASCIICOM-UTF8.CSV"));
+    QCOMPARE(csv.substr(0, 9), std::string("\xEF\xBB\xBFTitle,"));
+    QVERIFY2(csv.find("\r\n\"Caf\xC3\xA9, \"\"typed\"\"\",") != std::string::npos, csv.c_str());
+    QVERIFY(csv.find("\r\nA2,") != std::string::npos);
+    QCOMPARE(counter(), QString("Record  1 of  2"));
     QVERIFY(window->isEnabled());
   }
 };
