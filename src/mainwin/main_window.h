@@ -96,7 +96,7 @@ class MainWindow : public QMainWindow, public MainView {
   // handlers
   // The library file commands, in main_window_files.cpp.
   void connectFileCommands();
-  void connectExportCommands();  // EXPORT to ASCII and Access, in main_window_export.cpp
+  void connectExportCommands();  // EXPORT to ASCII, Access and UTF-8 CSV, in main_window_export.cpp
   void connectProgramImportCommands();  // IMPORT from the older programs' files, main_window_program_import.cpp
   void connectImportCommands();  // IMPORT from ASCII (comma delimited), main_window_import.cpp
   void showOpenedLibrary(bool reset_criteria);
