@@ -1,4 +1,4 @@
-// The two exports of the 32,000-record library, each beside a raw loop in the
+// The three exports of the 32,000-record library, each beside a raw loop in the
 // same run: a pread of every slot, then one write of as many bytes as the
 // export wrote, flushed to disk as the export's output file is.
 #include <fcntl.h>
@@ -14,6 +14,7 @@
 #include "common/progress.h"
 #include "exchange/access_export.h"
 #include "exchange/csv_export.h"
+#include "exchange/utf8_csv_export.h"
 #include "storage/library_file.h"
 
 namespace vantrel::bench {
@@ -82,6 +83,12 @@ void BM_ExportAccessDatabase(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_ExportAccessDatabase)->Unit(benchmark::kMillisecond);
+
+void BM_ExportUtf8Csv(benchmark::State& state) {
+  RunExport(state, "export ASCIICOM-UTF8.CSV", kUtf8CsvFileName,
+            [](Library& lib, const std::string& target, Progress& p) { return WriteUtf8CsvFile(lib, target, p); });
+}
+BENCHMARK(BM_ExportUtf8Csv)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vantrel::bench

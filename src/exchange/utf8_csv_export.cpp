@@ -32,6 +32,18 @@ void AppendText(std::string& out, std::string_view utf8) {
   out += '"';
 }
 
+// A stored field as a reader shows it (CleanText), in UTF-8. Most fields are
+// plain ASCII with no NUL: those go out as they stand, without the codec.
+void AppendStoredText(std::string& out, std::string_view stored) {
+  const std::string_view trimmed = TrimRight(stored);
+  bool plain = true;
+  for (char c : trimmed) plain = plain && c != '\0' && static_cast<unsigned char>(c) < 0x80;
+  if (plain)
+    AppendText(out, trimmed);
+  else
+    AppendText(out, AnsiToUtf8(CleanText(stored)));
+}
+
 // The shortest decimal that converts back to the same double: the number
 // text's 15 digits would change values that need 16 or 17.
 void AppendExact(std::string& out, double value) {
@@ -61,7 +73,7 @@ void AppendUtf8CsvLine(std::string& out, const ItemRecord& record) {
     if (!first) out += ',';
     first = false;
     switch (KindOf(f)) {
-      case FieldKind::Text: AppendText(out, AnsiToUtf8(CleanText(Text(record, f)))); break;
+      case FieldKind::Text: AppendStoredText(out, Text(record, f)); break;
       case FieldKind::Integer:
       case FieldKind::Long: AppendExact(out, IntegerValue(record, f)); break;
       case FieldKind::Double: AppendExact(out, NumberValue(record, f)); break;
