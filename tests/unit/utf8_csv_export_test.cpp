@@ -13,6 +13,7 @@
 #include "exchange/utf8_csv_export.h"
 #include "storage/item_fields.h"
 #include "support/failing_file_ops.h"
+#include "support/missing_code_page.h"
 #include "support/record_bytes.h"
 #include "support/recording_progress.h"
 #include "support/scripted_prompts.h"
@@ -178,6 +179,19 @@ TEST_F(Utf8CsvExport, NoWritesNothingAndAFailedWriteKeepsTheOlderFile) {
     EXPECT_EQ(Csv(), "older file\r\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 2);  // no temporary left
   }
+}
+
+// Without the code page no letter beyond ASCII could be written right: the
+// export refuses before it begins, and an older file stays.
+TEST_F(Utf8CsvExport, WithoutTheCodePageNothingIsWritten) {
+  Make({Plain().title("Caf\xE9").record_count(1)});
+  WriteBytes(dir_.file(kUtf8CsvFileName), "older file\r\n");
+  testing::MissingCodePage missing;
+  Result<ExportCount> r = WriteUtf8CsvFile(library_, dir_.file(kUtf8CsvFileName), progress_);
+  EXPECT_FALSE(r.status.ok());
+  EXPECT_EQ(r.status.message().rfind("Could not write the file ", 0), 0u) << r.status.message();
+  EXPECT_EQ(Csv(), "older file\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 2);
 }
 
 // What Python's csv module makes of the file: the rows as JSON, or nothing when
