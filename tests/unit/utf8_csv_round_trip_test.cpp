@@ -1,12 +1,11 @@
 // vantrel-tool export csv --utf8 as a process: the file's default name, and the
-// file read back by the tool's CSV import into an empty library, which then
-// dumps the same twelve importable fields as the library exported.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
+// file read back by the tool's CSV import (matches given, and proposed from the
+// field names) into an empty library, which then dumps the same twelve
+// importable fields as the library exported.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -15,8 +14,7 @@
 
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
+#include "support/tool_run.h"
 
 namespace vantrel {
 namespace {
@@ -24,42 +22,10 @@ namespace {
 using testing::LibraryBytes;
 using testing::ReadBytes;
 using testing::RecordBytes;
+using testing::RunTool;
+using testing::ToolRun;
 using testing::TempDir;
 using testing::WriteBytes;
-
-struct ToolRun {
-  std::string out;
-  std::string err;
-  int exit_code = -1;
-};
-
-// The tool with its output and errors in files (a dump may fill a pipe).
-ToolRun RunTool(const TempDir& dir, std::vector<std::string> args) {
-  const std::string out_path = dir.file("tool.out"), err_path = dir.file("tool.err");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  args.insert(args.begin(), VANTREL_TOOL_PATH);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  ToolRun run;
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, VANTREL_TOOL_PATH, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    ADD_FAILURE() << "cannot start " << VANTREL_TOOL_PATH;
-    return run;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.out = ReadBytes(out_path);
-  run.err = ReadBytes(err_path);
-  return run;
-}
 
 std::vector<nlohmann::json> Dump(const TempDir& dir, const std::string& library) {
   ToolRun run = RunTool(dir, {"dump", library});
@@ -116,6 +82,11 @@ std::string AwkwardLibrary() {
   });
 }
 
+// The twelve importable fields by their columns in the file.
+constexpr const char* kMatches =
+    "1=TITLE,2=ARTIST(S),3=CATEGORY,4=CATALOG NUMBER,5=MEDIA TYPE,6=INDUSTRY RATING,7=PERSONAL RATING,13=VALUE,"
+    "14=QUANTITY IN SET,15=DATED,16=LOCATION,17=NOTES";
+
 TEST(Utf8CsvTool, TheCsvImportReadsTheFileBackIntoTheSameTwelveFields) {
   TempDir dir;
   const std::string lib = dir.file("AWKWARD.ZOR"), copy = dir.file("COPY.ZOR"), csv = dir.file("out.csv");
@@ -123,9 +94,7 @@ TEST(Utf8CsvTool, TheCsvImportReadsTheFileBackIntoTheSameTwelveFields) {
   WriteBytes(copy, LibraryBytes({RecordBytes::Blank().record_count(1)}));
   ToolRun run = RunTool(dir, {"export", "csv", "--utf8", lib, csv});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  run = RunTool(dir, {"import", "csv", csv, copy, "--header", "--encoding", "utf-8", "--match",
-                      "1=TITLE,2=ARTIST(S),3=CATEGORY,4=CATALOG NUMBER,5=MEDIA TYPE,6=INDUSTRY RATING,"
-                      "7=PERSONAL RATING,13=VALUE,14=QUANTITY IN SET,15=DATED,16=LOCATION,17=NOTES"});
+  run = RunTool(dir, {"import", "csv", csv, copy, "--header", "--encoding", "utf-8", "--match", kMatches});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, copy + ": 5 records were imported.  (from " + csv + ")\n");
 
@@ -145,6 +114,14 @@ TEST(Utf8CsvTool, TheCsvImportReadsTheFileBackIntoTheSameTwelveFields) {
   }
   EXPECT_EQ(before[3]["Value"], -std::numeric_limits<double>::max());
   EXPECT_TRUE(std::signbit(after[4]["Value"].get<double>()));
+
+  // The field names of the first line propose the very same matches.
+  const std::string auto_copy = dir.file("AUTO.ZOR");
+  WriteBytes(auto_copy, LibraryBytes({RecordBytes::Blank().record_count(1)}));
+  run = RunTool(dir, {"import", "csv", csv, auto_copy, "--header", "--match", "auto"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("--match \"" + std::string(kMatches) + "\""), std::string::npos) << run.out;
+  EXPECT_EQ(Dump(dir, auto_copy), after);
 }
 
 }  // namespace
