@@ -138,12 +138,7 @@ ExportResult ExportAccessDatabaseCommand(Library& library, const std::filesystem
   }
   Result<ExportCount> r =
       WriteAccessDatabase(library, folder / kAccessFileName, progress, jet::OleDate(std::time(nullptr)), ops);
-  if (!r.status) {
-    prompts.inform(r.status.message(), Icon::Stop);
-    return ExportResult::Failed;
-  }
-  prompts.inform(ExportReport(kDoneText, r.outcome), Icon::Information);
-  return ExportResult::Written;
+  return TellExportResult(prompts, r, kDoneText);
 }
 
 }  // namespace vantrel

@@ -218,17 +218,21 @@ std::string ExportReport(const std::string& done, const ExportCount& count) {
   return text;
 }
 
+ExportResult TellExportResult(Prompts& prompts, const Result<ExportCount>& written, const std::string& done) {
+  if (!written.status) {
+    prompts.inform(written.status.message(), Icon::Stop);
+    return ExportResult::Failed;
+  }
+  prompts.inform(ExportReport(done, written.outcome), Icon::Information);
+  return ExportResult::Written;
+}
+
 ExportResult ExportCommaDelimitedCommand(Library& library, const std::filesystem::path& folder, Prompts& prompts,
                                          Progress& progress, FileOps& ops) {
   if (prompts.message(kConfirmText, Icon::None, Buttons::YesNo, kConfirmTitle) != Answer::Yes)
     return ExportResult::Declined;
   Result<ExportCount> r = WriteCommaDelimitedFile(library, folder / kCommaFileName, progress, ops);
-  if (!r.status) {
-    prompts.inform(r.status.message(), Icon::Stop);
-    return ExportResult::Failed;
-  }
-  prompts.inform(ExportReport(kDoneText, r.outcome), Icon::Information);
-  return ExportResult::Written;
+  return TellExportResult(prompts, r, kDoneText);
 }
 
 }  // namespace vantrel

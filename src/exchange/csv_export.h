@@ -54,6 +54,9 @@ Result<ExportCount> WriteCommaDelimitedFile(Library& library, const std::filesys
 std::string ExportReport(const std::string& done, const ExportCount& count);
 
 enum class ExportResult { Declined, Refused, Written, Failed };
+// How every export ends once its file is written or has failed: the failure
+// with the stop icon, or the report of what went out.
+ExportResult TellExportResult(Prompts& prompts, const Result<ExportCount>& written, const std::string& done);
 
 // The menu item: the confirmation, the file ASCIICOM.TXT in `folder`, and the
 // message that tells how it went.

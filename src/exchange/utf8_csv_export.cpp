@@ -114,12 +114,7 @@ ExportResult ExportUtf8CsvCommand(Library& library, const std::filesystem::path&
   if (prompts.message(kConfirmText, Icon::None, Buttons::YesNo, kConfirmTitle) != Answer::Yes)
     return ExportResult::Declined;
   Result<ExportCount> r = WriteUtf8CsvFile(library, folder / kUtf8CsvFileName, progress, ops);
-  if (!r.status) {
-    prompts.inform(r.status.message(), Icon::Stop);
-    return ExportResult::Failed;
-  }
-  prompts.inform(ExportReport(kDoneText, r.outcome), Icon::Information);
-  return ExportResult::Written;
+  return TellExportResult(prompts, r, kDoneText);
 }
 
 }  // namespace vantrel
