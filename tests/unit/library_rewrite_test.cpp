@@ -9,6 +9,7 @@
 
 #include "storage/safe_file.h"
 #include "support/crash_file.h"
+#include "support/kill_rewrite.h"
 #include "support/failing_file.h"
 #include "support/failing_file_ops.h"
 #include "support/record_bytes.h"
@@ -166,15 +167,9 @@ TEST(LibraryRewrite, KilledAnywhereLeavesTheLibraryWhole) {
   command(0);
   const std::string after = ReadBytes(path);
   ASSERT_NE(after, before);
-  const int kills = testing::KillAtEveryWrite([&] { WriteBytes(path, before); }, command,
-      [&](int fatal, bool killed) {
-        SCOPED_TRACE("killed before write " + std::to_string(fatal));
-        const std::string left = ReadBytes(path);
-        const int temporaries = RemoveStaleTemporaries(dir.path(), ProcessAlive);
-        if (killed && left == before) EXPECT_EQ(temporaries, 1);
-        else EXPECT_TRUE(left == after && temporaries == 0) << temporaries << " temporaries";
-        EXPECT_EQ(FilesIn(dir.path()), std::set<std::string>{"LIB.ZOR"});
-      });
+  const int kills = testing::KillRewriteAtEveryWrite(path, before, after, command, [&] {
+    EXPECT_EQ(FilesIn(dir.path()), std::set<std::string>{"LIB.ZOR"});
+  });
   EXPECT_GT(kills, 0);
 }
 

@@ -10,6 +10,7 @@
 
 #include "storage/safe_file.h"
 #include "support/crash_file.h"
+#include "support/kill_rewrite.h"
 #include "support/failing_file.h"
 #include "support/failing_file_ops.h"
 #include "support/record_bytes.h"
@@ -353,17 +354,9 @@ TEST(SortLibrary, KilledAnywhereLeavesTheLibraryWhole) {
   command(0);
   const std::string after = ReadBytes(path);
   ASSERT_NE(after, before);
-  const int kills = testing::KillAtEveryWrite([&] { WriteBytes(path, before); }, command,
-      [&](int fatal, bool killed) {
-        SCOPED_TRACE("killed before write " + std::to_string(fatal));
-        // Before the rename the library as it was (and a temporary the next
-        // start removes), after it the whole new one.
-        const std::string left = ReadBytes(path);
-        const int temporaries = RemoveStaleTemporaries(dir.path(), ProcessAlive);
-        if (killed && left == before) EXPECT_EQ(temporaries, 1);
-        else EXPECT_TRUE(left == after && temporaries == 0) << temporaries << " temporaries";
-        EXPECT_EQ(FilesIn(dir.path()), std::set<std::string>{"LIB.ZOR"});
-      });
+  const int kills = testing::KillRewriteAtEveryWrite(path, before, after, command, [&] {
+    EXPECT_EQ(FilesIn(dir.path()), std::set<std::string>{"LIB.ZOR"});
+  });
   EXPECT_GT(kills, 0);
 }
 
