@@ -5,11 +5,11 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/tool_search.h"
 #include "common/ansi_text.h"
 #include "exchange/access_export.h"
 #include "exchange/csv_export.h"
@@ -38,6 +38,15 @@ constexpr const char* kUsage =
     "                 mode now), file length, stale slots, cut short\n"
     "  dump LIBRARY   one JSON object per live record with its seventeen item fields;\n"
     "                 texts in UTF-8 with trailing blanks and NUL bytes removed\n"
+    "  search LIBRARY --by FIELD --lock TYPE --on TEXT [--json|--csv]\n"
+    "                 the records the main window's criteria find: FIELD is ALL (all fields),\n"
+    "                 Title, Artist, Dated, Notes, Media_Type, On_Loan_To (items on loan;\n"
+    "                 --on ANYONE finds every loan), Catalog_Number, Location, Times_Borrowed,\n"
+    "                 Category, Value, Personal_Rating or Rated; TYPE as the Lock Type box\n"
+    "                 shows it (\"TEXT (anywhere within)\", \"TEXT (must start with)\",\n"
+    "                 \"Numeric values Greater Than\", ... Less Than, ... Equal to); letter\n"
+    "                 case does not count. Prints record number, title and artist, or the\n"
+    "                 record as dump does (--json) or as an ASCIICOM.TXT line (--csv)\n"
     "  export csv|mdb LIBRARY [OUTPUT]\n"
     "                 the whole library as a comma-delimited text file (ASCIICOM.TXT)\n"
     "                 or an Access database (ZOR.MDB, table ZOR_Library); OUTPUT is that\n"
@@ -74,10 +83,7 @@ constexpr const char* kUsage =
     "                     (VCRBASE.DAT or MYVIDEOS.DAT); the library is replaced whole or\n"
     "                     not at all\n";
 
-int Fail(const std::string& message) {
-  std::cerr << "vantrel-tool: " << message << "\n";
-  return 1;
-}
+using tool::Fail;
 
 // Whether a station holds the edit lock now; with the flag set and no holder,
 // the flag was left behind.
@@ -123,21 +129,7 @@ int Dump(const std::string& path) {
                   library.last_error());
     // A count larger than the file holds: nothing more is there to show.
     if (r == ReadResult::EndOfFile) break;
-    nlohmann::ordered_json line = nlohmann::ordered_json::object();
-    for (const ItemFieldValue& f : ItemFieldValues(record)) {
-      switch (f.kind) {
-        case ItemFieldValue::Kind::Text:
-          line[f.name] = AnsiToUtf8(f.text);
-          break;
-        case ItemFieldValue::Kind::Integer:
-          line[f.name] = f.integer;
-          break;
-        case ItemFieldValue::Kind::Double:
-          line[f.name] = f.number;  // not finite: written as null
-          break;
-      }
-    }
-    std::cout << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+    std::cout << tool::RecordJsonLine(record) << "\n";
   }
   return std::cout.flush() ? 0 : Fail("cannot write the output");
 }
@@ -477,6 +469,7 @@ int main(int argc, char** argv) {
   }
   if (command == "export") return ExportCommand(std::vector<std::string>(args.begin() + 1, args.end()));
   if (command == "import") return ImportCommand(std::vector<std::string>(args.begin() + 1, args.end()));
+  if (command == "search") return tool::SearchCommand(std::vector<std::string>(args.begin() + 1, args.end()));
   if (command == "sort") return SortCommand(std::vector<std::string>(args.begin() + 1, args.end()));
   if (command != "info" && command != "dump" && command != "compress" && command != "clear-lock") {
     Fail("unknown command '" + command + "' (try: vantrel-tool --help)");
