@@ -47,6 +47,10 @@ constexpr const char* kUsage =
     "                 \"Numeric values Greater Than\", ... Less Than, ... Equal to); letter\n"
     "                 case does not count. Prints record number, title and artist, or the\n"
     "                 record as dump does (--json) or as an ASCIICOM.TXT line (--csv)\n"
+    "  list LIBRARY [--by FIELD --lock TYPE --on TEXT] [--sorted] --style single|multi [--out FILE]\n"
+    "                 LIST.TXT (or FILE) as the list window's EXPORT writes it, of the records\n"
+    "                 the criteria find (every record without them), in the order of their\n"
+    "                 lines with --sorted; title field only in the multi-line style\n"
     "  export csv|mdb LIBRARY [OUTPUT]\n"
     "                 the whole library as a comma-delimited text file (ASCIICOM.TXT)\n"
     "                 or an Access database (ZOR.MDB, table ZOR_Library); OUTPUT is that\n"
@@ -470,6 +474,7 @@ int main(int argc, char** argv) {
   if (command == "export") return ExportCommand(std::vector<std::string>(args.begin() + 1, args.end()));
   if (command == "import") return ImportCommand(std::vector<std::string>(args.begin() + 1, args.end()));
   if (command == "search") return tool::SearchCommand(std::vector<std::string>(args.begin() + 1, args.end()));
+  if (command == "list") return tool::ListCommand(std::vector<std::string>(args.begin() + 1, args.end()));
   if (command == "sort") return SortCommand(std::vector<std::string>(args.begin() + 1, args.end()));
   if (command != "info" && command != "dump" && command != "compress" && command != "clear-lock") {
     Fail("unknown command '" + command + "' (try: vantrel-tool --help)");

@@ -1,12 +1,18 @@
 #include "app/tool_search.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
 
 #include "common/ansi_text.h"
+#include "common/progress.h"
+#include "common/prompts.h"
 #include "exchange/csv_export.h"
+#include "lists/list_export.h"
+#include "lists/record_list.h"
 #include "search/search_criteria.h"
 #include "storage/item_fields.h"
 #include "storage/library_file.h"
@@ -83,48 +89,91 @@ std::string RecordJsonLine(const ItemRecord& record) {
   return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-int SearchCommand(const std::vector<std::string>& args) {
-  enum class Style { Plain, Json, Csv } style = Style::Plain;
+namespace {
+
+// What search and list are given: the library, the criteria and each
+// command's own options.
+struct PickArgs {
   std::string path;
   std::optional<int> by, lock;
   std::optional<std::string> on;
+  std::vector<std::pair<std::string, std::string>> options;  // name, value ("" for a flag)
+};
+
+// Reads `args`; `flags` and `valued` are the options the command takes besides
+// the criteria. Empty, or the fault in one line.
+std::string ParsePickArgs(const std::vector<std::string>& args, const std::string& command,
+                          const std::vector<std::string>& flags, const std::vector<std::string>& valued,
+                          PickArgs& out) {
+  auto among = [](const std::vector<std::string>& names, const std::string& a) {
+    return std::find(names.begin(), names.end(), a) != names.end();
+  };
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--json" || a == "--csv") {
-      if (style != Style::Plain) return Misuse("'search' takes only one of --json and --csv");
-      style = a == "--json" ? Style::Json : Style::Csv;
-    } else if (a == "--by" || a == "--lock" || a == "--on") {
-      if (i + 1 == args.size()) return Misuse("'" + a + "' needs a value");
+    if (among(flags, a)) {
+      out.options.emplace_back(a, "");
+    } else if (a == "--by" || a == "--lock" || a == "--on" || among(valued, a)) {
+      if (i + 1 == args.size()) return "'" + a + "' needs a value";
       const std::string& v = args[++i];
       if (a == "--by") {
-        if (!(by = SearchByNamed(v)))
-          return Misuse("'--by' takes one of " + SearchByNames() + ", not '" + v + "'");
+        if (!(out.by = SearchByNamed(v))) return "'--by' takes one of " + SearchByNames() + ", not '" + v + "'";
       } else if (a == "--lock") {
-        if (!(lock = LockTypeNamed(v)))
-          return Misuse("'--lock' takes a lock type as the Lock Type box shows it (e.g. \"TEXT (anywhere "
-                        "within)\"), not '" + v + "'");
-      } else {
+        if (!(out.lock = LockTypeNamed(v)))
+          return "'--lock' takes a lock type as the Lock Type box shows it (e.g. \"TEXT (anywhere within)\"), "
+                 "not '" + v + "'";
+      } else if (a == "--on") {
         std::optional<std::string> ansi = Utf8ToAnsi(v);
-        if (!ansi) return Misuse("'--on' holds a character a library cannot hold");
-        on = std::move(*ansi);
+        if (!ansi) return "'--on' holds a character a library cannot hold";
+        out.on = std::move(*ansi);
+      } else {
+        out.options.emplace_back(a, v);
       }
-    } else if (path.empty() && a.rfind("--", 0) != 0) {
-      path = a;
+    } else if (out.path.empty() && a.rfind("--", 0) != 0) {
+      out.path = a;
     } else {
-      return Misuse("'search' does not take '" + a + "'");
+      return "'" + command + "' does not take '" + a + "'";
     }
   }
-  if (path.empty() || !by || !lock || !on)
-    return Misuse("'search' takes the library file, --by FIELD, --lock TYPE and --on TEXT");
+  if (out.path.empty()) return "'" + command + "' takes the library file";
+  return {};
+}
+
+// Prints the reading fault of record `n`; false when it is one.
+bool ReadFault(Library& library, const std::string& path, int32_t n, ReadResult r) {
+  if (r != ReadResult::Error) return false;
+  Fail("cannot read record " + std::to_string(n) + " of " + path + ": " + library.last_error());
+  return true;
+}
+
+// What the list builder and writer would show in a message box goes to stderr.
+class ToolPrompts : public Prompts {
+ public:
+  Answer message(const std::string& text, Icon, Buttons, const std::string&) override {
+    std::cerr << "vantrel-tool: " << text << "\n";
+    return Answer::Yes;
+  }
+  std::string input(const std::string&, const std::string&, const std::string&) override { return {}; }
+  std::string file_dialog(const FileDialogRequest&) override { return {}; }
+};
+
+}  // namespace
+
+int SearchCommand(const std::vector<std::string>& args) {
+  PickArgs p;
+  if (std::string fault = ParsePickArgs(args, "search", {"--json", "--csv"}, {}, p); !fault.empty())
+    return Misuse(fault);
+  if (!p.by || !p.lock || !p.on) return Misuse("'search' takes the library file, --by FIELD, --lock TYPE and --on TEXT");
+  if (p.options.size() > 1) return Misuse("'search' takes only one of --json and --csv");
+  enum class Style { Plain, Json, Csv } style = Style::Plain;
+  if (!p.options.empty()) style = p.options[0].first == "--json" ? Style::Json : Style::Csv;
 
   Library library(ReadOnlyFileOpener());
-  if (Status s = OpenForInspection(library, path); !s) return Fail(s.message());
-  CriteriaMatcher matcher(SearchCriteria{*by, *lock, *on});
+  if (Status s = OpenForInspection(library, p.path); !s) return Fail(s.message());
+  CriteriaMatcher matcher(SearchCriteria{*p.by, *p.lock, *p.on});
   ItemRecord record;
   for (int32_t n = 1; n <= library.record_count(); ++n) {
     ReadResult r = library.ReadRecord(n, record);
-    if (r == ReadResult::Error)
-      return Fail("cannot read record " + std::to_string(n) + " of " + path + ": " + library.last_error());
+    if (ReadFault(library, p.path, n, r)) return 1;
     if (r == ReadResult::EndOfFile) break;  // the file holds fewer records than its count says
     if (!matcher.matches(record)) continue;
     switch (style) {
@@ -136,6 +185,48 @@ int SearchCommand(const std::vector<std::string>& args) {
         break;
     }
   }
+  return std::cout.flush() ? 0 : Fail("cannot write the output");
+}
+
+int ListCommand(const std::vector<std::string>& args) {
+  PickArgs p;
+  if (std::string fault = ParsePickArgs(args, "list", {"--sorted"}, {"--style", "--out"}, p); !fault.empty())
+    return Misuse(fault);
+  const bool some = p.by || p.lock || p.on;
+  if (some && !(p.by && p.lock && p.on))
+    return Misuse("'list' takes either all of --by FIELD, --lock TYPE and --on TEXT or none (every record)");
+  bool sorted = false;
+  std::optional<ListFileStyle> style;
+  std::filesystem::path out = kListFileName;
+  for (const auto& [name, value] : p.options) {
+    if (name == "--sorted") {
+      sorted = true;
+    } else if (name == "--out") {
+      out = value;
+    } else if (AnsiCompareNoCase(value, "single") == 0) {
+      style = ListFileStyle::SingleLine;
+    } else if (AnsiCompareNoCase(value, "multi") == 0) {
+      style = ListFileStyle::MultiLine;
+    } else {
+      return Misuse("'--style' takes single or multi, not '" + value + "'");
+    }
+  }
+  if (!style) return Misuse("'list' takes --style single or --style multi");
+
+  Library library(ReadOnlyFileOpener());
+  if (Status s = OpenForInspection(library, p.path); !s) return Fail(s.message());
+  const Settings settings;
+  SilentProgress progress;
+  ToolPrompts prompts;
+  RecordList list;
+  list.set_self_sorting(sorted);
+  const SearchCriteria criteria = some ? SearchCriteria{*p.by, *p.lock, *p.on} : SearchCriteria{};
+  if (Status s = list.BuildNew(library, settings, criteria, progress, prompts); !s) return Fail(s.message());
+  ListExportOptions options;
+  options.style = *style;
+  if (Status s = WriteListFileTo(out, list, library, settings, options, progress, prompts); !s)
+    return Fail(s.message());
+  std::cout << out.string() << ": " << list.size() << (list.size() == 1 ? " record" : " records") << " listed\n";
   return std::cout.flush() ? 0 : Fail("cannot write the output");
 }
 

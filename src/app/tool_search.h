@@ -18,4 +18,8 @@ int Fail(const std::string& message);
 // search LIBRARY --by FIELD --lock TYPE --on TEXT [--json|--csv]; args after the command.
 int SearchCommand(const std::vector<std::string>& args);
 
+// list LIBRARY [--by FIELD --lock TYPE --on TEXT] [--sorted] --style single|multi [--out FILE]:
+// the list window's LIST.TXT of the records the criteria find.
+int ListCommand(const std::vector<std::string>& args);
+
 }  // namespace vantrel::tool

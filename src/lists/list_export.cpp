@@ -186,12 +186,19 @@ bool ExportFieldShown(const Settings& settings, int index) {
 Status WriteListFile(const std::string& directory, const RecordList& list, Library& library,
                      const Settings& settings, const ListExportOptions& options, Progress& progress,
                      Prompts& prompts, FileOps& ops) {
+  return WriteListFileTo(std::filesystem::path(directory) / kListFileName, list, library, settings, options,
+                         progress, prompts, ops);
+}
+
+Status WriteListFileTo(const std::filesystem::path& file, const RecordList& list, Library& library,
+                       const Settings& settings, const ListExportOptions& options, Progress& progress,
+                       Prompts& prompts, FileOps& ops) {
   TextOut out;
   {
     ProgressScope scope(progress, kProgressCaption);
     if (Status s = WriteContent(out, list, library, settings, options, progress, prompts); !s) return s;
   }
-  return ReplaceFileContents(std::filesystem::path(directory) / kListFileName, out.text, ops);
+  return ReplaceFileContents(file, out.text, ops);
 }
 
 bool ConfirmListExport(Prompts& prompts) { return prompts.confirm(kConfirmText); }

@@ -2,6 +2,7 @@
 // LIST.TXT: the record list written as text, either the lines as shown or one
 // block of labelled field lines per record. Windows-1252, CR LF line ends.
 #include <array>
+#include <filesystem>
 #include <string>
 
 #include "common/progress.h"
@@ -39,6 +40,11 @@ bool ExportFieldShown(const Settings& settings, int index);
 Status WriteListFile(const std::string& directory, const RecordList& list, Library& library,
                      const Settings& settings, const ListExportOptions& options, Progress& progress,
                      Prompts& prompts, FileOps& ops = SystemFileOps());
+
+// The same file written to `file` rather than <directory>/LIST.TXT.
+Status WriteListFileTo(const std::filesystem::path& file, const RecordList& list, Library& library,
+                       const Settings& settings, const ListExportOptions& options, Progress& progress,
+                       Prompts& prompts, FileOps& ops = SystemFileOps());
 
 enum class ExportOutcome { Declined, Written, Failed };
 

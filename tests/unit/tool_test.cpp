@@ -197,7 +197,7 @@ TEST(Tool, ErrorsGiveOneLineOnStderrAndAFailingExit) {
       {"a folder", {"info", folder}, "folder"},
       {"shorter than one record", {"dump", short_file}, "not a library"},
       {"shorter than one record, info", {"info", short_file}, "not a library"},
-      {"unknown command", {"list", good}, "unknown command 'list'"},
+      {"unknown command", {"catalog", good}, "unknown command 'catalog'"},
       {"no library", {"info"}, "exactly one argument"},
       {"two libraries", {"dump", good, good}, "exactly one argument"},
   };
