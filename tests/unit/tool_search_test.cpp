@@ -2,14 +2,19 @@
 // against the window's own search (FindNextMatch) on the same library.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/progress.h"
+#include "lists/list_export.h"
+#include "lists/record_list.h"
 #include "search/search_criteria.h"
 #include "storage/library_file.h"
 #include "storage/library_inspect.h"
 #include "support/record_bytes.h"
+#include "support/scripted_prompts.h"
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
 
@@ -180,6 +185,100 @@ TEST(ToolSearch, RefusesBadArgumentsInOneLine) {
   ToolRun missing = RunTool(dir, {"search", dir.file("NONE.ZOR"), "--by", "Title", "--lock", anywhere, "--on", "x"});
   EXPECT_EQ(missing.exit_code, 1);
   EXPECT_EQ(missing.out, "");
+}
+
+// LIST.TXT as the list window's EXPORT writes it for the list the LIST button builds.
+std::string WindowListFile(const std::string& path, const SearchCriteria& criteria, bool sorted,
+                           ListFileStyle style, const std::string& folder) {
+  Library library(ReadOnlyFileOpener());
+  EXPECT_TRUE(OpenForInspection(library, path));
+  const Settings settings;
+  SilentProgress progress;
+  testing::ScriptedPrompts prompts([](const std::string& m) { ADD_FAILURE() << m; });
+  RecordList list;
+  list.set_self_sorting(sorted);
+  EXPECT_TRUE(list.BuildNew(library, settings, criteria, progress, prompts));
+  ListExportOptions options;
+  options.style = style;
+  EXPECT_TRUE(WriteListFile(folder, list, library, settings, options, progress, prompts));
+  return ReadBytes(folder + "/LIST.TXT");
+}
+
+TEST(ToolList, WritesTheListWindowsFileByteForByte) {
+  TempDir dir;
+  const std::string path = dir.file("SMALL.ZOR");
+  const std::string bytes = SmallLibrary();
+  WriteBytes(path, bytes);
+  struct ListCase {
+    std::vector<std::string> criteria;
+    SearchCriteria window;
+    bool sorted;
+    const char* style;
+  };
+  const ListCase cases[] = {
+      {{}, {}, false, "single"},
+      {{}, {}, true, "SINGLE"},
+      {{}, {}, true, "multi"},
+      {{"--by", "all", "--lock", "text (anywhere within)", "--on", "moon"},
+       {search_by::AllFields, lock_type::TextAnywhere, "moon"}, true, "single"},
+      {{"--by", "Dated", "--lock", "Numeric values Greater Than", "--on", "1950"},
+       {search_by::Dated, lock_type::GreaterThan, "1950"}, false, "multi"},
+      {{"--by", "On_Loan_To", "--lock", "TEXT (anywhere within)", "--on", "ANYONE"},
+       {search_by::ItemsOnLoan, lock_type::TextAnywhere, "ANYONE"}, false, "single"},
+      {{"--by", "Title", "--lock", "TEXT (anywhere within)", "--on", "no such title"},
+       {search_by::Title, lock_type::TextAnywhere, "no such title"}, false, "single"},
+  };
+  int n = 0;
+  for (const ListCase& c : cases) {
+    const std::string folder = dir.file("window" + std::to_string(++n));
+    std::filesystem::create_directory(folder);
+    const std::string out = dir.file("tool" + std::to_string(n) + ".TXT");
+    SCOPED_TRACE(out);
+    std::vector<std::string> args{"list", path};
+    args.insert(args.end(), c.criteria.begin(), c.criteria.end());
+    if (c.sorted) args.push_back("--sorted");
+    args.insert(args.end(), {"--style", c.style, "--out", out});
+    ToolRun run = RunTool(dir, args);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const ListFileStyle style = c.style[0] == 'm' ? ListFileStyle::MultiLine : ListFileStyle::SingleLine;
+    const std::string expected = WindowListFile(path, c.window, c.sorted, style, folder);
+    EXPECT_EQ(ReadBytes(out), expected);
+    EXPECT_NE(expected.find("\r\n"), std::string::npos);
+  }
+  EXPECT_EQ(ReadBytes(path), bytes);
+}
+
+TEST(ToolList, RunsBesideAStationInEditModeAndRefusesBadArguments) {
+  TempDir dir;
+  const std::string path = dir.file("SMALL.ZOR");
+  WriteBytes(path, SmallLibrary());
+  Library station;
+  ASSERT_TRUE(station.OpenLibraryFile(path));
+  ASSERT_EQ(station.TakeStationEditLock(), Library::LockResult::Ok);
+  const std::string out = dir.file("OUT.TXT");
+  ToolRun run = RunTool(dir, {"list", path, "--style", "single", "--out", out});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, out + ": 6 records listed\n");
+  station.ReleaseStationEditLock();
+
+  struct Refusal {
+    std::vector<std::string> args;
+    const char* part;
+  };
+  const Refusal cases[] = {
+      {{"list", path, "--out", out}, "--style single or --style multi"},
+      {{"list", path, "--style", "double"}, "'--style' takes single or multi, not 'double'"},
+      {{"list", path, "--style", "single", "--by", "Title"}, "either all of --by FIELD"},
+      {{"list", path, "--style", "single", "--json"}, "'list' does not take '--json'"},
+      {{"list", path, "--style"}, "'--style' needs a value"},
+      {{"list", "--style", "multi"}, "'list' takes the library file"},
+  };
+  for (const Refusal& r : cases) {
+    SCOPED_TRACE(r.part);
+    ToolRun refused = RunTool(dir, r.args);
+    EXPECT_EQ(refused.exit_code, 2);
+    ExpectOneLineRefusal(refused, r.part);
+  }
 }
 
 }  // namespace
