@@ -245,6 +245,8 @@ TEST(ToolList, WritesTheListWindowsFileByteForByte) {
     EXPECT_EQ(ReadBytes(out), expected);
     EXPECT_NE(expected.find("\r\n"), std::string::npos);
   }
+  // --sorted is not a no-op on this library.
+  EXPECT_NE(ReadBytes(dir.file("tool1.TXT")), ReadBytes(dir.file("tool2.TXT")));
   EXPECT_EQ(ReadBytes(path), bytes);
 }
 
