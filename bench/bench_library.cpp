@@ -136,6 +136,20 @@ ItemRecord BenchRecord(int32_t i) {
   return r;
 }
 
+int64_t StatusKiB(const std::string& key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(key + ":", 0) == 0) return std::stoll(line.substr(key.size() + 1));
+  return -1;
+}
+
+int64_t ResetPeakKiB() {
+  // Writing 5 to clear_refs resets VmHWM to the present size.
+  if (!(std::ofstream("/proc/self/clear_refs") << "5")) return -1;
+  return StatusKiB("VmRSS");
+}
+
 void WriteFile(const std::string& path, const std::string& bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::close(fd) != 0)

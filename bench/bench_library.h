@@ -30,6 +30,12 @@ void WriteBenchLibrary(const std::string& path, int32_t count = kBenchRecords,
 
 // Writes `bytes` as the whole file at `path`. Aborts the run on failure.
 void WriteFile(const std::string& path, const std::string& bytes);
+
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM"), or -1.
+int64_t StatusKiB(const std::string& key);
+// Resets the high-water mark VmHWM to the present resident set and returns
+// that size in KiB; -1 when the system does not allow it.
+int64_t ResetPeakKiB();
 // The least an import writes: `count` slots, one write each, into a new file
 // beside `target`, flushed and renamed over it. Aborts the run on failure.
 void RawWriteSlots(const std::string& target, int32_t count);

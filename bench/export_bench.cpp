@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -89,6 +90,34 @@ void BM_ExportUtf8Csv(benchmark::State& state) {
             [](Library& lib, const std::string& target, Progress& p) { return WriteUtf8CsvFile(lib, target, p); });
 }
 BENCHMARK(BM_ExportUtf8Csv)->Unit(benchmark::kMillisecond);
+
+// The Access export of the 32,000-record library. Counter "peak_rss_delta_KiB":
+// how far the resident set rose above its level before the export (the
+// high-water mark is reset first); "file_MiB": the size of what it wrote.
+void BM_ExportAccessDatabasePeakMemory(benchmark::State& state) {
+  const BenchLibrary& bl = BenchLibrary::Get();
+  Library lib;
+  if (Status s = lib.OpenLibraryFile(bl.path()); !s) {
+    state.SkipWithError(s.message().c_str());
+    return;
+  }
+  const std::string target = bl.Scratch(kAccessFileName);
+  SilentProgress progress;
+  int64_t peak_kib = 0;
+  for (auto _ : state) {
+    const int64_t base = ResetPeakKiB();
+    if (base < 0) {
+      state.SkipWithError("cannot reset the peak resident set");
+      return;
+    }
+    Result<ExportCount> r = WriteAccessDatabase(lib, target, progress, 45000.5);
+    if (!r.status || r.outcome.exported != bl.record_count()) std::abort();
+    peak_kib = std::max(peak_kib, StatusKiB("VmHWM") - base);
+  }
+  state.counters["peak_rss_delta_KiB"] = static_cast<double>(peak_kib);
+  state.counters["file_MiB"] = static_cast<double>(std::filesystem::file_size(target)) / (1024 * 1024);
+}
+BENCHMARK(BM_ExportAccessDatabasePeakMemory)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 }  // namespace vantrel::bench

@@ -87,15 +87,6 @@ void BM_ImportCsvFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportCsvFile)->Unit(benchmark::kMillisecond);
 
-// A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
-int64_t StatusKiB(const std::string& key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(key + ":", 0) == 0) return std::stoll(line.substr(key.size() + 1));
-  return -1;
-}
-
 // 40,000 records of 6.5 KB (about 250 MiB), written a line at a time: too many
 // for a library, refused after the first pass, with nothing written. Held
 // whole in memory, the file alone would take 250 MiB. Counter
@@ -122,12 +113,11 @@ void BM_ImportCsvPeakMemory(benchmark::State& state) {
   SilentProgress progress;
   int64_t peak_kib = 0;
   for (auto _ : state) {
-    // Writing 5 to clear_refs resets the high-water mark VmHWM to the present size.
-    if (!(std::ofstream("/proc/self/clear_refs") << "5")) {
+    const int64_t base = ResetPeakKiB();
+    if (base < 0) {
       state.SkipWithError("cannot reset the peak resident set");
       return;
     }
-    const int64_t base = StatusKiB("VmRSS");
     Result<CsvImportCount> r =
         ImportCsvRecords({lib, source, matches, CsvEncoding::Windows1252, false, false, progress});
     if (r.status.message() != CsvTooManyText(40000)) std::abort();

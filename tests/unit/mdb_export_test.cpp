@@ -145,5 +145,45 @@ TEST_F(AccessExport, AFailedWriteKeepsTheOlderFile) {
   }
 }
 
+// The file's bytes for records whose values are awkward: empty, full width,
+// NULs, code-page characters, notes short enough to sit in the row and long
+// enough for long-value pages, interleaved with data pages; numbers at their
+// limits and not numbers. The digest pins today's layout, so a change in how
+// the file is produced (not what it holds) shows here.
+TEST_F(AccessExport, TheBytesOfAnAwkwardLibraryAreUnchanged) {
+  struct Case {
+    int count;  // 2,000 spread the table's pages past what an inline usage map holds
+    size_t size;
+    uint64_t digest;
+  };
+  for (const Case& c : {Case{600, 966656u, 5785835994001244389ull}, Case{2000, 3125248u, 8499919551545444126ull}}) {
+    library_.Close();
+    std::vector<std::string> records;
+    for (int i = 1; i <= c.count; ++i) {
+      RecordBytes r = RecordBytes::Blank().record_count(c.count);
+      const std::string n = std::to_string(i);
+      r.title(i % 7 == 0 ? std::string(50, 'W') : "Caf\xE9 \x80 " + n)
+          .artist(i % 5 == 0 ? std::string("a\0b", 3) + n : "Artist " + n)
+          .notes(i % 3 == 0 ? std::string((i * 37) % 1000, static_cast<char>('a' + i % 26))
+                            : (i % 3 == 1 ? "" : "short \xFF note " + n))
+          .media_type(i % 2 ? "CD" : "")
+          .catalog_number("CAT-" + n)
+          .value(i % 11 == 0 ? std::numeric_limits<double>::quiet_NaN() : (i % 4 == 0 ? -1e300 : i * 0.25))
+          .qty_in_set(static_cast<int16_t>(i % 13 == 0 ? -32768 : i))
+          .times_borrowed(i % 17 == 0 ? std::numeric_limits<int32_t>::max() : -i)
+          .category(i % 9 == 0 ? std::string(30, '\xE9') : "Cat");
+      records.push_back(r.bytes());
+    }
+    WriteBytes(dir_.file("LIB.ZOR"), LibraryBytes(records));
+    ASSERT_TRUE(library_.OpenLibraryFile(dir_.file("LIB.ZOR")).ok());
+    Result<ExportCount> r = WriteAccessDatabase(library_, dir_.file(kAccessFileName), progress_, 45000.5);
+    ASSERT_TRUE(r.status.ok()) << r.status.message();
+    const std::string mdb = Mdb();
+    uint64_t digest = 14695981039346656037ull;  // FNV-1a
+    for (unsigned char ch : mdb) digest = (digest ^ ch) * 1099511628211ull;
+    EXPECT_EQ(mdb.size(), c.size) << c.count << " records";
+    EXPECT_EQ(digest, c.digest) << c.count << " records";
+  }
+}
 }  // namespace
 }  // namespace vantrel
