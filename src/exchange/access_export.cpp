@@ -21,8 +21,17 @@ constexpr const char* kDoneText =
     "A Microsoft(R) Access database file has been created in the current directory (name: ZOR.MDB).  You'll "
     "need to use Microsoft Access to open the file...";
 
-// Pages of about 4,000 bytes, written to the output in runs of this size.
-constexpr size_t kWriteChunk = 64 * 1024;
+// The database's pages go to the output file as they are done; the few that
+// depend on what follows are written over in place at the end.
+class OutputPages : public jet::PageSink {
+ public:
+  explicit OutputPages(OutputFile& out) : out_(out) {}
+  Status Append(std::string_view bytes) override { return out_.Write(bytes); }
+  Status WriteAt(uint64_t offset, std::string_view bytes) override { return out_.WriteAt(offset, bytes); }
+
+ private:
+  OutputFile& out_;
+};
 
 // The stored text with each NUL a blank: readers end a text at a NUL.
 void AppendField(std::string& out, std::string_view stored) {
@@ -78,9 +87,8 @@ Result<ExportCount> WriteAccessDatabase(Library& library, const std::filesystem:
   }
   OutputFile out(file, ops);
   if (r.status = out.Open(); !r.status) return r;
-  jet::DatabaseWriter db(kAccessTableName, AccessColumns(), creation_date);
-  // About a data-page share and a long-value-page share per record.
-  db.Reserve(static_cast<size_t>(std::max(library.record_count(), 0)) * 1600 + 64 * 1024);
+  OutputPages pages(out);
+  jet::DatabaseWriter db(kAccessTableName, AccessColumns(), creation_date, &pages);
   std::string notes;
   {
     ProgressScope scope(progress, kExportCaption);
@@ -113,9 +121,6 @@ Result<ExportCount> WriteAccessDatabase(Library& library, const std::filesystem:
   }
   if (!r.status) return r;
   if (r.status = db.Finish(); !r.status) return r;
-  const std::string_view bytes = db.bytes();
-  for (size_t at = 0; at < bytes.size(); at += kWriteChunk)
-    if (r.status = out.Write(bytes.substr(at, kWriteChunk)); !r.status) return r;
   r.status = out.Commit();
   return r;
 }

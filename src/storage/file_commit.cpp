@@ -19,6 +19,7 @@ int FileOps::create_exclusive(const std::string& path, mode_t mode) {
 }
 int FileOps::access(const std::string& path, int mode) { return ::access(path.c_str(), mode); }
 ssize_t FileOps::write(int fd, const void* data, size_t n) { return ::write(fd, data, n); }
+ssize_t FileOps::pwrite(int fd, const void* data, size_t n, off_t offset) { return ::pwrite(fd, data, n, offset); }
 int FileOps::fsync(int fd) { return ::fsync(fd); }
 int FileOps::close(int fd) { return ::close(fd); }
 int FileOps::rename(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()); }

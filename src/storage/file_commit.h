@@ -29,6 +29,7 @@ class FileOps {
   // -1 with errno set (EEXIST when anything, a link too, has that name).
   virtual int create_exclusive(const std::string& path, mode_t mode);
   virtual ssize_t write(int fd, const void* data, size_t n);
+  virtual ssize_t pwrite(int fd, const void* data, size_t n, off_t offset);
   virtual int fsync(int fd);
   virtual int close(int fd);
   virtual int rename(const std::string& from, const std::string& to);

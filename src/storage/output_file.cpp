@@ -44,6 +44,7 @@ Status OutputFile::WriteAll(const char* data, size_t size) {
       return Failure(n == 0 ? ENOSPC : errno);
     }
     done += static_cast<size_t>(n);
+    written_ += static_cast<uint64_t>(n);
   }
   return Status::Ok();
 }
@@ -63,6 +64,26 @@ Status OutputFile::Write(std::string_view bytes) {
     if (bytes.size() >= kBufferSize) return WriteAll(bytes.data(), bytes.size());
   }
   buffer_.append(bytes);
+  return Status::Ok();
+}
+
+Status OutputFile::WriteAt(uint64_t offset, std::string_view bytes) {
+  if (staged_.fd() < 0 || failed_)
+    return Status::Error("Could not write the file " + shown_name_ + ": it is not open.");
+  if (offset + bytes.size() > written_ + buffer_.size())
+    return Status::Error("Could not write the file " + shown_name_ + ": a write past its end.");
+  if (Status s = Flush(); !s) return s;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ops_.pwrite(staged_.fd(), bytes.data() + done, bytes.size() - done,
+                            static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failed_ = true;
+      return Failure(n == 0 ? ENOSPC : errno);
+    }
+    done += static_cast<size_t>(n);
+  }
   return Status::Ok();
 }
 

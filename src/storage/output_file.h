@@ -6,6 +6,7 @@
 // new one, never half of either. Abort, or destruction without commit, deletes
 // the temporary.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -26,6 +27,9 @@ class OutputFile {
   // may not write (replacing it by rename would get round its permissions).
   Status Open();
   Status Write(std::string_view bytes);
+  // Writes over bytes already written, from `offset` on, for a header that
+  // is known only at the end; the file's end stays where it is.
+  Status WriteAt(uint64_t offset, std::string_view bytes);
   // Flushes, keeps the target's mode, owner, group and extended attributes,
   // renames over the target and flushes the folder.
   Status Commit();
@@ -45,6 +49,7 @@ class OutputFile {
   FileOps& ops_;
   StagedFile staged_;
   std::string buffer_;
+  uint64_t written_ = 0;  // bytes handed to the file so far
   bool failed_ = false;
 };
 

@@ -12,6 +12,14 @@ ssize_t FailingFileOps::write(int fd, const void* data, size_t n) {
   return FileOps::write(fd, data, n);
 }
 
+ssize_t FailingFileOps::pwrite(int fd, const void* data, size_t n, off_t offset) {
+  if (++writes == fail_write_at) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return FileOps::pwrite(fd, data, n, offset);
+}
+
 int FailingFileOps::fsync(int fd) {
   if (fail_fsync) {
     errno = EIO;

@@ -12,7 +12,7 @@ namespace vantrel::testing {
 
 class FailingFileOps : public FileOps {
  public:
-  int fail_write_at = 0;  // 1-based write call that fails with ENOSPC; 0 never
+  int fail_write_at = 0;  // 1-based write (or pwrite) call that fails with ENOSPC; 0 never
   bool fail_fsync = false;
   bool fail_rename = false;
   bool fail_folder_fsync = false;
@@ -21,7 +21,9 @@ class FailingFileOps : public FileOps {
   std::vector<std::string> folders_flushed;
   std::vector<std::string> attributes_copied_from;
 
+  // Writes over a written part count as writes too.
   ssize_t write(int fd, const void* data, size_t n) override;
+  ssize_t pwrite(int fd, const void* data, size_t n, off_t offset) override;
   int fsync(int fd) override;
   int rename(const std::string& from, const std::string& to) override;
   int fsync_folder(const std::string& folder) override;

@@ -23,6 +23,8 @@ constexpr uint32_t kCatalogueLongValuePage = 10;
 constexpr uint32_t kFirstFreePage = 11;
 // Access marks page 1 with owner 1.
 constexpr uint32_t kGlobalMapOwner = 1;
+// Completed pages held at most while an earlier page is still open.
+constexpr size_t kHeldPages = 16;
 
 // The rows of page 7: for each table in the order below its owned-pages map
 // and its free-space map, then the same pair for each long-value column of
@@ -60,22 +62,60 @@ uint8_t UserFirstMapRow() {
 
 }  // namespace
 
-DatabaseWriter::DatabaseWriter(std::string table_name, std::vector<Column> columns, double creation_date)
-    : table_name_(std::move(table_name)), layout_(std::move(columns)), row_(layout_) {
+Status DatabaseWriter::MemorySink::Append(std::string_view bytes) {
+  file.append(bytes);
+  return Status::Ok();
+}
+
+Status DatabaseWriter::MemorySink::WriteAt(uint64_t offset, std::string_view bytes) {
+  file.replace(offset, bytes.size(), bytes);
+  return Status::Ok();
+}
+
+DatabaseWriter::DatabaseWriter(std::string table_name, std::vector<Column> columns, double creation_date,
+                               PageSink* sink)
+    : table_name_(std::move(table_name)), layout_(std::move(columns)), row_(layout_), sink_(sink ? sink : &memory_) {
   for (uint16_t c : layout_.long_value_columns) long_values_.push_back(LongValues{c, DataPage(kLongValueOwner), 0, {}});
   while (NewPage() + 1 < kFirstFreePage) {
   }
-  BuildHeaderPage(Page(0), creation_date);
+  PageBytes header = Blank();
+  BuildHeaderPage(Bytes(header), creation_date);
+  Store(std::move(header), 0);
   WriteCatalogue(creation_date);
+  Drain(true);  // the pages finished later go as zeros for now
 }
 
-uint32_t DatabaseWriter::NewPage() {
-  const auto n = static_cast<uint32_t>(file_.size() / kPageSize);
-  file_.resize(file_.size() + kPageSize, '\0');
-  return n;
+uint32_t DatabaseWriter::NewPage() { return pages_++; }
+
+void DatabaseWriter::Store(const DataPage& page, uint32_t number) {
+  Store(PageBytes(reinterpret_cast<const char*>(page.data()), kPageSize), number);
 }
 
-void DatabaseWriter::Store(const DataPage& page, uint32_t number) { std::memcpy(Page(number), page.data(), kPageSize); }
+void DatabaseWriter::Store(PageBytes page, uint32_t number) {
+  held_[number] = std::move(page);
+  Drain(false);
+}
+
+void DatabaseWriter::Drain(bool all) {
+  static const PageBytes zeros = Blank();
+  while (!held_.empty() && status_) {
+    auto first = held_.begin();
+    if (first->first < sent_) {
+      status_ = sink_->WriteAt(uint64_t{first->first} * kPageSize, first->second);
+      held_.erase(first);
+    } else if (first->first == sent_) {
+      status_ = sink_->Append(first->second);
+      held_.erase(first);
+      ++sent_;
+    } else if (all || held_.size() > kHeldPages) {
+      status_ = sink_->Append(zeros);
+      ++sent_;
+    } else {
+      break;
+    }
+  }
+  if (!status_) held_.clear();
+}
 
 uint32_t DatabaseWriter::AddToPage(DataPage& page, uint32_t& number, uint32_t owner, std::vector<uint32_t>& pages,
                                    std::string_view row) {
@@ -101,7 +141,9 @@ void DatabaseWriter::WriteCatalogue(double creation_date) {
   for (int t = 0; t < 4; ++t) {
     TableDefinition def{SystemLayout(t), true, rows[t], TableMaps(t),
                         LongValueMaps(lv_rows[t], SystemLayout(t).long_value_columns.size())};
-    (void)BuildDefinitionPage(Page(system_pages[t]), def);  // a few hundred bytes each
+    PageBytes page = Blank();
+    (void)BuildDefinitionPage(Bytes(page), def);  // a few hundred bytes each
+    Store(std::move(page), system_pages[t]);
   }
 
   DataPage lval(kLongValueOwner);
@@ -143,6 +185,7 @@ void DatabaseWriter::WriteCatalogue(double creation_date) {
 Status DatabaseWriter::SetLongValue(uint16_t column, std::string_view data) {
   auto lv = std::find_if(long_values_.begin(), long_values_.end(), [column](const LongValues& l) { return l.column == column; });
   if (lv == long_values_.end()) return Status::Error("Column " + layout_.columns.at(column).name + " is not a memo column.");
+  if (!status_) return status_;
   switch (KindFor(data.size())) {
     case LongValueKind::Inline: AppendInlineLongValue(row_.Var(column), data); break;
     case LongValueKind::Single: {
@@ -158,11 +201,12 @@ Status DatabaseWriter::SetLongValue(uint16_t column, std::string_view data) {
 }
 
 Status DatabaseWriter::AppendRow() {
+  if (!status_) return status_;
   const std::string& r = row_.Build();
   if (r.size() > kMaxRowSize) return Status::Error("A row of " + std::to_string(r.size()) + " bytes is too long.");
   (void)AddToPage(data_page_, data_page_number_, kUserDefinitionPage, data_pages_, r);
   ++rows_;
-  return Status::Ok();
+  return status_;
 }
 
 std::string DatabaseWriter::MapRow(const std::vector<uint32_t>& pages) {
@@ -171,7 +215,9 @@ std::string DatabaseWriter::MapRow(const std::vector<uint32_t>& pages) {
   std::vector<uint32_t> bitmap_page(windows.back() + 1, 0);
   for (uint32_t w : windows) {
     bitmap_page[w] = NewPage();
-    BuildBitmapPage(Page(bitmap_page[w]), w, pages);
+    PageBytes page = Blank();
+    BuildBitmapPage(Bytes(page), w, pages);
+    Store(std::move(page), bitmap_page[w]);
   }
   return ReferenceMap(bitmap_page);
 }
@@ -181,7 +227,7 @@ void DatabaseWriter::WriteGlobalMap() {
   // the end of the map, so the engine appends rather than overwrites.
   DataPage page(kGlobalMapOwner);
   const std::string spare = InlineMap(0, {});
-  const auto n = static_cast<uint32_t>(file_.size() / kPageSize);
+  const uint32_t n = pages_;
   const size_t bitmap_bytes = std::max<size_t>(kInlineBitmapBytes, (n + 7) / 8);
   std::vector<uint32_t> free;
   for (uint32_t p = n; p < bitmap_bytes * 8; ++p) free.push_back(p);
@@ -194,7 +240,11 @@ void DatabaseWriter::WriteGlobalMap() {
     for (uint32_t w = 0; w < k; ++w) bitmap_page.push_back(NewPage());
     free.clear();
     for (uint32_t p = n + k; p < k * kPagesPerBitmapPage; ++p) free.push_back(p);
-    for (uint32_t w = 0; w < k; ++w) BuildBitmapPage(Page(bitmap_page[w]), w, free);
+    for (uint32_t w = 0; w < k; ++w) {
+      PageBytes bitmap = Blank();
+      BuildBitmapPage(Bytes(bitmap), w, free);
+      Store(std::move(bitmap), bitmap_page[w]);
+    }
     map = ReferenceMap(bitmap_page);
   }
   page.Add(map);
@@ -203,8 +253,9 @@ void DatabaseWriter::WriteGlobalMap() {
 }
 
 Status DatabaseWriter::Finish() {
-  if (finished_) return Status::Ok();
+  if (finished_) return status_;
   finished_ = true;
+  if (!status_) return status_;
   if (data_page_number_ != 0) Store(data_page_, data_page_number_);
   for (LongValues& lv : long_values_)
     if (lv.number != 0) Store(lv.page, lv.number);
@@ -236,10 +287,13 @@ Status DatabaseWriter::Finish() {
   Store(map_page, kMapPage);
 
   TableDefinition def{layout_, false, rows_, TableMaps(kUser), LongValueMaps(UserFirstMapRow(), long_values_.size())};
-  if (!BuildDefinitionPage(Page(kUserDefinitionPage), def))
+  PageBytes definition = Blank();
+  if (!BuildDefinitionPage(Bytes(definition), def))
     return Status::Error("The definition of the table " + table_name_ + " does not fit in one page.");
+  Store(std::move(definition), kUserDefinitionPage);
   WriteGlobalMap();
-  return Status::Ok();
+  Drain(true);
+  return status_;
 }
 
 }  // namespace vantrel::jet

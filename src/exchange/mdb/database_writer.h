@@ -7,9 +7,13 @@
 //   8-10 catalogue rows and the long value they need, then the user table's
 //   data pages and long-value pages as they fill, in ascending page order
 //   (the order readers return rows in), and last any bitmap pages of maps too
-//   large to be inline. Only the rows are built one at a time; the file is
-//   held whole until Finish, since the header pages depend on what follows.
+//   large to be inline. Each page goes to the sink once it is complete and
+//   every page before it has gone; the pages that depend on what follows (the
+//   global map, the user table's definition, the usage maps) and an open page
+//   that the others have overtaken go as zeros first and are written over in
+//   place when they are done, so only a few pages are ever held.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,13 +25,22 @@
 
 namespace vantrel::jet {
 
+// Where the file's bytes go: appended in order, and written over at an offset
+// already appended.
+class PageSink {
+ public:
+  virtual ~PageSink() = default;
+  virtual Status Append(std::string_view bytes) = 0;
+  virtual Status WriteAt(uint64_t offset, std::string_view bytes) = 0;
+};
+
 class DatabaseWriter {
  public:
-  DatabaseWriter(std::string table_name, std::vector<Column> columns, double creation_date);
+  // Without a sink the file is kept in memory, for bytes().
+  DatabaseWriter(std::string table_name, std::vector<Column> columns, double creation_date,
+                 PageSink* sink = nullptr);
 
   const TableLayout& layout() const { return layout_; }
-  // Room for about this many bytes of file, to spare regrowth.
-  void Reserve(size_t bytes) { file_.reserve(bytes); }
 
   // The next row: Clear it, set its columns, then AppendRow.
   RowBuilder& row() { return row_; }
@@ -36,15 +49,27 @@ class DatabaseWriter {
   Status AppendRow();
 
   // Closes the last pages and writes the definition, the usage maps and the
-  // global map; after it, bytes() is the file.
+  // global map; after it, without a sink, bytes() is the file.
   Status Finish();
-  std::string_view bytes() const { return file_; }
+  std::string_view bytes() const { return memory_.file; }
   uint32_t rows() const { return rows_; }
 
  private:
+  struct MemorySink : PageSink {
+    Status Append(std::string_view bytes) override;
+    Status WriteAt(uint64_t offset, std::string_view bytes) override;
+    std::string file;
+  };
+  using PageBytes = std::string;  // kPageSize bytes
+
   uint32_t NewPage();
-  uint8_t* Page(uint32_t n) { return reinterpret_cast<uint8_t*>(file_.data()) + size_t{n} * kPageSize; }
+  static PageBytes Blank() { return PageBytes(kPageSize, '\0'); }
+  static uint8_t* Bytes(PageBytes& p) { return reinterpret_cast<uint8_t*>(p.data()); }
   void Store(const DataPage& page, uint32_t number);
+  void Store(PageBytes page, uint32_t number);
+  // Sends the held pages that are next in order; past `hold` held pages (or
+  // with `all`), the missing ones before them go as zeros, to be written over.
+  void Drain(bool all);
   // Adds a row to an open page of `owner`, opening a fresh page when it is full.
   uint32_t AddToPage(DataPage& page, uint32_t& number, uint32_t owner, std::vector<uint32_t>& pages,
                      std::string_view row);
@@ -55,7 +80,12 @@ class DatabaseWriter {
   std::string table_name_;
   TableLayout layout_;
   RowBuilder row_;
-  std::string file_;
+  MemorySink memory_;
+  PageSink* sink_;
+  Status status_ = Status::Ok();  // the first failure of the sink
+  uint32_t pages_ = 0;            // numbered so far
+  uint32_t sent_ = 0;             // pages 0 .. sent_-1 have gone to the sink
+  std::map<uint32_t, PageBytes> held_;  // completed, waiting for those before them
   uint32_t rows_ = 0;
   bool finished_ = false;
 
