@@ -154,5 +154,45 @@ TEST(JetDatabase, GlobalMapMarksOnlyThePagesPastTheEnd) {
   }
 }
 
+// A long-value page opened by the first row stays open while the data pages
+// after it fill: the writer sends those on (a zero page standing for the open
+// one, written over when it closes) instead of holding them, and the file is
+// the one it builds in memory.
+TEST(JetDatabase, PagesGoToTheSinkAsTheyAreDone) {
+  struct Recorder : PageSink {
+    Status Append(std::string_view b) override {
+      file.append(b);
+      return Status::Ok();
+    }
+    Status WriteAt(uint64_t offset, std::string_view b) override {
+      EXPECT_LE(offset + b.size(), file.size());
+      file.replace(offset, b.size(), b);
+      ++overwrites;
+      return Status::Ok();
+    }
+    std::string file;
+    int overwrites = 0;
+  } sink;
+  const std::vector<Column> columns = {{"Title", ColumnType::Text, 510, kUpdatable, kCompressible},
+                                       {"Notes", ColumnType::Memo, 0, kUpdatable, kCompressible}};
+  DatabaseWriter streamed("T", columns, 45000, &sink), whole("T", columns, 45000);
+  constexpr int kRows = 600;
+  for (DatabaseWriter* db : {&streamed, &whole}) {
+    for (int i = 0; i < kRows; ++i) {
+      db->row().Clear();
+      db->row().Var(0) = std::string(400, static_cast<char>('a' + i % 26));
+      if (i == 0) {
+        ASSERT_TRUE(db->SetLongValue(1, std::string(300, 'n')).ok());
+      }
+      ASSERT_TRUE(db->AppendRow().ok());
+    }
+  }
+  EXPECT_GT(sink.file.size(), size_t{kRows / 10 - 20} * kPageSize) << "the data pages went before the end";
+  ASSERT_TRUE(streamed.Finish().ok());
+  ASSERT_TRUE(whole.Finish().ok());
+  EXPECT_GT(sink.overwrites, 3) << "the open long-value page was written over, as the header pages were";
+  EXPECT_EQ(sink.file, whole.bytes());
+}
+
 }  // namespace
 }  // namespace vantrel::jet
