@@ -158,5 +158,23 @@ TEST(OutputFile, ThroughASymbolicLinkTheFileItNamesIsReplaced) {
   EXPECT_EQ(FilesIn(dir.path() / "real"), std::set<std::string>{"media.lst"});
 }
 
+// A header known only at the end is written over what was written, whether
+// that still sits in the buffer or is already in the file; never past the end.
+TEST(OutputFile, WriteAtWritesOverWhatWasWrittenAndNotPastTheEnd) {
+  TempDir dir;
+  OutputFile out(dir.file("OUT.BIN"));
+  ASSERT_TRUE(out.Open().ok());
+  const std::string large(200 * 1024, 'b');  // beyond the buffer
+  ASSERT_TRUE(out.Write("aaaa").ok());
+  ASSERT_TRUE(out.Write(large).ok());
+  ASSERT_TRUE(out.Write("cccc").ok());
+  EXPECT_TRUE(out.WriteAt(0, "HEAD").ok());
+  EXPECT_TRUE(out.WriteAt(4 + large.size(), "TAIL").ok());
+  EXPECT_FALSE(out.WriteAt(4 + large.size() + 1, "TAIL").ok());
+  ASSERT_TRUE(out.Write("dd").ok());
+  ASSERT_TRUE(out.Commit().ok());
+  EXPECT_EQ(ReadBytes(dir.file("OUT.BIN")), "HEAD" + large + "TAILdd");
+}
+
 }  // namespace
 }  // namespace vantrel
