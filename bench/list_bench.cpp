@@ -170,14 +170,14 @@ void BM_BuildListNoCriteriaSelfSorting(benchmark::State& state) {
 BENCHMARK(BM_BuildListNoCriteriaSelfSorting)->Unit(benchmark::kMillisecond);
 
 void BM_BuildListAllFieldsNoMatch(benchmark::State& state) {
-  RunBuild(state, "list, ALL FIELDS, no match", {search_by::AllFields, lock_type::TextAnywhere, "qzqzqz"},
+  RunBuild(state, "list, ALL FIELDS, no match", {SearchBy::AllFields, LockType::TextAnywhere, "qzqzqz"},
            false, SqliteAnchor::AllFieldsLike("QZQZQZ", kListColumns), FairSearch("qzqzqz", kListColumns));
 }
 BENCHMARK(BM_BuildListAllFieldsNoMatch)->Unit(benchmark::kMillisecond);
 
 void BM_BuildListAllFieldsEveryMatch(benchmark::State& state) {
   // Every catalog number starts "CAT-".
-  RunBuild(state, "list, ALL FIELDS, all match", {search_by::AllFields, lock_type::TextAnywhere, "cat-"},
+  RunBuild(state, "list, ALL FIELDS, all match", {SearchBy::AllFields, LockType::TextAnywhere, "cat-"},
            false, SqliteAnchor::AllFieldsLike("CAT-", kListColumns), FairSearch("cat-", kListColumns));
 }
 BENCHMARK(BM_BuildListAllFieldsEveryMatch)->Unit(benchmark::kMillisecond);
@@ -188,7 +188,7 @@ void BM_NextLockNoMatch(benchmark::State& state) {
   ChunkedReader chunked(lib.LibraryPath());
   SqliteAnchor& sqlite = SqliteAnchor::Get();
   const std::string sql = SqliteAnchor::AllFieldsLike("QZQZQZ", "title", true);
-  const SearchCriteria criteria{search_by::AllFields, lock_type::TextAnywhere, "qzqzqz"};
+  const SearchCriteria criteria{SearchBy::AllFields, LockType::TextAnywhere, "qzqzqz"};
   const FairQuery fair = FairSearch("qzqzqz", "title", true);
   FairTimes fair_time;
   Stopwatch lib_time, raw_time, chunked_time, sqlite_time;

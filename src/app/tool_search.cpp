@@ -23,20 +23,20 @@ namespace {
 
 // The Search By entries 2..14 by the field each compares, named as `sort --by`
 // names fields; ALL is ALL FIELDS.
-constexpr std::pair<int, ItemField> kSearchByFieldNames[] = {
-    {search_by::Title, ItemField::Title},
-    {search_by::Artist, ItemField::Artist},
-    {search_by::Dated, ItemField::Dated},
-    {search_by::Notes, ItemField::Notes},
-    {search_by::MediaType, ItemField::Media_Type},
-    {search_by::ItemsOnLoan, ItemField::On_Loan_To},
-    {search_by::CatalogNumber, ItemField::Catalog_Number},
-    {search_by::Location, ItemField::Location},
-    {search_by::TimesBorrowed, ItemField::Times_Borrowed},
-    {search_by::Category, ItemField::Category},
-    {search_by::Value, ItemField::Value},
-    {search_by::PersonalRating, ItemField::Personal_Rating},
-    {search_by::Rated, ItemField::Rated},
+constexpr std::pair<SearchBy, ItemField> kSearchByFieldNames[] = {
+    {SearchBy::Title, ItemField::Title},
+    {SearchBy::Artist, ItemField::Artist},
+    {SearchBy::Dated, ItemField::Dated},
+    {SearchBy::Notes, ItemField::Notes},
+    {SearchBy::MediaType, ItemField::Media_Type},
+    {SearchBy::ItemsOnLoan, ItemField::On_Loan_To},
+    {SearchBy::CatalogNumber, ItemField::Catalog_Number},
+    {SearchBy::Location, ItemField::Location},
+    {SearchBy::TimesBorrowed, ItemField::Times_Borrowed},
+    {SearchBy::Category, ItemField::Category},
+    {SearchBy::Value, ItemField::Value},
+    {SearchBy::PersonalRating, ItemField::Personal_Rating},
+    {SearchBy::Rated, ItemField::Rated},
 };
 
 int Misuse(const std::string& message) {
@@ -44,8 +44,8 @@ int Misuse(const std::string& message) {
   return 2;
 }
 
-std::optional<int> SearchByNamed(const std::string& name) {
-  if (AnsiCompareNoCase(name, "ALL") == 0) return search_by::AllFields;
+std::optional<SearchBy> SearchByNamed(const std::string& name) {
+  if (AnsiCompareNoCase(name, "ALL") == 0) return SearchBy::AllFields;
   for (const auto& [s, field] : kSearchByFieldNames)
     if (AnsiCompareNoCase(FieldInfo(field).name, name) == 0) return s;
   return std::nullopt;
@@ -57,10 +57,10 @@ std::string SearchByNames() {
   return names;
 }
 
-std::optional<int> LockTypeNamed(const std::string& name) {
+std::optional<LockType> LockTypeNamed(const std::string& name) {
   const std::vector<std::string> entries = LockTypeEntries();
   for (size_t t = 0; t < entries.size(); ++t)
-    if (AnsiCompareNoCase(entries[t], name) == 0) return static_cast<int>(t);
+    if (AnsiCompareNoCase(entries[t], name) == 0) return LockTypeAt(static_cast<int>(t));
   return std::nullopt;
 }
 
@@ -95,7 +95,8 @@ namespace {
 // command's own options.
 struct PickArgs {
   std::string path;
-  std::optional<int> by, lock;
+  std::optional<SearchBy> by;
+  std::optional<LockType> lock;
   std::optional<std::string> on;
   std::vector<std::pair<std::string, std::string>> options;  // name, value ("" for a flag)
 };

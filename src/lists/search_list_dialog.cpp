@@ -99,7 +99,7 @@ SearchListDialog::SearchListDialog(const Settings& settings, const PickLists& li
 }
 
 SearchCriteria SearchListDialog::criteria() const {
-  return {SearchBox->currentIndex() + 1, LockTypeBox->currentIndex(), SearchText(LockOnBox->currentText())};
+  return {SearchByAt(SearchBox->currentIndex() + 1), LockTypeAt(LockTypeBox->currentIndex()), SearchText(LockOnBox->currentText())};
 }
 
 void SearchListDialog::fieldChanged(int index, bool move_focus) {
@@ -110,7 +110,7 @@ void SearchListDialog::fieldChanged(int index, bool move_focus) {
     SearchBox->setCurrentIndex(0);
     return;
   }
-  LockOnChoices choices = LockOnChoicesFor(index + 1, year_, lists_);
+  LockOnChoices choices = LockOnChoicesFor(SearchByAt(index + 1), year_, lists_);
   for (const std::string& item : choices.items) LockOnBox->addItem(UiText(item));
   LockOnBox->setEditText(choices.set_text ? UiText(choices.text) : QString());
   if (!move_focus) return;

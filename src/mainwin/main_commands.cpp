@@ -175,7 +175,7 @@ void MainCommands::Step(const SearchCriteria& criteria, int direction) {
   if (!StoreScreenToRecord()) return;
   if (!RefreshCount()) return;
   const int32_t count = library_.record_count();
-  if (criteria.search_by == 0) {
+  if (criteria.search_by == SearchBy::NoCriteria) {
     int32_t n = library_.CurrentRecord + direction;
     if (n > count) n = 1;
     if (n < 1) n = count;

@@ -79,7 +79,7 @@ class MainCommands {
   // --- navigation ------------------------------------------------------------
   void First();
   void Last();
-  // With a criterion (search_by != 0) they step to the nearest match, no wrap-around.
+  // With a criterion (Search By other than NO CRITERIA) they step to the nearest match, no wrap-around.
   void Next(const SearchCriteria& criteria);
   void Previous(const SearchCriteria& criteria);
   void IndexBarPress(double x, double width);

@@ -236,8 +236,8 @@ void MainWindow::InitMainWindow() {
 
 SearchCriteria MainWindow::criteria() const {
   SearchCriteria c;
-  c.search_by = std::max(0, SearchBox->currentIndex());
-  c.lock_type = std::max(0, LockTypeBox->currentIndex());
+  c.search_by = SearchByAt(std::max(0, SearchBox->currentIndex()));
+  c.lock_type = LockTypeAt(std::max(0, LockTypeBox->currentIndex()));
   c.lock_on = SearchText(LockOnBox->currentText());
   return c;
 }
@@ -393,16 +393,16 @@ void MainWindow::onSearchByActivated(int s) {
   LockFrame->show();
   LockTypeBox->setCurrentIndex(0);
   LockOnBox->setEditText(QString());
-  LockOnChoices choices = LockOnChoicesFor(s, services_.clock.today().year, pickLists());
+  LockOnChoices choices = LockOnChoicesFor(SearchByAt(s), services_.clock.today().year, pickLists());
   for (const std::string& item : choices.items) LockOnBox->addItem(UiText(item));
   LockOnBox->setEditText(choices.set_text ? UiText(choices.text) : QString());
   LockOnBox->setFocus(Qt::OtherFocusReason);
   LockOnBox->lineEdit()->selectAll();  // typing replaces a preset ("10", "ANYONE")
 }
 
-void MainWindow::RunQuickList(int s, int t, const std::string& lock_on_ansi) {
-  SetSearchBy(s);
-  LockTypeBox->setCurrentIndex(t);
+void MainWindow::RunQuickList(SearchBy s, LockType t, const std::string& lock_on_ansi) {
+  SetSearchBy(EntryIndex(s));
+  LockTypeBox->setCurrentIndex(EntryIndex(t));
   LockOnBox->setEditText(UiText(lock_on_ansi));
   ListButton();
 }

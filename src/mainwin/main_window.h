@@ -49,7 +49,7 @@ class MainWindow : public QMainWindow, public MainView {
   // Search criteria operations, also used by the quick lists.
   void SetSearchBy(int s);
   void ResetCriteria() { SetSearchBy(0); }
-  void RunQuickList(int s, int t, const std::string& lock_on_ansi);
+  void RunQuickList(SearchBy s, LockType t, const std::string& lock_on_ansi);
   void ListButton();
   void ReturnFromListWindow();
   // The system ends the program: the shown record, header and settings saved

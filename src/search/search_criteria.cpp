@@ -34,11 +34,12 @@ constexpr SearchByField kSearchByFields[] = {
     {ItemField::Personal_Rating, " Personal Rating"},
     {ItemField::Rated, " Rated"},
 };
-constexpr int kFirstSingleField = search_by::Title;
-static_assert(kFirstSingleField + std::size(kSearchByFields) == search_by::kCount);
+constexpr int kFirstSingleField = EntryIndex(SearchBy::Title);
+static_assert(kFirstSingleField + std::size(kSearchByFields) == kSearchByCount);
 
-const SearchByField* SingleField(int s) {
-  if (s < kFirstSingleField || s >= search_by::kCount) return nullptr;
+const SearchByField* SingleField(SearchBy by) {
+  const int s = EntryIndex(by);
+  if (s < kFirstSingleField || s >= kSearchByCount) return nullptr;
   return &kSearchByFields[s - kFirstSingleField];
 }
 
@@ -87,9 +88,9 @@ char* PutField(char* out, const Fields& r, ItemField field, bool trim_left, bool
 // Without `upper` the bytes are F's before upper-casing (trimming is the same
 // either way: only a blank upper-cases to a blank).
 template <typename Fields>
-std::string_view BuildFieldText(const Fields& r, int s, char* buf, bool upper = true) {
+std::string_view BuildFieldText(const Fields& r, SearchBy s, char* buf, bool upper = true) {
   char* end = buf;
-  if (s == search_by::AllFields) {
+  if (s == SearchBy::AllFields) {
     for (ItemField field : kAllFieldsJoin) end = PutField(end, r, field, false, upper);
   } else if (const SearchByField* f = SingleField(s)) {
     end = PutField(end, r, f->field, true, upper);
@@ -148,20 +149,20 @@ int Commonness(unsigned char c) {
   return 20;  // punctuation
 }
 
-bool IsNumericLock(int t) { return t >= lock_type::GreaterThan && t <= lock_type::EqualTo; }
+bool IsNumericLock(LockType t) { return t == LockType::GreaterThan || t == LockType::LessThan || t == LockType::EqualTo; }
 
-bool CompareNumbers(double f, double k, int t) {
+bool CompareNumbers(double f, double k, LockType t) {
   switch (t) {
-    case lock_type::GreaterThan: return f > k;
-    case lock_type::LessThan: return f < k;
-    case lock_type::EqualTo: return f == k;
+    case LockType::GreaterThan: return f > k;
+    case LockType::LessThan: return f < k;
+    case LockType::EqualTo: return f == k;
     default: return false;
   }
 }
 
-bool MatchText(std::string_view F, std::string_view K, int t) {
-  if (t == lock_type::TextAnywhere) return F.find(K) != std::string_view::npos;
-  if (t == lock_type::TextStartsWith) return F.substr(0, K.size()) == K;
+bool MatchText(std::string_view F, std::string_view K, LockType t) {
+  if (t == LockType::TextAnywhere) return F.find(K) != std::string_view::npos;
+  if (t == LockType::TextStartsWith) return F.substr(0, K.size()) == K;
   return false;
 }
 
@@ -183,15 +184,15 @@ std::vector<std::string> LockTypeEntries() {
           "Numeric values Less Than", "Numeric values Equal to"};
 }
 
-std::string CriteriaFieldText(const ItemRecord& record, int s) {
+std::string CriteriaFieldText(const ItemRecord& record, SearchBy s) {
   std::array<char, kFieldTextRoom> buf;
   return std::string(BuildFieldText(DecodedFields{record}, s, buf.data()));
 }
 
 std::string LockOnKey(std::string_view lock_on) { return AnsiUpper(TrimRight(lock_on)); }
 
-bool MatchesCriteria(std::string_view F, std::string_view K, int t, int s) {
-  if (s == search_by::ItemsOnLoan && K == kAnyoneKey) return !F.empty();
+bool MatchesCriteria(std::string_view F, std::string_view K, LockType t, SearchBy s) {
+  if (s == SearchBy::ItemsOnLoan && K == kAnyoneKey) return !F.empty();
   if (IsNumericLock(t)) return CompareNumbers(NumericValue(F), NumericValue(K), t);
   return MatchText(F, K, t);
 }
@@ -201,11 +202,11 @@ CriteriaMatcher::CriteriaMatcher(const SearchCriteria& criteria)
       t_(criteria.lock_type),
       key_(LockOnKey(criteria.lock_on)),
       key_value_(NumericValue(key_)),
-      anyone_(s_ == search_by::ItemsOnLoan && key_ == kAnyoneKey),
+      anyone_(s_ == SearchBy::ItemsOnLoan && key_ == kAnyoneKey),
       buf_(new char[kFieldTextRoom]) {
-  if (anyone_ || (t_ != lock_type::TextAnywhere && t_ != lock_type::TextStartsWith)) return;
-  if (t_ == lock_type::TextAnywhere && !key_.empty() && key_[0] != ' ') {
-    if (s_ == search_by::AllFields) {
+  if (anyone_ || (t_ != LockType::TextAnywhere && t_ != LockType::TextStartsWith)) return;
+  if (t_ == LockType::TextAnywhere && !key_.empty() && key_[0] != ' ') {
+    if (s_ == SearchBy::AllFields) {
       in_place_ = static_cast<int>(std::size(kAllFieldsInPlace));
       std::copy(std::begin(kAllFieldsInPlace), std::end(kAllFieldsInPlace), in_place_order_);
     } else if (const SearchByField* f = SingleField(s_); f && KindOf(f->field) == FieldKind::Text) {
@@ -218,7 +219,7 @@ CriteriaMatcher::CriteriaMatcher(const SearchCriteria& criteria)
   // byte other than those must be there, in either case, for a match.
   RareByte r;
   bool numbers_joined = false;
-  if (s_ == search_by::AllFields) {
+  if (s_ == SearchBy::AllFields) {
     for (Span span : kAllFieldsTextSpans) r.span[r.spans++] = span;
     numbers_joined = true;
   } else if (const SearchByField* f = SingleField(s_); f && KindOf(f->field) == FieldKind::Text) {
@@ -248,7 +249,7 @@ CriteriaMatcher::~CriteriaMatcher() = default;
 
 template <typename Fields>
 bool CriteriaMatcher::Matches(const Fields& r) {
-  if (s_ == search_by::NoCriteria) return true;
+  if (s_ == SearchBy::NoCriteria) return true;
   if (anyone_) return BlankTrimmedLength(r.text(ItemField::On_Loan_To).data(), FieldWidth(ItemField::On_Loan_To)) != 0;
   if (IsNumericLock(t_)) {
     // Whole-number fields compare as themselves: their text reads back exactly.
@@ -260,8 +261,8 @@ bool CriteriaMatcher::Matches(const Fields& r) {
   // The text locks compare F as stored against the upper-case key, byte for
   // byte as if F were upper-cased first.
   const std::string_view F = BuildFieldText(r, s_, buf_.get(), false);
-  if (t_ == lock_type::TextAnywhere) return AnsiContainsNoCase(F, key_);
-  if (t_ == lock_type::TextStartsWith) return AnsiStartsWithNoCase(F, key_);
+  if (t_ == LockType::TextAnywhere) return AnsiContainsNoCase(F, key_);
+  if (t_ == LockType::TextStartsWith) return AnsiStartsWithNoCase(F, key_);
   return false;
 }
 
@@ -290,13 +291,13 @@ bool CriteriaMatcher::matches_stored(const uint8_t* bytes) {
       if (AnsiContainsNoCase({reinterpret_cast<const char*>(bytes) + f.offset, f.width}, key_)) return true;
     }
     // F of one field is within its stored bytes: nothing there, nothing in F.
-    if (s_ != search_by::AllFields) return false;
+    if (s_ != SearchBy::AllFields) return false;
   }
   return Matches(StoredFields{bytes});
 }
 
 bool RecordMatches(const ItemRecord& record, const SearchCriteria& criteria) {
-  if (criteria.search_by == search_by::NoCriteria) return true;
+  if (criteria.search_by == SearchBy::NoCriteria) return true;
   CriteriaMatcher m(criteria);
   return m.matches(record);
 }
@@ -322,32 +323,32 @@ Result<int32_t> FindNextMatch(Library& library, int32_t from, int direction, con
   return {0, Status::Ok()};
 }
 
-LockOnChoices LockOnChoicesFor(int s, int current_year, const PickLists& lists) {
+LockOnChoices LockOnChoicesFor(SearchBy s, int current_year, const PickLists& lists) {
   LockOnChoices c;
   switch (s) {
-    case search_by::Dated:
+    case SearchBy::Dated:
       for (int y = current_year; y >= current_year - 50; --y) c.items.push_back(std::to_string(y));
       break;
-    case search_by::MediaType: c.items = lists.media_types; break;
-    case search_by::ItemsOnLoan:
+    case SearchBy::MediaType: c.items = lists.media_types; break;
+    case SearchBy::ItemsOnLoan:
       c.text = kAnyoneKey;
       c.set_text = true;
       break;
-    case search_by::Category: c.items = lists.categories; break;
-    case search_by::PersonalRating:
+    case SearchBy::Category: c.items = lists.categories; break;
+    case SearchBy::PersonalRating:
       for (int r = 10; r >= 0; --r) c.items.push_back(std::to_string(r));
       c.text = "10";
       c.set_text = true;
       break;
-    case search_by::Rated: c.items = lists.rated; break;
+    case SearchBy::Rated: c.items = lists.rated; break;
     default: break;
   }
   return c;
 }
 
 const std::vector<QuickListPreset>& QuickListPresets() {
-  using namespace search_by;
-  using namespace lock_type;
+  using enum SearchBy;
+  using enum LockType;
   static const std::vector<QuickListPreset> presets = {
       {"rqlbar", ItemsOnLoan, TextAnywhere, "ANYONE"},
       {"rqp1bar", PersonalRating, EqualTo, "10"},

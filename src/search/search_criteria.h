@@ -16,43 +16,51 @@
 
 namespace vantrel {
 
-// Search By indexes (the positions of the main window's Search By entries).
-namespace search_by {
-inline constexpr int NoCriteria = 0;
-inline constexpr int AllFields = 1;
-inline constexpr int Title = 2;
-inline constexpr int Artist = 3;
-inline constexpr int Dated = 4;
-inline constexpr int Notes = 5;
-inline constexpr int MediaType = 6;
-inline constexpr int ItemsOnLoan = 7;
-inline constexpr int CatalogNumber = 8;
-inline constexpr int Location = 9;
-inline constexpr int TimesBorrowed = 10;
-inline constexpr int Category = 11;
-inline constexpr int Value = 12;
-inline constexpr int PersonalRating = 13;
-inline constexpr int Rated = 14;
-inline constexpr int kCount = 15;
-}  // namespace search_by
+// Search By choices. The numbers are the positions of the main window's Search By
+// entries, so a combo index converts to and from them as it stands.
+enum class SearchBy : int {
+  NoCriteria = 0,
+  AllFields = 1,
+  Title = 2,
+  Artist = 3,
+  Dated = 4,
+  Notes = 5,
+  MediaType = 6,
+  ItemsOnLoan = 7,
+  CatalogNumber = 8,
+  Location = 9,
+  TimesBorrowed = 10,
+  Category = 11,
+  Value = 12,
+  PersonalRating = 13,
+  Rated = 14,
+};
+inline constexpr int kSearchByCount = 15;
 
-// Lock types.
-namespace lock_type {
-inline constexpr int TextAnywhere = 0;
-inline constexpr int TextStartsWith = 1;
-inline constexpr int GreaterThan = 2;
-inline constexpr int LessThan = 3;
-inline constexpr int EqualTo = 4;
-inline constexpr int kCount = 5;
-}  // namespace lock_type
+// Lock types, numbered as the Lock Type entries are placed.
+enum class LockType : int {
+  TextAnywhere = 0,
+  TextStartsWith = 1,
+  GreaterThan = 2,
+  LessThan = 3,
+  EqualTo = 4,
+};
+inline constexpr int kLockTypeCount = 5;
+
+// Entry positions <-> choices. No range check: a position outside the entries
+// matches nothing (Search By) or compares nothing (Lock Type), as before.
+constexpr int EntryIndex(SearchBy s) { return static_cast<int>(s); }
+constexpr int EntryIndex(LockType t) { return static_cast<int>(t); }
+constexpr SearchBy SearchByAt(int index) { return static_cast<SearchBy>(index); }
+constexpr LockType LockTypeAt(int index) { return static_cast<LockType>(index); }
 
 inline constexpr const char* kNotApplicableEntry = "-- N/A --";
 inline constexpr const char* kNotValidChoiceMessage = "Not A Valid Choice";
 inline constexpr const char* kAnyoneKey = "ANYONE";
 
 struct SearchCriteria {
-  int search_by = 0;
-  int lock_type = 0;
+  SearchBy search_by = SearchBy::NoCriteria;
+  LockType lock_type = LockType::TextAnywhere;
   std::string lock_on;  // the Lock On box as typed
 };
 
@@ -61,12 +69,12 @@ std::vector<std::string> SearchByEntries(const Settings& settings);
 std::vector<std::string> LockTypeEntries();
 
 // The compared text F of a record for Search By s (1..14): trimmed, upper case.
-std::string CriteriaFieldText(const ItemRecord& record, int s);
+std::string CriteriaFieldText(const ItemRecord& record, SearchBy s);
 
 // The compared Lock On text K: upper case, trailing blanks removed (leading kept).
 std::string LockOnKey(std::string_view lock_on);
 
-bool MatchesCriteria(std::string_view F, std::string_view K, int t, int s);
+bool MatchesCriteria(std::string_view F, std::string_view K, LockType t, SearchBy s);
 
 // The criteria prepared once for testing many records: the key and its numeric
 // value are computed up front and the field text is built in a reused buffer.
@@ -80,7 +88,7 @@ class CriteriaMatcher {
   // The same test on a record's 1357 stored bytes, without decoding it.
   bool matches_stored(const uint8_t* bytes);
   // Search By 0 matches every record without looking at it.
-  bool matches_all() const { return s_ == search_by::NoCriteria; }
+  bool matches_all() const { return s_ == SearchBy::NoCriteria; }
 
   struct Span {
     uint16_t from, to;  // bytes of the stored record
@@ -90,8 +98,8 @@ class CriteriaMatcher {
   template <typename Fields>
   bool Matches(const Fields& record);
 
-  int s_;
-  int t_;
+  SearchBy s_;
+  LockType t_;
   std::string key_;
   double key_value_;
   bool anyone_;
@@ -129,13 +137,13 @@ struct LockOnChoices {
   bool set_text = false;  // false: the box is left empty
 };
 
-LockOnChoices LockOnChoicesFor(int s, int current_year, const PickLists& lists);
+LockOnChoices LockOnChoicesFor(SearchBy s, int current_year, const PickLists& lists);
 
 // The ready-made criteria of the Reports menu's quick lists.
 struct QuickListPreset {
   const char* menu_name;  // the menu item's name
-  int s;
-  int t;
+  SearchBy s;
+  LockType t;
   const char* lock_on;
 };
 

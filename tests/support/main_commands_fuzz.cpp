@@ -83,8 +83,8 @@ std::vector<std::string> RunMainCommandsFuzz(const uint8_t* data, size_t size, c
     const uint8_t op = in.byte();
     SearchCriteria criteria;
     if (op & 0x80) {
-      criteria.search_by = 1 + in.byte() % 14;
-      criteria.lock_type = in.byte() % 5;
+      criteria.search_by = SearchByAt(1 + in.byte() % 14);
+      criteria.lock_type = LockTypeAt(in.byte() % 5);
       criteria.lock_on = std::to_string(in.byte() % 12);
     }
     switch (op % 12) {

@@ -255,23 +255,23 @@ class ListDialogsTest : public QObject {
       note = note || l->text() == "*Note that SEARCH LIST only searches through the listed records.";
     QVERIFY(note);
 
-    type->setCurrentIndex(lock_type::GreaterThan);
-    Choose(by, search_by::ItemsOnLoan - 1);
+    type->setCurrentIndex(EntryIndex(LockType::GreaterThan));
+    Choose(by, EntryIndex(SearchBy::ItemsOnLoan) - 1);
     QCOMPARE(on->currentText(), QString("ANYONE"));
-    QCOMPARE(type->currentIndex(), lock_type::GreaterThan);  // not reset by a field change
-    Choose(by, search_by::PersonalRating - 1);
+    QCOMPARE(type->currentIndex(), EntryIndex(LockType::GreaterThan));  // not reset by a field change
+    Choose(by, EntryIndex(SearchBy::PersonalRating) - 1);
     QCOMPARE(on->count(), 11);
     QCOMPARE(on->currentText(), QString("10"));
-    Choose(by, search_by::MediaType - 1);
+    Choose(by, EntryIndex(SearchBy::MediaType) - 1);
     QCOMPARE(Items(on), (QStringList{"CD", "DVD"}));
     QCOMPARE(on->currentText(), QString());
-    Choose(by, search_by::Dated - 1);
+    Choose(by, EntryIndex(SearchBy::Dated) - 1);
     QCOMPARE(on->itemText(0), QString("1995"));
     QCOMPARE(on->count(), 51);
 
     SearchCriteria c = d.criteria();
-    QCOMPARE(c.search_by, search_by::Dated);
-    QCOMPARE(c.lock_type, lock_type::GreaterThan);
+    QVERIFY(c.search_by == SearchBy::Dated);
+    QVERIFY(c.lock_type == LockType::GreaterThan);
 
     f.settings.HideRatedField = true;
     SearchListDialog hidden(f.settings, lists, 1995, f.prompts);
@@ -295,19 +295,19 @@ class ListDialogsTest : public QObject {
     d.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&d));
     struct {
-      int search_by;
+      SearchBy search_by;
       const char* typed;
-    } cases[] = {{search_by::PersonalRating, "1"}, {search_by::Dated, "199"}, {search_by::MediaType, "video"},
-                 {search_by::MediaType, "CD"}};
+    } cases[] = {{SearchBy::PersonalRating, "1"}, {SearchBy::Dated, "199"}, {SearchBy::MediaType, "video"},
+                 {SearchBy::MediaType, "CD"}};
     for (auto& c : cases) {
-      Choose(by, c.search_by - 1);
+      Choose(by, EntryIndex(c.search_by) - 1);
       on->setFocus();
       on->lineEdit()->clear();
       QTest::keyClicks(on, c.typed);
       QCOMPARE(QString::fromStdString(d.criteria().lock_on), QString(c.typed));
     }
     // A preset text ("10") is selected when the field change hands over the focus.
-    Choose(by, search_by::PersonalRating - 1);
+    Choose(by, EntryIndex(SearchBy::PersonalRating) - 1);
     QTest::keyClicks(on, "1");
     QCOMPARE(on->currentText(), QString("1"));
   }

@@ -158,7 +158,7 @@ class ListWindowTest : public QObject {
     QCOMPARE(f.progress.captions.back(), std::string("Searching & Building List..."));
     QVERIFY(f.window.isEnabled());
 
-    f.build({search_by::Title, lock_type::TextAnywhere, "caf\xE9"});
+    f.build({SearchBy::Title, LockType::TextAnywhere, "caf\xE9"});
     QCOMPARE(f.window.windowTitle(), QString(" 1  of  3  Records Listed"));
     QCOMPARE(Titles(f.list), QStringList{QString::fromUtf8("Café")});
   }
@@ -274,7 +274,7 @@ class ListWindowTest : public QObject {
   void doubleClickViewsTheEntry() {
     Fixture f({Rec("a"), Rec("b"), Rec("c")});
     f.window.setSelfSorting(true);
-    f.build({search_by::NoCriteria, 0, ""});
+    f.build({SearchBy::NoCriteria, LockType::TextAnywhere, ""});
     QSignalSpy back(&f.window, &ListWindow::recordChosen);
     f.doubleClickAt(f.rowCenter(2));
     QCOMPARE(back.count(), 1);
@@ -300,7 +300,7 @@ class ListWindowTest : public QObject {
     QCOMPARE(back.last().at(0).toInt(), 1);
 
     // A remembered position beyond the list's end: nothing happens.
-    f.build({search_by::Title, lock_type::TextAnywhere, "a"});
+    f.build({SearchBy::Title, LockType::TextAnywhere, "a"});
     f.list->selectionModel()->clearSelection();
     f.list->setCurrentIndex(QModelIndex());
     QTest::mouseDClick(f.list->viewport(), Qt::LeftButton, {}, below);
@@ -374,8 +374,8 @@ class ListWindowTest : public QObject {
     QVERIFY(dialog->isVisible());
     QVERIFY(dialog->isModal());
     auto* by = dialog->findChild<QComboBox*>("SearchBox");
-    by->setCurrentIndex(search_by::ItemsOnLoan - 1);
-    emit by->activated(search_by::ItemsOnLoan - 1);
+    by->setCurrentIndex(EntryIndex(SearchBy::ItemsOnLoan) - 1);
+    emit by->activated(EntryIndex(SearchBy::ItemsOnLoan) - 1);
     QTest::mouseClick(dialog->findChild<QToolButton*>("SearchButton"), Qt::LeftButton);
     QCOMPARE(reset.count(), 1);
     QCOMPARE(Titles(f.list), (QStringList{"a", "c"}));

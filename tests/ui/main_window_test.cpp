@@ -452,12 +452,12 @@ class MainWindowTest : public QObject {
     auto* search = find<QComboBox>("SearchBox");
     auto* lock_on = find<QComboBox>("LockOnBox");
     struct {
-      int search_by;
+      SearchBy search_by;
       const char* typed;
-    } cases[] = {{search_by::PersonalRating, "1"}, {search_by::ItemsOnLoan, "Ann"}};
+    } cases[] = {{SearchBy::PersonalRating, "1"}, {SearchBy::ItemsOnLoan, "Ann"}};
     for (auto& c : cases) {
-      search->setCurrentIndex(c.search_by);
-      emit search->activated(c.search_by);
+      search->setCurrentIndex(EntryIndex(c.search_by));
+      emit search->activated(EntryIndex(c.search_by));
       QTest::keyClicks(lock_on, c.typed);
       QCOMPARE(lock_on->currentText(), QString(c.typed));
     }
@@ -569,12 +569,12 @@ class MainWindowTest : public QObject {
     QCOMPARE(r.Personal_Rating, int16_t(1));
 
     struct {
-      int search_by;
+      SearchBy search_by;
       const char* typed;
-    } locks[] = {{search_by::PersonalRating, "1"}, {search_by::Dated, "199"}, {search_by::MediaType, "video"}};
+    } locks[] = {{SearchBy::PersonalRating, "1"}, {SearchBy::Dated, "199"}, {SearchBy::MediaType, "video"}};
     auto* lock_on = find<QComboBox>("LockOnBox");
     for (auto& l : locks) {
-      window->SetSearchBy(l.search_by);
+      window->SetSearchBy(EntryIndex(l.search_by));
       lock_on->setFocus();
       lock_on->lineEdit()->clear();
       QTest::keyClicks(lock_on, l.typed);

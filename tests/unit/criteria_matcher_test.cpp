@@ -61,7 +61,7 @@ void RefAppendField(std::string& out, const ItemRecord& r, ItemField field, bool
 
 std::string RefFieldText(const ItemRecord& r, int s) {
   std::string out;
-  if (s == search_by::AllFields) {
+  if (s == EntryIndex(SearchBy::AllFields)) {
     for (ItemField f : kRefJoin) RefAppendField(out, r, f, false);
   } else if (s >= 2 && s <= 14) {
     RefAppendField(out, r, kRefSingle[s - 2], true);
@@ -70,17 +70,17 @@ std::string RefFieldText(const ItemRecord& r, int s) {
 }
 
 bool RefMatches(const ItemRecord& r, const SearchCriteria& c) {
-  if (c.search_by == search_by::NoCriteria) return true;
+  if (c.search_by == SearchBy::NoCriteria) return true;
   std::string key;
   RefAppendUpper(key, RefTrimRight(c.lock_on));
-  const std::string F = RefFieldText(r, c.search_by);
-  if (c.search_by == search_by::ItemsOnLoan && key == kAnyoneKey) return !RefTrimRight(r.On_Loan_To.stored()).empty();
+  const std::string F = RefFieldText(r, EntryIndex(c.search_by));
+  if (c.search_by == SearchBy::ItemsOnLoan && key == kAnyoneKey) return !RefTrimRight(r.On_Loan_To.stored()).empty();
   switch (c.lock_type) {
-    case lock_type::TextAnywhere: return F.find(key) != std::string::npos;
-    case lock_type::TextStartsWith: return F.compare(0, key.size(), key) == 0 && F.size() >= key.size();
-    case lock_type::GreaterThan: return NumericValue(F) > NumericValue(key);
-    case lock_type::LessThan: return NumericValue(F) < NumericValue(key);
-    case lock_type::EqualTo: return NumericValue(F) == NumericValue(key);
+    case LockType::TextAnywhere: return F.find(key) != std::string::npos;
+    case LockType::TextStartsWith: return F.compare(0, key.size(), key) == 0 && F.size() >= key.size();
+    case LockType::GreaterThan: return NumericValue(F) > NumericValue(key);
+    case LockType::LessThan: return NumericValue(F) < NumericValue(key);
+    case LockType::EqualTo: return NumericValue(F) == NumericValue(key);
     default: return false;
   }
 }
@@ -156,11 +156,11 @@ TEST(CriteriaMatcherTest, EqualsTheByteAtATimeMatcherOnRandomRecords) {
     const ItemRecord record = RandomRecord(rng);
     const std::string bytes = Encoded(record);
     const auto* stored = reinterpret_cast<const uint8_t*>(bytes.data());
-    for (int s = 1; s < search_by::kCount; ++s) {
+    for (int s = 1; s < kSearchByCount; ++s) {
       const std::string want = RefFieldText(record, s);
-      ASSERT_EQ(CriteriaFieldText(record, s), want) << "record " << i << ", Search By " << s;
-      for (int t = 0; t < lock_type::kCount; ++t) {
-        const SearchCriteria c{s, t, RandomKey(rng, want)};
+      ASSERT_EQ(CriteriaFieldText(record, SearchByAt(s)), want) << "record " << i << ", Search By " << s;
+      for (int t = 0; t < kLockTypeCount; ++t) {
+        const SearchCriteria c{SearchByAt(s), LockTypeAt(t), RandomKey(rng, want)};
         CriteriaMatcher m(c);
         const bool ref = RefMatches(record, c);
         ASSERT_EQ(m.matches(record), ref) << "record " << i << ", s " << s << ", t " << t << ", key " << c.lock_on;

@@ -470,8 +470,8 @@ TEST_F(MainCommandsTest, BackupGoesOnWithoutFloppyDrive) {
 TEST_F(MainCommandsTest, CriterionNavigationDoesNotWrap) {
   MakeLibrary(4);
   SearchCriteria c;
-  c.search_by = 2;  // title
-  c.lock_type = 0;
+  c.search_by = SearchBy::Title;
+  c.lock_type = LockType::TextAnywhere;
   c.lock_on = "item 3";
   commands.Next(c);
   EXPECT_EQ(library.CurrentRecord, 3);
@@ -501,7 +501,7 @@ TEST(MainCommandsReadErrors, SearchReportsTheReadErrorNotNoMatch) {
   library.set_record_count(3);
   commands.EnterViewMode();
   SearchCriteria c;
-  c.search_by = 2;
+  c.search_by = SearchBy::Title;
   c.lock_on = "never there";
   budget->reads_left = 0;
   // One message: the search stops where record 1 cannot be read.
@@ -577,7 +577,7 @@ TEST(MainCommandsCorruptCount, HugeCountNeverGrowsTheFileBeyondOneSlot) {
   EXPECT_EQ(st.library.CurrentRecord, 3);
   EXPECT_EQ(st.library.FileLength(), length);
   SearchCriteria title;
-  title.search_by = 2;
+  title.search_by = SearchBy::Title;
   title.lock_on = "nowhere";
   st.prompts.expect_message_starting("NO records meet the search criteria");
   st.commands.Next(title);

@@ -196,7 +196,7 @@ TEST_F(RecordListTest, ThreeRecordLibrary) {
 
 TEST_F(RecordListTest, BuildsMatchesOnlyAndReplacesTheOldList) {
   Build();
-  Build({search_by::Title, lock_type::TextAnywhere, "an"});
+  Build({SearchBy::Title, LockType::TextAnywhere, "an"});
   EXPECT_EQ(Records(), (std::vector<int32_t>{3, 5}));
   EXPECT_EQ(list_.CaptionText(), " 2  of  5  Records Listed");
 }
@@ -274,20 +274,20 @@ TEST_F(RecordListTest, NarrowKeepsOrderAndLines) {
   // the line stays as it was formatted.
   ItemRecord changed = Item("apple pie");
   ASSERT_TRUE(lib_.library.WriteRecord(2, changed));
-  ASSERT_TRUE(list_.NarrowBySearch(lib_.library, {search_by::Title, lock_type::TextAnywhere, "A"}, progress_));
+  ASSERT_TRUE(list_.NarrowBySearch(lib_.library, {SearchBy::Title, LockType::TextAnywhere, "A"}, progress_));
   EXPECT_EQ(Records(), (std::vector<int32_t>{1, 2, 3, 4, 5}));
-  ASSERT_TRUE(list_.NarrowBySearch(lib_.library, {search_by::Title, lock_type::TextStartsWith, "apple"}, progress_));
+  ASSERT_TRUE(list_.NarrowBySearch(lib_.library, {SearchBy::Title, LockType::TextStartsWith, "apple"}, progress_));
   EXPECT_EQ(Records(), (std::vector<int32_t>{2, 4}));
   EXPECT_EQ(list_.entries()[0].line, old_line);
   EXPECT_EQ(progress_.captions.back(), "Searching List...");
 
-  ASSERT_TRUE(list_.NarrowBySearch(lib_.library, {search_by::Title, lock_type::TextAnywhere, "PIE"}, progress_));
+  ASSERT_TRUE(list_.NarrowBySearch(lib_.library, {SearchBy::Title, LockType::TextAnywhere, "PIE"}, progress_));
   EXPECT_EQ(Records(), (std::vector<int32_t>{2}));
-  ASSERT_TRUE(list_.NarrowBySearch(lib_.library, {search_by::Title, lock_type::TextAnywhere, "PIE"}, progress_));
+  ASSERT_TRUE(list_.NarrowBySearch(lib_.library, {SearchBy::Title, LockType::TextAnywhere, "PIE"}, progress_));
   EXPECT_EQ(Records(), (std::vector<int32_t>{2}));
-  ASSERT_TRUE(list_.NarrowBySearch(lib_.library, {search_by::Title, lock_type::TextAnywhere, "none"}, progress_));
+  ASSERT_TRUE(list_.NarrowBySearch(lib_.library, {SearchBy::Title, LockType::TextAnywhere, "none"}, progress_));
   EXPECT_TRUE(list_.empty());
-  ASSERT_TRUE(list_.NarrowBySearch(lib_.library, {search_by::Title, lock_type::TextAnywhere, ""}, progress_));
+  ASSERT_TRUE(list_.NarrowBySearch(lib_.library, {SearchBy::Title, LockType::TextAnywhere, ""}, progress_));
   EXPECT_EQ(list_.CaptionText(), " 0  of  5  Records Listed");
 }
 

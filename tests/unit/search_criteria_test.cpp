@@ -9,8 +9,8 @@ namespace {
 
 using testing::Item;
 using testing::ListLibrary;
-namespace sb = search_by;
-namespace lt = lock_type;
+using sb = SearchBy;
+using lt = LockType;
 
 ItemRecord Full() {
   ItemRecord r = Item("  The Wall ", "Pink Floyd");
@@ -60,7 +60,7 @@ TEST(SearchByEntries, FollowCaptionsAndHiddenRatings) {
 TEST(CriteriaFieldText, EverySearchByField) {
   const ItemRecord r = Full();
   struct Case {
-    int s;
+    SearchBy s;
     const char* expected;
   } cases[] = {
       {sb::AllFields,
@@ -79,7 +79,7 @@ TEST(CriteriaFieldText, EverySearchByField) {
       {sb::PersonalRating, "9"},
       {sb::Rated, "PG-13"},
   };
-  for (const Case& c : cases) EXPECT_EQ(CriteriaFieldText(r, c.s), c.expected) << "s=" << c.s;
+  for (const Case& c : cases) EXPECT_EQ(CriteriaFieldText(r, c.s), c.expected) << "s=" << EntryIndex(c.s);
 
   // Negative numbers keep their sign; an empty record joins only the numbers.
   ItemRecord neg = Item("");
@@ -101,7 +101,8 @@ TEST(MatchesCriteria, Table) {
   struct Case {
     const char* F;
     const char* K;
-    int t, s;
+    LockType t;
+    SearchBy s;
     bool match;
   } cases[] = {
       // ANYONE on Items on Loan: anybody, whatever the lock type.
@@ -141,11 +142,11 @@ TEST(MatchesCriteria, Table) {
       {"-1", "", lt::LessThan, sb::Title, true},
       {"1E3", "999", lt::GreaterThan, sb::Title, true},
       // An unknown lock type matches nothing.
-      {"ABC", "A", 7, sb::Title, false},
+      {"ABC", "A", LockTypeAt(7), sb::Title, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(MatchesCriteria(c.F, c.K, c.t, c.s), c.match)
-        << "F=[" << c.F << "] K=[" << c.K << "] t=" << c.t << " s=" << c.s;
+        << "F=[" << c.F << "] K=[" << c.K << "] t=" << EntryIndex(c.t) << " s=" << EntryIndex(c.s);
 }
 
 TEST(RecordMatches, WorkedExamples) {
@@ -182,10 +183,10 @@ TEST(RecordMatches, WorkedExamples) {
   ItemRecord annie = Item("x");
   annie.On_Loan_To.set("Annie");
   ItemRecord home = Item("x");
-  for (int t = 0; t < lt::kCount; ++t) {
-    EXPECT_TRUE(RecordMatches(lent, {sb::ItemsOnLoan, t, "anyone"})) << t;
-    EXPECT_TRUE(RecordMatches(annie, {sb::ItemsOnLoan, t, "ANYONE  "})) << t;
-    EXPECT_FALSE(RecordMatches(home, {sb::ItemsOnLoan, t, "ANYONE"})) << t;
+  for (int t = 0; t < kLockTypeCount; ++t) {
+    EXPECT_TRUE(RecordMatches(lent, {sb::ItemsOnLoan, LockTypeAt(t), "anyone"})) << t;
+    EXPECT_TRUE(RecordMatches(annie, {sb::ItemsOnLoan, LockTypeAt(t), "ANYONE  "})) << t;
+    EXPECT_FALSE(RecordMatches(home, {sb::ItemsOnLoan, LockTypeAt(t), "ANYONE"})) << t;
   }
   EXPECT_TRUE(RecordMatches(lent, {sb::ItemsOnLoan, lt::TextAnywhere, "ANY"}));
   EXPECT_FALSE(RecordMatches(annie, {sb::ItemsOnLoan, lt::TextAnywhere, "ANY"}));
@@ -208,11 +209,11 @@ TEST(CriteriaMatcher, AgreesWithTheDefinitions) {
   const char* keys[] = {"", "ANYONE", "anyone", "1", "9", "12", "-7", " 12", "0.3", ".5", "1E20",
                         "CAF\xC9", "wall", "PG", "X", "2147483647"};
   for (const ItemRecord& r : records)
-    for (int s = 0; s < sb::kCount; ++s)
-      for (int t = 0; t < lt::kCount; ++t)
+    for (int s = 0; s < kSearchByCount; ++s)
+      for (int t = 0; t < kLockTypeCount; ++t)
         for (const char* k : keys) {
-          SearchCriteria c{s, t, k};
-          bool expected = s == 0 || MatchesCriteria(CriteriaFieldText(r, s), LockOnKey(k), t, s);
+          SearchCriteria c{SearchByAt(s), LockTypeAt(t), k};
+          bool expected = s == 0 || MatchesCriteria(CriteriaFieldText(r, c.search_by), LockOnKey(k), c.lock_type, c.search_by);
           CriteriaMatcher m(c);
           EXPECT_EQ(m.matches(r), expected) << "s=" << s << " t=" << t << " K=" << k;
         }
@@ -240,10 +241,10 @@ TEST(LockOnChoices, PerField) {
   EXPECT_TRUE(rating.set_text);
   EXPECT_EQ(rating.text, "10");
 
-  for (int s : {sb::NoCriteria, sb::AllFields, sb::Title, sb::Notes, sb::Value}) {
+  for (SearchBy s : {sb::NoCriteria, sb::AllFields, sb::Title, sb::Notes, sb::Value}) {
     LockOnChoices c = LockOnChoicesFor(s, 1995, lists);
-    EXPECT_TRUE(c.items.empty()) << s;
-    EXPECT_FALSE(c.set_text) << s;
+    EXPECT_TRUE(c.items.empty()) << EntryIndex(s);
+    EXPECT_FALSE(c.set_text) << EntryIndex(s);
   }
 }
 
