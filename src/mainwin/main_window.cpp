@@ -76,48 +76,48 @@ MainWindow::MainWindow(Services& services, QWidget* parent)
   connect(OwnersManualButton, &QToolButton::clicked, this, &MainWindow::onOwnersManual);
   connect(QuitButton, &QToolButton::clicked, this, &QWidget::close);
 
-  connect(action("fxbar"), &QAction::triggered, this, &QWidget::close);
-  connect(action("fpbar"), &QAction::triggered, this, &MainWindow::onPrinterSetup);
+  connect(items_.exit, &QAction::triggered, this, &QWidget::close);
+  connect(items_.printer_setup, &QAction::triggered, this, &MainWindow::onPrinterSetup);
   connectFileCommands();
   connectExportCommands();
   connectProgramImportCommands();
   connectImportCommands();
   connectDesktopHabits();
-  connect(action("ecopybar"), &QAction::triggered, this, [this] { commands_.CopyRecord(); });
-  connect(action("epasteoverbar"), &QAction::triggered, this, [this] { commands_.PasteOverRecord(); });
-  connect(action("epastebar"), &QAction::triggered, this, [this] { commands_.PasteToNewRecord(); });
-  connect(action("egbar"), &QAction::triggered, this, [this] { commands_.GoTo(); });
-  connect(action("eebar"), &QAction::triggered, this, [this] { commands_.EditRecord(); });
-  connect(action("eubar"), &QAction::triggered, this, [this] { commands_.UndoChanges(); });
-  connect(action("ekbar"), &QAction::triggered, this, press(KillRecordButton));
-  connect(action("eabar"), &QAction::triggered, this, press(AddRecordButton));
-  const char* speed[] = {"ewmbar", "ewcbar", "ewlbar"};
+  connect(items_.copy_record, &QAction::triggered, this, [this] { commands_.CopyRecord(); });
+  connect(items_.paste_over, &QAction::triggered, this, [this] { commands_.PasteOverRecord(); });
+  connect(items_.paste_new, &QAction::triggered, this, [this] { commands_.PasteToNewRecord(); });
+  connect(items_.go_to, &QAction::triggered, this, [this] { commands_.GoTo(); });
+  connect(items_.edit_record, &QAction::triggered, this, [this] { commands_.EditRecord(); });
+  connect(items_.undo, &QAction::triggered, this, [this] { commands_.UndoChanges(); });
+  connect(items_.kill_record, &QAction::triggered, this, press(KillRecordButton));
+  connect(items_.add_record, &QAction::triggered, this, press(AddRecordButton));
+  QAction* const speed[] = {items_.speed_media_type, items_.speed_category, items_.speed_location};
   for (int i = 0; i < 3; ++i) {
-    QAction* a = action(speed[i]);
+    QAction* a = speed[i];
     connect(a, &QAction::triggered, this, [this, a, i] { a->setChecked(commands_.ToggleSpeedOption(i)); });
   }
   auto first = [this] { commands_.First(); };
   auto last = [this] { commands_.Last(); };
   auto next = [this] { commands_.Next(criteria()); };
   auto previous = [this] { commands_.Previous(criteria()); };
-  connect(action("efbar"), &QAction::triggered, this, first);
+  connect(items_.first, &QAction::triggered, this, first);
   connect(BeginningOfRecordsButton, &QPushButton::clicked, this, first);
-  connect(action("elbar"), &QAction::triggered, this, last);
+  connect(items_.last, &QAction::triggered, this, last);
   connect(EndOfRecordsButton, &QPushButton::clicked, this, last);
-  connect(action("enbar"), &QAction::triggered, this, next);
+  connect(items_.next, &QAction::triggered, this, next);
   connect(NextRecordButton, &QPushButton::clicked, this, next);
-  connect(action("epbar"), &QAction::triggered, this, previous);
+  connect(items_.previous, &QAction::triggered, this, previous);
   connect(PreviousRecordButton, &QPushButton::clicked, this, previous);
   connect(RecordNumberBox, &IndexBar::pressedAt, this,
           [this](double x, double w) { commands_.IndexBarPress(x, w); });
   connect(LoanOutButton, &QToolButton::clicked, this, &MainWindow::onLoanOut);
-  connect(action("eobar"), &QAction::triggered, this, &MainWindow::onLoanOut);
+  connect(items_.loan_out, &QAction::triggered, this, &MainWindow::onLoanOut);
   connect(ReceiveBackButton, &QToolButton::clicked, this, &MainWindow::onReceiveBack);
-  connect(action("erbar"), &QAction::triggered, this, &MainWindow::onReceiveBack);
+  connect(items_.receive_back, &QAction::triggered, this, &MainWindow::onReceiveBack);
 
-  connect(action("rtbar"), &QAction::triggered, this, press(TotalsButton));
-  connect(action("rlbar"), &QAction::triggered, this, &MainWindow::ListButton);
-  connect(action("rabar"), &QAction::triggered, this, [this] {
+  connect(items_.totals, &QAction::triggered, this, press(TotalsButton));
+  connect(items_.list_matches, &QAction::triggered, this, &MainWindow::ListButton);
+  connect(items_.list_all, &QAction::triggered, this, [this] {
     ResetCriteria();
     ListButton();
   });
@@ -125,23 +125,23 @@ MainWindow::MainWindow(Services& services, QWidget* parent)
     if (QAction* a = action(QString::fromLatin1(p.menu_name)))
       connect(a, &QAction::triggered, this, [this, p] { RunQuickList(p.s, p.t, p.lock_on); });
   }
-  connect(action("tsbar"), &QAction::triggered, this, press(SortRecordsButton));
-  connect(action("tlbar"), &QAction::triggered, this, press(BulkLoanButton));
-  connect(action("trbar"), &QAction::triggered, this, [this] {
+  connect(items_.sort, &QAction::triggered, this, press(SortRecordsButton));
+  connect(items_.bulk_loan, &QAction::triggered, this, press(BulkLoanButton));
+  connect(items_.search_replace, &QAction::triggered, this, [this] {
     if (!commands_.StoreScreenToRecord()) return;
     OpenReplaceWindow(services_, this, commands_.current());
     commands_.ShowCurrentRecord();
   });
-  connect(action("tbbar"), &QAction::triggered, this, press(BackupButton));
-  connect(action("tabar"), &QAction::triggered, this, press(ConfigButton));
-  connect(menu("nbar"), &QMenu::aboutToShow, this, &MainWindow::onNetworkMenuShown);
-  connect(action("nebar"), &QAction::triggered, this, [this] { commands_.EditModeCommand(); });
-  connect(action("nvbar"), &QAction::triggered, this, [this] { commands_.ViewModeCommand(); });
-  connect(action("hobar"), &QAction::triggered, this, [this] {
+  connect(items_.backup, &QAction::triggered, this, press(BackupButton));
+  connect(items_.configure, &QAction::triggered, this, press(ConfigButton));
+  connect(items_.network, &QMenu::aboutToShow, this, &MainWindow::onNetworkMenuShown);
+  connect(items_.edit_mode, &QAction::triggered, this, [this] { commands_.EditModeCommand(); });
+  connect(items_.view_mode, &QAction::triggered, this, [this] { commands_.ViewModeCommand(); });
+  connect(items_.manual, &QAction::triggered, this, [this] {
     if (commands_.StoreScreenToRecord()) OwnersManualButton->click();
   });
-  connect(action("hpbar"), &QAction::triggered, this, &MainWindow::onPopupHelp);
-  connect(action("habar"), &QAction::triggered, this, &MainWindow::onAbout);
+  connect(items_.popup_help, &QAction::triggered, this, &MainWindow::onPopupHelp);
+  connect(items_.about, &QAction::triggered, this, &MainWindow::onAbout);
 
   connect(ResetButton, &QPushButton::clicked, this, &MainWindow::ResetCriteria);
   connect(SearchBox, &QComboBox::activated, this, &MainWindow::onSearchByActivated);
@@ -167,13 +167,13 @@ MainWindow::MainWindow(Services& services, QWidget* parent)
   }
   CenterOnScreen(this);
   restorePlacement();
-  action("fembar")->setText(QString("Microsoft") + QChar(0xAE) + " Access (v2.0)");
+  items_.export_access->setText(QString("Microsoft") + QChar(0xAE) + " Access (v2.0)");
   commands_.ForgetRecordList();
   services_.tooltips.setEnabled(services_.settings.PopupHelp);
-  action("hpbar")->setChecked(services_.settings.PopupHelp);
-  action("ewmbar")->setChecked(services_.settings.ReuseMediaType);
-  action("ewcbar")->setChecked(services_.settings.ReuseCategory);
-  action("ewlbar")->setChecked(services_.settings.ReuseLocation);
+  items_.popup_help->setChecked(services_.settings.PopupHelp);
+  items_.speed_media_type->setChecked(services_.settings.ReuseMediaType);
+  items_.speed_category->setChecked(services_.settings.ReuseCategory);
+  items_.speed_location->setChecked(services_.settings.ReuseLocation);
   set_paste_enabled(false);
   RecordNumberBox->setAccessibleName("INDEX BAR");
   NameControls(this);
@@ -196,8 +196,8 @@ void MainWindow::InitMainWindow() {
   const Settings& s = services_.settings;
   TitleLabel->setText(UiText(AnsiUpper(s.TitleCaption.trimmed())) + ":");
   ArtistLabel->setText(UiText(AnsiUpper(s.ArtistCaption.trimmed())) + ":");
-  action("rqpbar")->setVisible(!s.HidePersonalRatingField);
-  action("rqibar")->setVisible(!s.HideRatedField);
+  items_.personal_favorites->menuAction()->setVisible(!s.HidePersonalRatingField);
+  items_.industry_rated->menuAction()->setVisible(!s.HideRatedField);
 
   MTCombo->clear();
   for (const std::string& m : pickLists().media_types) MTCombo->addItem(UiText(m));
@@ -219,7 +219,7 @@ void MainWindow::InitMainWindow() {
   for (const std::string& e : SearchByEntries(s)) SearchBox->addItem(UiText(e));
   SetSearchBy(0);
 
-  action("nbar")->setVisible(s.NetworkMode);
+  items_.network->menuAction()->setVisible(s.NetworkMode);
   ValueLabel->setText("VALUE " + UiText(s.CurrencySymbol.stored()) + ":");
   // The captions come from the settings; the boxes are announced by them.
   for (QLabel* caption : {TitleLabel, ArtistLabel, ValueLabel}) {
@@ -299,17 +299,20 @@ void MainWindow::set_index_text(const std::string& text) { RecordNumberBox->setT
 void MainWindow::apply_mode(bool edit_mode, bool lending_available) {
   // The speed options are named too: their items must refuse even when triggered
   // without the menu.
-  const char* edit_items[] = {"tbar",  "ecopybar", "eebar",  "eabar",  "ekbar", "eubar", "ewbar",  "ewmbar",
-                              "ewcbar", "ewlbar",  "fnbar", "fmbar", "fcbar", "febar", "fibar"};
-  for (const char* name : edit_items) {
+  QAction* const edit_items[] = {items_.copy_record,      items_.edit_record,    items_.add_record,
+                                  items_.kill_record,      items_.undo,           items_.speed_media_type,
+                                  items_.speed_category,   items_.speed_location, items_.create_new,
+                                  items_.merge,            items_.copy_library};
+  for (QAction* a : edit_items) a->setEnabled(edit_mode);
+  for (QMenu* m : {items_.tools, items_.speed_options, items_.export_to, items_.import_from}) {
     // A submenu's widget follows its window's enabled state and drags its menu item
     // along, so one disabled only through the item comes back whenever the window is
     // disabled and enabled again (busy window, list build). Disabled itself, it stays.
-    if (QMenu* m = menu(name)) m->setEnabled(edit_mode);
-    action(name)->setEnabled(edit_mode);
+    m->setEnabled(edit_mode);
+    m->menuAction()->setEnabled(edit_mode);
   }
-  action("nvbar")->setEnabled(edit_mode);
-  action("nebar")->setEnabled(!edit_mode);
+  items_.view_mode->setEnabled(edit_mode);
+  items_.edit_mode->setEnabled(!edit_mode);
   // View mode stores nothing, so it takes no typing either; the texts stay selectable.
   for (QLineEdit* e : {CatalogNumberBox, TitleBox, ArtistBox, QuantityInSetBox, ValueBox, DatedBox, LocationBox}) {
     e->setReadOnly(!edit_mode);
@@ -336,12 +339,12 @@ void MainWindow::apply_mode(bool edit_mode, bool lending_available) {
   bool lend = edit_mode || lending_available;
   LoanOutButton->setVisible(lend);
   ReceiveBackButton->setVisible(lend);
-  for (const char* name : {"tlbar", "eobar", "erbar"}) action(name)->setEnabled(lend);
+  for (QAction* a : {items_.bulk_loan, items_.loan_out, items_.receive_back}) a->setEnabled(lend);
 }
 
 void MainWindow::set_paste_enabled(bool enabled) {
-  action("epastebar")->setEnabled(enabled);
-  action("epasteoverbar")->setEnabled(enabled);
+  items_.paste_new->setEnabled(enabled);
+  items_.paste_over->setEnabled(enabled);
 }
 
 void MainWindow::set_new_record_texts(const std::string* media_type, const std::string* category,

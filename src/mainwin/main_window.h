@@ -22,6 +22,7 @@
 #include "mainwin/main_view.h"
 #include "platform/services.h"
 #include "platform/typed_combo.h"
+#include "mainwin/menu_items.h"
 #include "search/search_criteria.h"
 
 namespace vantrel {
@@ -127,7 +128,8 @@ class MainWindow : public QMainWindow, public MainView {
   Services& services_;
   MainCommands commands_;
   QPointer<ListWindow> list_window_;
-  QMap<QString, QAction*> actions_;
+  MenuItems items_;
+  QMap<QString, QAction*> actions_;  // every menu item and menu, by object name
   QMap<QString, QMenu*> menus_;
   bool closing_done_ = false;
   QList<QKeySequence> menu_shortcuts_;

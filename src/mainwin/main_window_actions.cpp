@@ -78,7 +78,7 @@ void MainWindow::onOwnersManual() {
 }
 
 void MainWindow::onPopupHelp() {
-  QAction* a = action("hpbar");
+  QAction* a = items_.popup_help;
   bool on = a->isChecked();  // Qt has already inverted the check mark
   services_.tooltips.setEnabled(on);
   services_.settings.PopupHelp = on;
@@ -118,7 +118,7 @@ void MainWindow::onPrinterSetup() {
   if (services_.printer) services_.printer->Setup(this);
 }
 
-void MainWindow::onNetworkMenuShown() { action("nebar")->setEnabled(commands_.EditModeAvailable()); }
+void MainWindow::onNetworkMenuShown() { items_.edit_mode->setEnabled(commands_.EditModeAvailable()); }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (closing_done_) {

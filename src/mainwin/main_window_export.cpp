@@ -17,7 +17,7 @@ void MainWindow::connectExportCommands() {
   // The typing is exported too: it goes into the record first.
   using enum MainCommands::FileCommand;
 
-  connect(action("feabar"), &QAction::triggered, this, [=, this, &library, &prompts] {
+  connect(items_.export_ascii, &QAction::triggered, this, [=, this, &library, &prompts] {
     if (!commands_.PrepareFileCommand(AnyMode)) return;
     {
       BusyScope busy(this);
@@ -25,7 +25,7 @@ void MainWindow::connectExportCommands() {
     }
     commands_.ShowCurrentRecord();
   });
-  connect(action("feubar"), &QAction::triggered, this, [=, this, &library, &prompts] {
+  connect(items_.export_utf8, &QAction::triggered, this, [=, this, &library, &prompts] {
     if (!commands_.PrepareFileCommand(AnyMode)) return;
     {
       BusyScope busy(this);
@@ -33,7 +33,7 @@ void MainWindow::connectExportCommands() {
     }
     commands_.ShowCurrentRecord();
   });
-  connect(action("fembar"), &QAction::triggered, this, [=, this, &library, &prompts] {
+  connect(items_.export_access, &QAction::triggered, this, [=, this, &library, &prompts] {
     if (!commands_.PrepareFileCommand(AnyMode)) return;
     {
       BusyScope busy(this);

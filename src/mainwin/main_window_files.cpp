@@ -24,25 +24,25 @@ void MainWindow::connectFileCommands() {
   Prompts& prompts = services_.prompts;
 
   // Typing and the header are saved before any File item runs, as the menu opens.
-  connect(menu("fbar"), &QMenu::aboutToShow, this,
+  connect(items_.file, &QMenu::aboutToShow, this,
           [this] { (void)commands_.PrepareFileCommand(MainCommands::FileCommand::AnyMode); });
   // Items can be triggered without the menu (shortcuts, tests): each stores too.
   using enum MainCommands::FileCommand;
-  connect(action("fobar"), &QAction::triggered, this, [this, &library, &prompts] {
+  connect(items_.open, &QAction::triggered, this, [this, &library, &prompts] {
     if (!commands_.PrepareFileCommand(AnyMode)) return;
     if (OpenLibraryCommand(library, prompts) == LibraryChange::Replaced)
       showOpenedLibrary(services_.settings.ResetOnLibraryOpen);
   });
-  connect(action("fnbar"), &QAction::triggered, this, [this, &library, &prompts] {
+  connect(items_.create_new, &QAction::triggered, this, [this, &library, &prompts] {
     if (!commands_.PrepareFileCommand(EditModeOnly)) return;
     if (NewLibraryCommand(library, prompts) == LibraryChange::Replaced) showOpenedLibrary(true);
   });
-  connect(action("fcbar"), &QAction::triggered, this, [this, &library, &prompts] {
+  connect(items_.copy_library, &QAction::triggered, this, [this, &library, &prompts] {
     if (!commands_.PrepareFileCommand(EditModeOnly)) return;
     BusyScope busy(this);
     CopyLibraryCommand(library, prompts, services_.progress, services_.drives);
   });
-  connect(action("fmbar"), &QAction::triggered, this, [this, &library, &prompts] {
+  connect(items_.merge, &QAction::triggered, this, [this, &library, &prompts] {
     if (!commands_.PrepareFileCommand(EditModeOnly)) return;
     bool merged = false;
     {
@@ -52,7 +52,7 @@ void MainWindow::connectFileCommands() {
     if (merged) commands_.ForgetRecordList();
     commands_.ShowCurrentRecord();
   });
-  connect(action("tccbar"), &QAction::triggered, this, [this, &library, &prompts] {
+  connect(items_.compress, &QAction::triggered, this, [this, &library, &prompts] {
     if (!commands_.PrepareFileCommand(EditModeOnly)) return;
     {
       BusyScope busy(this);
@@ -60,7 +60,7 @@ void MainWindow::connectFileCommands() {
     }
     commands_.ShowCurrentRecord();
   });
-  connect(action("tcebar"), &QAction::triggered, this, [&prompts] { ExplainCompressCommand(prompts); });
+  connect(items_.explain_compress, &QAction::triggered, this, [&prompts] { ExplainCompressCommand(prompts); });
 }
 
 }  // namespace vantrel

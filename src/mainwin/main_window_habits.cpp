@@ -14,15 +14,16 @@ namespace vantrel {
 
 void MainWindow::connectDesktopHabits() {
   // Neither key is taken by the menu tree; F12 stays Exit's own (shown) key.
-  QAction* open = action("fobar");
+  QAction* open = items_.open;
   open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   open->setShortcutVisibleInContextMenu(true);
-  action("fxbar")->setShortcuts({QKeySequence(Qt::Key_F12), QKeySequence(Qt::CTRL | Qt::Key_Q)});
+  items_.exit->setShortcuts({QKeySequence(Qt::Key_F12), QKeySequence(Qt::CTRL | Qt::Key_Q)});
 
-  auto* recent = new QMenu("&RECENT Libraries", menu("fbar"));
+  auto* recent = new QMenu("&RECENT Libraries", items_.file);
   recent->setObjectName("frbar");
   recent->menuAction()->setObjectName("frbar");
-  menu("fbar")->insertMenu(action("fnbar"), recent);
+  items_.file->insertMenu(items_.create_new, recent);
+  items_.recent = recent;
   menus_.insert("frbar", recent);
   actions_.insert("frbar", recent->menuAction());
 }
@@ -64,7 +65,7 @@ void MainWindow::rememberOpenLibrary() {
 }
 
 void MainWindow::fillRecentMenu() {
-  QMenu* recent = menu("frbar");
+  QMenu* recent = items_.recent;
   // The entry being triggered may be among them: deleted once its signal is done.
   for (QAction* old : recent->actions()) {
     recent->removeAction(old);

@@ -8,7 +8,7 @@
 namespace vantrel {
 
 void MainWindow::connectImportCommands() {
-  connect(action("fiabar"), &QAction::triggered, this, [this] {
+  connect(items_.import_ascii, &QAction::triggered, this, [this] {
     if (!commands_.PrepareFileCommand(MainCommands::FileCommand::EditModeOnly)) return;
     const AsciiImportResult result = ImportCommaDelimitedCommand(
         services_, this, [this] { commands_.ForgetRecordList(); }, [this] { commands_.LibraryReplaced(); });

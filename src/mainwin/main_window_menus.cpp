@@ -27,89 +27,97 @@ QMenu* MainWindow::addMenu(QMenu* parent, const QString& name, const QString& ca
 
 void MainWindow::buildMenus() {
   QMenu* f = addMenu(nullptr, "fbar", "&File");
-  addItem(f, "fobar", "&OPEN Library");
-  addItem(f, "fnbar", "Create &NEW Library");
-  addItem(f, "fmbar", "&MERGE Records from...");
-  addItem(f, "fcbar", "&COPY Library to...");
+  items_.file = f;
+  items_.open = addItem(f, "fobar", "&OPEN Library");
+  items_.create_new = addItem(f, "fnbar", "Create &NEW Library");
+  items_.merge = addItem(f, "fmbar", "&MERGE Records from...");
+  items_.copy_library = addItem(f, "fcbar", "&COPY Library to...");
   f->addSeparator();
   QMenu* fi = addMenu(f, "fibar", "&IMPORT from");
-  addItem(fi, "fiabar", "&ASCII (comma delimited)");
-  addItem(fi, "fivbar", "&VCRBASE.DAT or MYVIDEOS.DAT");
-  addItem(fi, "fisbar", "&SONGBASE.DAT or MYMUSIC.DAT");
+  items_.import_from = fi;
+  items_.import_ascii = addItem(fi, "fiabar", "&ASCII (comma delimited)");
+  items_.import_video_file = addItem(fi, "fivbar", "&VCRBASE.DAT or MYVIDEOS.DAT");
+  items_.import_music_file = addItem(fi, "fisbar", "&SONGBASE.DAT or MYMUSIC.DAT");
   QMenu* fe = addMenu(f, "febar", "&EXPORT to");
-  addItem(fe, "fembar", "Microsoft Access (v2.0)");
-  addItem(fe, "feabar", "&ASCII (comma delimited)");
-  addItem(fe, "feubar", "&Comma delimited, UTF-8 with field names");
+  items_.export_to = fe;
+  items_.export_access = addItem(fe, "fembar", "Microsoft Access (v2.0)");
+  items_.export_ascii = addItem(fe, "feabar", "&ASCII (comma delimited)");
+  items_.export_utf8 = addItem(fe, "feubar", "&Comma delimited, UTF-8 with field names");
   f->addSeparator();
-  addItem(f, "fpbar", "&Printer Setup");
+  items_.printer_setup = addItem(f, "fpbar", "&Printer Setup");
   f->addSeparator();
-  addItem(f, "fxbar", "E&xit ZOR", QKeySequence(Qt::Key_F12));
+  items_.exit = addItem(f, "fxbar", "E&xit ZOR", QKeySequence(Qt::Key_F12));
 
   QMenu* e = addMenu(nullptr, "ebar", "&Edit");
-  addItem(e, "ecopybar", "COPY Current Record", QKeySequence(Qt::CTRL | Qt::Key_C));
-  addItem(e, "epasteoverbar", "PASTE OVER Current Record", QKeySequence(Qt::CTRL | Qt::Key_V));
-  addItem(e, "epastebar", "PASTE to NEW Record", QKeySequence(Qt::CTRL | Qt::Key_B));
+  items_.copy_record = addItem(e, "ecopybar", "COPY Current Record", QKeySequence(Qt::CTRL | Qt::Key_C));
+  items_.paste_over = addItem(e, "epasteoverbar", "PASTE OVER Current Record", QKeySequence(Qt::CTRL | Qt::Key_V));
+  items_.paste_new = addItem(e, "epastebar", "PASTE to NEW Record", QKeySequence(Qt::CTRL | Qt::Key_B));
   e->addSeparator();
-  addItem(e, "egbar", "&GOTO Record", QKeySequence(Qt::CTRL | Qt::Key_G));
-  addItem(e, "eebar", "&EDIT Current Record", QKeySequence(Qt::CTRL | Qt::Key_E));
-  addItem(e, "eubar", "&UNDO Changes", QKeySequence(Qt::CTRL | Qt::Key_U));
-  addItem(e, "ekbar", "&KILL Current Record", QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+  items_.go_to = addItem(e, "egbar", "&GOTO Record", QKeySequence(Qt::CTRL | Qt::Key_G));
+  items_.edit_record = addItem(e, "eebar", "&EDIT Current Record", QKeySequence(Qt::CTRL | Qt::Key_E));
+  items_.undo = addItem(e, "eubar", "&UNDO Changes", QKeySequence(Qt::CTRL | Qt::Key_U));
+  items_.kill_record = addItem(e, "ekbar", "&KILL Current Record", QKeySequence(Qt::SHIFT | Qt::Key_Delete));
   e->addSeparator();
-  addItem(e, "eabar", "&ADD New Record", QKeySequence(Qt::CTRL | Qt::Key_A));
+  items_.add_record = addItem(e, "eabar", "&ADD New Record", QKeySequence(Qt::CTRL | Qt::Key_A));
   QMenu* ew = addMenu(e, "ewbar", "Ne&w Record SPEED OPTIONS");
-  for (auto [name, caption] : {std::pair{"ewmbar", "Use Previous &MEDIA TYPE"},
-                               std::pair{"ewcbar", "Use Previous &CATEGORY"},
-                               std::pair{"ewlbar", "Use Previous &LOCATION"}}) {
-    addItem(ew, name, caption)->setCheckable(true);
-  }
+  items_.speed_options = ew;
+  items_.speed_media_type = addItem(ew, "ewmbar", "Use Previous &MEDIA TYPE");
+  items_.speed_category = addItem(ew, "ewcbar", "Use Previous &CATEGORY");
+  items_.speed_location = addItem(ew, "ewlbar", "Use Previous &LOCATION");
+  for (QAction* a : {items_.speed_media_type, items_.speed_category, items_.speed_location}) a->setCheckable(true);
   e->addSeparator();
-  addItem(e, "efbar", "&FIRST Record", QKeySequence(Qt::Key_F5));
-  addItem(e, "epbar", "&PREVIOUS Record", QKeySequence(Qt::Key_F6));
-  addItem(e, "enbar", "&NEXT Record", QKeySequence(Qt::Key_F7));
-  addItem(e, "elbar", "&LAST Record", QKeySequence(Qt::Key_F8));
+  items_.first = addItem(e, "efbar", "&FIRST Record", QKeySequence(Qt::Key_F5));
+  items_.previous = addItem(e, "epbar", "&PREVIOUS Record", QKeySequence(Qt::Key_F6));
+  items_.next = addItem(e, "enbar", "&NEXT Record", QKeySequence(Qt::Key_F7));
+  items_.last = addItem(e, "elbar", "&LAST Record", QKeySequence(Qt::Key_F8));
   e->addSeparator();
-  addItem(e, "eobar", "Loan &Out");
-  addItem(e, "erbar", "&Receive Back");
+  items_.loan_out = addItem(e, "eobar", "Loan &Out");
+  items_.receive_back = addItem(e, "erbar", "&Receive Back");
 
   QMenu* r = addMenu(nullptr, "rbar", "&Reports");
-  addItem(r, "rtbar", "INVENTORY &Totals Report");
-  addItem(r, "rlbar", "&LIST Criteria Matches");
-  addItem(r, "rabar", "LIST &ALL Records");
+  items_.totals = addItem(r, "rtbar", "INVENTORY &Totals Report");
+  items_.list_matches = addItem(r, "rlbar", "&LIST Criteria Matches");
+  items_.list_all = addItem(r, "rabar", "LIST &ALL Records");
   r->addSeparator();
   buildQuickLists(r);
 
   QMenu* t = addMenu(nullptr, "tbar", "&Tools");
-  addItem(t, "tsbar", "&SORT Library");
+  items_.tools = t;
+  items_.sort = addItem(t, "tsbar", "&SORT Library");
   QMenu* tc = addMenu(t, "tcbar", "&COMPRESS Library");
-  addItem(tc, "tccbar", "&COMPRESS");
-  addItem(tc, "tcebar", "&Explain Compress");
-  addItem(t, "tlbar", "&LOAN OUT / RECEIVE BACK");
-  addItem(t, "trbar", "SEARCH && &REPLACE Maintenance");
+  items_.compress = addItem(tc, "tccbar", "&COMPRESS");
+  items_.explain_compress = addItem(tc, "tcebar", "&Explain Compress");
+  items_.bulk_loan = addItem(t, "tlbar", "&LOAN OUT / RECEIVE BACK");
+  items_.search_replace = addItem(t, "trbar", "SEARCH && &REPLACE Maintenance");
   t->addSeparator();
-  addItem(t, "tbbar", "&BACKUP / RESTORE Library");
+  items_.backup = addItem(t, "tbbar", "&BACKUP / RESTORE Library");
   t->addSeparator();
-  addItem(t, "tabar", "CONFIGURE &ZOR Preferences");
+  items_.configure = addItem(t, "tabar", "CONFIGURE &ZOR Preferences");
 
   QMenu* n = addMenu(nullptr, "nbar", "&Network Mode");
-  addItem(n, "nebar", "&Edit Mode");
-  addItem(n, "nvbar", "&View Mode");
+  items_.network = n;
+  items_.edit_mode = addItem(n, "nebar", "&Edit Mode");
+  items_.view_mode = addItem(n, "nvbar", "&View Mode");
 
   QMenu* h = addMenu(nullptr, "hbar", "&Help");
-  addItem(h, "hobar", "&Owner's Manual", QKeySequence(Qt::Key_F1));
+  items_.manual = addItem(h, "hobar", "&Owner's Manual", QKeySequence(Qt::Key_F1));
   h->addSeparator();
-  addItem(h, "hpbar", "&Pop-up Help")->setCheckable(true);
+  items_.popup_help = addItem(h, "hpbar", "&Pop-up Help");
+  items_.popup_help->setCheckable(true);
   h->addSeparator();
-  addItem(h, "habar", "&About ZOR");
+  items_.about = addItem(h, "habar", "&About ZOR");
 }
 
 void MainWindow::buildQuickLists(QMenu* reports) {
   QMenu* q = addMenu(reports, "rqbar", "&QUICK LISTS");
   addItem(q, "rqlbar", "Items ON &LOAN");
   QMenu* p = addMenu(q, "rqpbar", "&Personal Favorites");
+  items_.personal_favorites = p;
   addItem(p, "rqp1bar", "Rated &10");
   addItem(p, "rqp9bar", "Rated &9 or above");
   addItem(p, "rqp8bar", "Rated &8 or above");
   QMenu* i = addMenu(q, "rqibar", "&Industry Rated");
+  items_.industry_rated = i;
   addItem(i, "rqigbar", "G");
   addItem(i, "rqipgbar", "PG or PG-13");
   addItem(i, "rqilightbar", "PG-13 or lighter");

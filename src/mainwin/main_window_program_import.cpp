@@ -23,8 +23,8 @@ void MainWindow::connectProgramImportCommands() {
     if (result != ProgramImportResult::Imported) commands_.ShowCurrentRecord();
     update();
   };
-  connect(action("fisbar"), &QAction::triggered, this, [run] { run(ProgramFile::Music); });
-  connect(action("fivbar"), &QAction::triggered, this, [run] { run(ProgramFile::Video); });
+  connect(items_.import_music_file, &QAction::triggered, this, [run] { run(ProgramFile::Music); });
+  connect(items_.import_video_file, &QAction::triggered, this, [run] { run(ProgramFile::Video); });
 }
 
 }  // namespace vantrel
