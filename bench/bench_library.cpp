@@ -284,13 +284,29 @@ void ChunkedReader::ReadAll() {
   benchmark::DoNotOptimize(sum_);
 }
 
-namespace {
-void Check(int rc, sqlite3* db, int want = SQLITE_OK) {
+void CheckSqlite(int rc, sqlite3* db, int want) {
   if (rc != want) {
     std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
     std::abort();
   }
 }
+
+int64_t StepEveryRow(sqlite3* db, sqlite3_stmt* stmt) {
+  int64_t rows = 0;
+  uint64_t bytes = 0;
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    ++rows;
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c) bytes += static_cast<uint64_t>(sqlite3_column_bytes(stmt, c));
+  }
+  CheckSqlite(rc, db, SQLITE_DONE);
+  sqlite3_reset(stmt);
+  benchmark::DoNotOptimize(bytes);
+  return rows;
+}
+
+namespace {
+void Check(int rc, sqlite3* db, int want = SQLITE_OK) { CheckSqlite(rc, db, want); }
 
 std::string Trimmed(std::string_view v) { return std::string(Trim(v)); }
 }  // namespace
@@ -353,18 +369,7 @@ std::string SqliteAnchor::AllFieldsLike(const std::string& upper_text, const std
 int64_t SqliteAnchor::Run(const std::string& sql) {
   sqlite3_stmt*& stmt = statements_[sql];
   if (!stmt) Check(sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr), db_);
-  int64_t rows = 0;
-  uint64_t bytes = 0;
-  int rc;
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    ++rows;
-    // Take every column as a list line would.
-    for (int c = 0; c < sqlite3_column_count(stmt); ++c) bytes += static_cast<uint64_t>(sqlite3_column_bytes(stmt, c));
-  }
-  Check(rc, db_, SQLITE_DONE);
-  sqlite3_reset(stmt);
-  benchmark::DoNotOptimize(bytes);
-  return rows;
+  return StepEveryRow(db_, stmt);
 }
 
 }  // namespace vantrel::bench

@@ -121,6 +121,13 @@ class SqliteAnchor {
   std::map<std::string, sqlite3_stmt*> statements_;
 };
 
+// Ends the benchmark run with SQLite's message when `rc` is not `want`.
+void CheckSqlite(int rc, sqlite3* db, int want = SQLITE_OK);
+
+// Steps `stmt` to its end, taking every column of every row as a list line
+// would, and resets it; the number of rows.
+int64_t StepEveryRow(sqlite3* db, sqlite3_stmt* stmt);
+
 // Creates the table "items" in `db` and fills it with the benchmark library's
 // records (trimmed texts, numbers as numbers).
 void FillItemsTable(sqlite3* db);

@@ -12,12 +12,7 @@
 namespace vantrel::bench {
 namespace {
 
-void Check(int rc, sqlite3* db, int want = SQLITE_OK) {
-  if (rc != want) {
-    std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-    std::abort();
-  }
-}
+void Check(int rc, sqlite3* db, int want = SQLITE_OK) { CheckSqlite(rc, db, want); }
 
 void Exec(sqlite3* db, const std::string& sql) { Check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db); }
 
@@ -75,17 +70,7 @@ int64_t SqliteFileAnchor::Run(const std::string& sql, const std::string& text) {
   if (!stmt) Check(sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr), db_);
   if (sqlite3_bind_parameter_count(stmt) > 0)
     Check(sqlite3_bind_text(stmt, 1, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT), db_);
-  int64_t rows = 0;
-  uint64_t bytes = 0;
-  int rc;
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    ++rows;
-    for (int c = 0; c < sqlite3_column_count(stmt); ++c) bytes += static_cast<uint64_t>(sqlite3_column_bytes(stmt, c));
-  }
-  Check(rc, db_, SQLITE_DONE);
-  sqlite3_reset(stmt);
-  benchmark::DoNotOptimize(bytes);
-  return rows;
+  return StepEveryRow(db_, stmt);
 }
 
 }  // namespace vantrel::bench
