@@ -11,7 +11,7 @@
 #include "app/startup.h"
 #include "exchange/library_commands.h"
 #include "mainwin/desktop_habits.h"
-#include "ui/main_window_rig.h"
+#include "ui/window_rig.h"
 
 using namespace vantrel;
 using namespace vantrel::testing;
@@ -29,7 +29,7 @@ class DesktopHabitsTest : public QObject, MainWindowRig {
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
   }
-  DesktopHabits saved() { return LoadDesktopHabits(dir->path()); }
+  DesktopHabits saved() { return LoadDesktopHabits(rig->dir.path()); }
   std::string real(const std::string& path) { return std::filesystem::canonical(path).string(); }
   QStringList recentEntries() {
     QStringList out;
@@ -39,16 +39,8 @@ class DesktopHabitsTest : public QObject, MainWindowRig {
   void chooseRecent(int n) { window->menu("frbar")->actions().at(n - 1)->trigger(); }
   // A second run over the same folder: the window built anew.
   void restart() {
-    window->hide();
-    list.reset();
-    window = std::make_unique<MainWindow>(*services);
-    list = std::make_unique<ListWindow>(*services);
-    window->setListWindow(list.get());
-    window->InitMainWindow();
-    window->commands().ChooseStartMode();
-    window->commands().ShowCurrentRecord();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    BuildWindows();
+    Start();
   }
 
  private slots:
@@ -72,15 +64,15 @@ class DesktopHabitsTest : public QObject, MainWindowRig {
 
   void ctrlOOpensALibraryFromATextField() {
     Open({"A1"});
-    const std::string other = dir->file("other.ZOR");
+    const std::string other = rig->dir.file("other.ZOR");
     WriteLibrary(other, {"B1"});
     activate();
     auto* box = find<QLineEdit>("TitleBox");
     box->setFocus();
-    prompts->expect_file_dialog(other);
+    rig->prompts.expect_file_dialog(other);
     QTest::keyClick(box, Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(shownTitle(), QString("B1"));
-    QCOMPARE(library->LibraryPath(), other);
+    QCOMPARE(rig->library.LibraryPath(), other);
   }
 
   void ctrlQStoresTheRecordAndEnds() {
@@ -93,7 +85,7 @@ class DesktopHabitsTest : public QObject, MainWindowRig {
     QTest::keyClick(box, Qt::Key_Q, Qt::ControlModifier);
     QCOMPARE(ended.count(), 1);
     QVERIFY(!window->isVisible());
-    QCOMPARE(title(dir->file("lib.ZOR"), 1), std::string("kept at Ctrl+Q"));
+    QCOMPARE(title(rig->dir.file("lib.ZOR"), 1), std::string("kept at Ctrl+Q"));
   }
 
   void placeAndSizeComeBackNextRun() {
@@ -116,7 +108,7 @@ class DesktopHabitsTest : public QObject, MainWindowRig {
     const char* texts[] = {"not a habits file\nwindow 10 10 400 300\n", "Vantrel desktop 1\nwindow 10 ten 400 300\n",
                            "Vantrel desktop 1\nwindow 30000 30000 400 300\n"};
     for (const char* text : texts) {
-      WriteBytes(dir->file(kDesktopHabitsFile), text);
+      WriteBytes(rig->dir.file(kDesktopHabitsFile), text);
       restart();
       QCOMPARE(window->geometry(), today);
     }
@@ -127,11 +119,11 @@ class DesktopHabitsTest : public QObject, MainWindowRig {
     // The library the program opened by itself is not among them.
     QVERIFY(recentEntries().isEmpty());
     QVERIFY(!window->menu("frbar")->isEnabled());
-    const std::string b = dir->file("b.ZOR"), c = dir->file("c.ZOR");
+    const std::string b = rig->dir.file("b.ZOR"), c = rig->dir.file("c.ZOR");
     WriteLibrary(b, {"B1"});
     WriteLibrary(c, {"C1"});
     for (const std::string& path : {b, c}) {
-      prompts->expect_file_dialog(path);
+      rig->prompts.expect_file_dialog(path);
       window->action("fobar")->trigger();
     }
     QCOMPARE(saved().recent, (std::vector<std::string>{real(c), real(b)}));
@@ -149,7 +141,7 @@ class DesktopHabitsTest : public QObject, MainWindowRig {
 
     // A library gone since is reported as OPEN reports it and leaves the list.
     std::filesystem::remove(c);
-    prompts->expect_message(kFileMissing);
+    rig->prompts.expect_message(kFileMissing);
     chooseRecent(2);
     QCOMPARE(shownTitle(), QString("B1"));
     QCOMPARE(saved().recent, (std::vector<std::string>{real(b)}));
@@ -163,10 +155,10 @@ class DesktopHabitsTest : public QObject, MainWindowRig {
 
   void recentEntryShowsAnAmpersandAsItIs() {
     Open({"A1"});
-    std::filesystem::create_directory(dir->path() / "Tom & Jerry");
-    const std::string path = dir->file("Tom & Jerry/lib.ZOR");
+    std::filesystem::create_directory(rig->dir.path() / "Tom & Jerry");
+    const std::string path = rig->dir.file("Tom & Jerry/lib.ZOR");
     WriteLibrary(path, {"T1"});
-    prompts->expect_file_dialog(path);
+    rig->prompts.expect_file_dialog(path);
     window->action("fobar")->trigger();
     QCOMPARE(recentEntries(), QStringList{"&1  " + QString::fromStdString(real(path)).replace("&", "&&")});
     QVERIFY(recentEntries().front().contains("Tom && Jerry"));

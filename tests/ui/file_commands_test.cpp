@@ -19,7 +19,7 @@
 #include "platform/tooltip_switch.h"
 #include "storage/pick_lists.h"
 #include "support/temp_dir.h"
-#include "ui/main_window_rig.h"
+#include "ui/window_rig.h"
 
 using namespace vantrel;
 using namespace vantrel::testing;
@@ -54,39 +54,39 @@ class FileCommandsTest : public QObject, MainWindowRig {
         {"fobar", "&OPEN Library"},          {"fnbar", "Create &NEW Library"}, {"fmbar", "&MERGE Records from..."},
         {"fcbar", "&COPY Library to..."},    {"tccbar", "&COMPRESS"},          {"tcebar", "&Explain Compress"}};
     for (auto [name, text] : items) QCOMPARE(window->action(name)->text(), QString(text));
-    prompts->expect_message(kExplainCompress);
+    rig->prompts.expect_message(kExplainCompress);
     trigger("tcebar");
   }
 
   void openShowsTheOtherLibraryAndGivesBackTheLock() {
     open({"A1", "A2", "A3"});
-    settings->ResetOnLibraryOpen = true;
+    rig->settings.ResetOnLibraryOpen = true;
     QTest::mouseClick(find<QPushButton>("SearchButton"), Qt::LeftButton);  // a record list exists now
     window->ReturnFromListWindow();
     QVERIFY(find<QPushButton>("RTLButton")->isVisible());
     window->SetSearchBy(2);
     find<QLineEdit>("TitleBox")->setText("A1 typed");
-    const std::string other = dir->file("other.zor");
+    const std::string other = rig->dir.file("other.zor");
     WriteLibrary(other, {"B1", "B2"});
 
-    prompts->expect_file_dialog(other);
+    rig->prompts.expect_file_dialog(other);
     trigger("fobar");
     QCOMPARE(window->windowTitle(), caption(other));
     QCOMPARE(shownTitle(), QString("B1"));
     QCOMPARE(counter(), QString("Record  1 of  2"));
     QCOMPARE(find<QComboBox>("SearchBox")->currentIndex(), 0);
     QVERIFY(!find<QPushButton>("RTLButton")->isVisible());
-    QVERIFY(library->EditMode);
+    QVERIFY(rig->library.EditMode);
     // The typing went into the library that was left, which no longer holds the lock.
-    QCOMPARE(QString::fromStdString(std::string(first(dir->file("lib.ZOR")).Title.trimmed())), QString("A1 typed"));
-    QCOMPARE(first(dir->file("lib.ZOR")).EditLock, kFalse);
+    QCOMPARE(QString::fromStdString(std::string(first(rig->dir.file("lib.ZOR")).Title.trimmed())), QString("A1 typed"));
+    QCOMPARE(first(rig->dir.file("lib.ZOR")).EditLock, kFalse);
     QCOMPARE(first(other).EditLock, kTrue);
     QCOMPARE(updates, 0);
   }
 
   void openOfAnOlderLibraryRunsTheFormatUpdate() {
     open({"A1"});
-    const std::string old = dir->file("old.ZOR");
+    const std::string old = rig->dir.file("old.ZOR");
     WriteLibrary(old, {"B1"});
     {
       Library l;
@@ -96,69 +96,69 @@ class FileCommandsTest : public QObject, MainWindowRig {
       r.FormatVersion.set("4.0");
       QVERIFY(l.WriteHeaderRecord(r));
     }
-    prompts->expect_file_dialog(old);
+    rig->prompts.expect_file_dialog(old);
     trigger("fobar");
     QCOMPARE(updates, 1);
     QCOMPARE(window->windowTitle(), caption(old));
   }
 
   void openInViewModeTakesNoLock() {
-    settings->NetworkMode = true;
+    rig->settings.NetworkMode = true;
     open({"A1"});
-    const std::string other = dir->file("other.ZOR");
+    const std::string other = rig->dir.file("other.ZOR");
     WriteLibrary(other, {"B1"});
     {
       Library l;
       QVERIFY(l.OpenLibraryFile(other));
       QVERIFY(l.TakeEditLock());  // another station is editing it
     }
-    prompts->expect_file_dialog(other);
+    rig->prompts.expect_file_dialog(other);
     trigger("fobar");
-    QVERIFY(!library->EditMode);
+    QVERIFY(!rig->library.EditMode);
     QVERIFY(!window->action("fnbar")->isEnabled());
     QCOMPARE(shownTitle(), QString("B1"));
   }
 
   void newMakesAOneRecordLibraryAndResetsTheSearchField() {
     open({"A1", "A2"});
-    settings->ResetOnLibraryOpen = false;  // NEW resets the search field all the same
+    rig->settings.ResetOnLibraryOpen = false;  // NEW resets the search field all the same
     window->SetSearchBy(3);
-    const std::string fresh = dir->file("fresh.ZOR");
-    prompts->expect_file_dialog(fresh);
+    const std::string fresh = rig->dir.file("fresh.ZOR");
+    rig->prompts.expect_file_dialog(fresh);
     trigger("fnbar");
     QCOMPARE(window->windowTitle(), caption(fresh));
     QCOMPARE(counter(), QString("Record  1 of  1"));
     QCOMPARE(shownTitle(), QString(""));
     QCOMPARE(find<QComboBox>("SearchBox")->currentIndex(), 0);
     QCOMPARE(static_cast<int64_t>(std::filesystem::file_size(fresh)), int64_t(1357));
-    QVERIFY(library->EditMode);
+    QVERIFY(rig->library.EditMode);
   }
 
   void mergeCopyAndCompressKeepTheLibraryOpen() {
     open({"A1", "A2", "A3"});
     const std::string caption_before = window->windowTitle().toStdString();
-    const std::string source = dir->file("source.ZOR");
+    const std::string source = rig->dir.file("source.ZOR");
     WriteLibrary(source, {"B1", "B2"});
     trigger("elbar");
-    prompts->expect_file_dialog(source);
+    rig->prompts.expect_file_dialog(source);
     trigger("fmbar");
     QCOMPARE(counter(), QString("Record  3 of  5"));
     QVERIFY(window->isEnabled());
 
     // Delete two records: their slots stay behind until compressed.
     for (int i = 0; i < 2; ++i) {
-      prompts->expect_message("Are you SURE you want to DELETE this record?", Answer::Yes);
+      rig->prompts.expect_message("Are you SURE you want to DELETE this record?", Answer::Yes);
       trigger("elbar");
       trigger("ekbar");
     }
     QCOMPARE(counter(), QString("Record  3 of  3"));
-    const std::string copy = dir->file("copy.ZOR");
-    prompts->expect_file_dialog(copy);
+    const std::string copy = rig->dir.file("copy.ZOR");
+    rig->prompts.expect_file_dialog(copy);
     trigger("fcbar");
     QCOMPARE(static_cast<int64_t>(std::filesystem::file_size(copy)), int64_t(2 * 1500 + 1357));
-    QCOMPARE(static_cast<int64_t>(std::filesystem::file_size(dir->file("lib.ZOR"))), int64_t(4 * 1500 + 1357));
+    QCOMPARE(static_cast<int64_t>(std::filesystem::file_size(rig->dir.file("lib.ZOR"))), int64_t(4 * 1500 + 1357));
     trigger("tccbar");
-    QCOMPARE(static_cast<int64_t>(std::filesystem::file_size(dir->file("lib.ZOR"))), int64_t(2 * 1500 + 1357));
+    QCOMPARE(static_cast<int64_t>(std::filesystem::file_size(rig->dir.file("lib.ZOR"))), int64_t(2 * 1500 + 1357));
     QCOMPARE(counter(), QString("Record  3 of  3"));
     QCOMPARE(window->windowTitle().toStdString(), caption_before);
     QVERIFY(window->isEnabled());
@@ -173,12 +173,12 @@ class FileCommandsTest : public QObject, MainWindowRig {
     QCOMPARE(items, QStringList({"fembar", "feabar", "feubar"}));
     QCOMPARE(window->action("feubar")->text(), QString("&Comma delimited, UTF-8 with field names"));
     find<QLineEdit>("TitleBox")->setText(QString::fromUtf8("Caf\xC3\xA9, \"typed\""));
-    prompts->expect_message("ZOR will create a file called ASCIICOM-UTF8.CSV in the current directory.  Are you "
+    rig->prompts.expect_message("ZOR will create a file called ASCIICOM-UTF8.CSV in the current directory.  Are you "
                             "READY TO PROCEED?",
                             Answer::Yes)
         .expect_message("The file ASCIICOM-UTF8.CSV has been created in the current directory.");
     trigger("feubar");
-    const std::string csv = ReadBytes(dir->file("ASCIICOM-UTF8.CSV"));
+    const std::string csv = ReadBytes(rig->dir.file("ASCIICOM-UTF8.CSV"));
     QCOMPARE(csv.substr(0, 9), std::string("\xEF\xBB\xBFTitle,"));
     QVERIFY2(csv.find("\r\n\"Caf\xC3\xA9, \"\"typed\"\"\",") != std::string::npos, csv.c_str());
     QVERIFY(csv.find("\r\nA2,") != std::string::npos);

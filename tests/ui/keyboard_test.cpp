@@ -12,7 +12,7 @@
 #include "platform/alt_letters.h"
 #include "platform/keyboard_keeper.h"
 #include <QDialog>
-#include "ui/main_window_rig.h"
+#include "ui/window_rig.h"
 
 using namespace vantrel;
 using namespace vantrel::testing;
@@ -84,12 +84,12 @@ class KeyboardTest : public QObject, public MainWindowRig {
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     auto* title = find<QLineEdit>("TitleBox");
     title->setFocus();
-    const std::string source = dir->file("source.ZOR");
+    const std::string source = rig->dir.file("source.ZOR");
     WriteLibrary(source, {"B1", "B2"});
-    prompts->expect_file_dialog(source);
+    rig->prompts.expect_file_dialog(source);
     window->action("fmbar")->trigger();
     QCOMPARE(counter(), QString("Record  1 of  5"));
-    QVERIFY(!progress->window()->isVisible());
+    QVERIFY(!rig->progress.window()->isVisible());
     QTRY_COMPARE(QApplication::activeWindow(), window.get());
     QCOMPARE(QApplication::focusWidget(), title);
 

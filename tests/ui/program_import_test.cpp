@@ -18,7 +18,7 @@
 #include "platform/tooltip_switch.h"
 #include "storage/pick_lists.h"
 #include "support/temp_dir.h"
-#include "ui/main_window_rig.h"
+#include "ui/window_rig.h"
 
 using namespace vantrel;
 using namespace vantrel::testing;
@@ -45,12 +45,12 @@ class ProgramImportTest : public QObject, MainWindowRig {
 
   void open(const std::vector<std::string>& titles) {
     Open(titles);
-    QVERIFY(library->EditMode);
+    QVERIFY(rig->library.EditMode);
   }
   std::vector<std::string> libraryTitles() {
     Library l(ReadOnlyFileOpener());
     std::vector<std::string> out;
-    if (!l.OpenLibraryFile(dir->file("lib.ZOR"))) qFatal("cannot open the library");
+    if (!l.OpenLibraryFile(rig->dir.file("lib.ZOR"))) qFatal("cannot open the library");
     ItemRecord r;
     for (int32_t n = 1; n <= l.record_count(); ++n) {
       if (l.ReadRecord(n, r) != ReadResult::Ok) qFatal("cannot read record %d", n);
@@ -71,11 +71,11 @@ class ProgramImportTest : public QObject, MainWindowRig {
     window->commands().Last();
     QCOMPARE(counter(), QString("Record  3 of  3"));
 
-    const std::string music = dir->file("mymusic.dat");
+    const std::string music = rig->dir.file("mymusic.dat");
     WriteBytes(music, OldProgramFile(450, {"Help!", "Revolver"}));
-    prompts->expect_file_dialog(music);
-    prompts->expect_message(kImportOverwriteText, Answer::Yes);
-    prompts->expect_message(LayoutOf(ProgramFile::Music).completion);
+    rig->prompts.expect_file_dialog(music);
+    rig->prompts.expect_message(kImportOverwriteText, Answer::Yes);
+    rig->prompts.expect_message(LayoutOf(ProgramFile::Music).completion);
     window->action("fisbar")->trigger();
     QCOMPARE(libraryTitles(), (std::vector<std::string>{"Help!", "Revolver"}));
     QCOMPARE(counter(), QString("Record  1 of  2"));
@@ -83,41 +83,41 @@ class ProgramImportTest : public QObject, MainWindowRig {
     QCOMPARE(find<QLineEdit>("ArtistBox")->text(), QString("Smith, John"));
     QVERIFY(!find<QPushButton>("RTLButton")->isVisible());
     QVERIFY(window->isEnabled());
-    QCOMPARE(prompts->file_requests().back().title, std::string("import SONGBASE.DAT or MYMUSIC.DAT"));
+    QCOMPARE(rig->prompts.file_requests().back().title, std::string("import SONGBASE.DAT or MYMUSIC.DAT"));
     // The dialog offers the names in both letter cases.
-    QCOMPARE(QtPrompts::QtFilter(prompts->file_requests().back().filter), QString("DAT files (*.DAT *.dat)"));
+    QCOMPARE(QtPrompts::QtFilter(rig->prompts.file_requests().back().filter), QString("DAT files (*.DAT *.dat)"));
 
-    const std::string video = dir->file("VCRBASE.DAT");
+    const std::string video = rig->dir.file("VCRBASE.DAT");
     WriteBytes(video, OldProgramFile(340, {"Casablanca", "Vertigo", "Psycho"}));
-    prompts->expect_file_dialog(video);
-    prompts->expect_message(kImportOverwriteText, Answer::Yes);
-    prompts->expect_message("IMPORT Complete");
+    rig->prompts.expect_file_dialog(video);
+    rig->prompts.expect_message(kImportOverwriteText, Answer::Yes);
+    rig->prompts.expect_message("IMPORT Complete");
     window->action("fivbar")->trigger();
     QCOMPARE(libraryTitles(), (std::vector<std::string>{"Casablanca", "Vertigo", "Psycho"}));
     QCOMPARE(counter(), QString("Record  1 of  3"));
     QCOMPARE(shownTitle(), QString("Casablanca"));
-    QCOMPARE(prompts->file_requests().back().title, std::string("import MYVIDEOS.DAT or VCRBASE.DAT"));
+    QCOMPARE(rig->prompts.file_requests().back().title, std::string("import MYVIDEOS.DAT or VCRBASE.DAT"));
   }
 
   void noAtTheWarningLeavesTheLibraryByteIdentical() {
     open({"old 1", "old 2", "old 3"});
     window->commands().Last();
-    const std::string before = ReadBytes(dir->file("lib.ZOR"));
-    const std::string music = dir->file("SONGBASE.DAT");
+    const std::string before = ReadBytes(rig->dir.file("lib.ZOR"));
+    const std::string music = rig->dir.file("SONGBASE.DAT");
     WriteBytes(music, OldProgramFile(450, {"Help!"}));
-    prompts->expect_file_dialog(music);
-    prompts->expect_message(kImportOverwriteText, Answer::No);
+    rig->prompts.expect_file_dialog(music);
+    rig->prompts.expect_message(kImportOverwriteText, Answer::No);
     window->action("fisbar")->trigger();
-    QCOMPARE(ReadBytes(dir->file("lib.ZOR")), before);
+    QCOMPARE(ReadBytes(rig->dir.file("lib.ZOR")), before);
     QCOMPARE(counter(), QString("Record  3 of  3"));
     QCOMPARE(shownTitle(), QString("old 3"));
     QVERIFY(window->isEnabled());
 
     // A name of the other program's file is refused before any question.
-    prompts->expect_file_dialog(music);
-    prompts->expect_message(kProgramFileNotAChoiceText);
+    rig->prompts.expect_file_dialog(music);
+    rig->prompts.expect_message(kProgramFileNotAChoiceText);
     window->action("fivbar")->trigger();
-    QCOMPARE(ReadBytes(dir->file("lib.ZOR")), before);
+    QCOMPARE(ReadBytes(rig->dir.file("lib.ZOR")), before);
   }
 };
 

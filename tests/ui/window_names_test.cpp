@@ -22,7 +22,7 @@
 #include "lists/sort_window.h"
 #include "prefs/preferences_dialog.h"
 #include "search/replace_window.h"
-#include "ui/main_window_rig.h"
+#include "ui/window_rig.h"
 
 using namespace vantrel;
 using namespace vantrel::testing;
@@ -82,22 +82,23 @@ class WindowNamesTest : public QObject, public MainWindowRig {
   }
   void cleanup() { Close(); }
 
-  void sortWindow() { SortWindow w(*services); check(&w); }
-  void loanAndReceive() { BulkLoanWindow w(*services); check(&w); }
-  void searchAndReplace() { ReplaceWindow w(*services, ItemRecord::Blank()); check(&w); }
-  void preferences() { PreferencesDialog w(*services, window.get()); check(&w); }
-  void printList() { ListPrintDialog w(*services); check(&w); }
-  void printLabels() { LabelDialog w(*services); check(&w); }
-  void inventory() { InventoryWindow w(*services); check(&w); }
-  void inventoryPrintReport() { InventoryPrintDialog w(*services, InventoryPrintJob{}); check(&w); }
-  void searchList() { SearchListDialog w(*settings, pick_lists, 1995, *prompts); check(&w); }
+  void sortWindow() { SortWindow w(rig->services); check(&w); }
+  void loanAndReceive() { BulkLoanWindow w(rig->services); check(&w); }
+  void searchAndReplace() { ReplaceWindow w(rig->services, ItemRecord::Blank()); check(&w); }
+  void preferences() { PreferencesDialog w(rig->services, window.get()); check(&w); }
+  void printList() { ListPrintDialog w(rig->services); check(&w); }
+  void printLabels() { LabelDialog w(rig->services); check(&w); }
+  void inventory() { InventoryWindow w(rig->services); check(&w); }
+  void inventoryPrintReport() { InventoryPrintDialog w(rig->services, InventoryPrintJob{}); check(&w); }
+  void searchList() { SearchListDialog w(rig->settings, rig->pick_lists, 1995, rig->prompts); check(&w); }
   void exportList() {
-    ListExportDialog w(record_list, *library, *settings, *prompts, *progress, dir->path().string());
+    ListExportDialog w(rig->record_list, rig->library, rig->settings, rig->prompts, rig->progress,
+                       rig->dir.path().string());
     check(&w);
   }
   // Eight columns alike: not every "Field" can have a key of its own.
   void headerEditor() {
-    HeaderEditorDialog w(*settings, 1, *prompts, dir->path().string());
+    HeaderEditorDialog w(rig->settings, 1, rig->prompts, rig->dir.path().string());
     check(&w, false);
     auto* width = w.findChild<QLabel*>("ColumnWidth(2)");
     QCOMPARE(NameOf(width), QString("Column Width, column #3"));
@@ -132,22 +133,23 @@ class WindowNamesTest : public QObject, public MainWindowRig {
 
   // The windows given no title of their own are titled by what they do.
   void titles() {
-    SortWindow sort(*services);
+    SortWindow sort(rig->services);
     QCOMPARE(sort.windowTitle(), QString("ZOR Sort Library"));
-    PreferencesDialog prefs(*services, window.get());
+    PreferencesDialog prefs(rig->services, window.get());
     QCOMPARE(prefs.windowTitle(), QString("ZOR Configuration"));
   }
 
   // Nothing cut off: the export window's whole title, the start of the report's
   // title, the last header column laid out as the others with arrows drawn live.
   void nothingClipped() {
-    ListExportDialog exporting(record_list, *library, *settings, *prompts, *progress, dir->path().string());
+    ListExportDialog exporting(rig->record_list, rig->library, rig->settings, rig->prompts, rig->progress,
+                               rig->dir.path().string());
     QVERIFY(exporting.sizeHint().width() >= TitleWidth(&exporting));
-    InventoryPrintDialog report(*services, InventoryPrintJob{});
+    InventoryPrintDialog report(rig->services, InventoryPrintJob{});
     QCOMPARE(report.ReportTitle->cursorPosition(), 0);
     QVERIFY(report.ReportTitle->minimumWidth() >
             report.ReportTitle->fontMetrics().horizontalAdvance(report.ReportTitle->text()));
-    HeaderEditorDialog header(*settings, 1, *prompts, dir->path().string());
+    HeaderEditorDialog header(rig->settings, 1, rig->prompts, rig->dir.path().string());
     QList<QGroupBox*> columns;
     for (QGroupBox* g : header.findChildren<QGroupBox*>())
       if (g->title().startsWith("Column #")) columns << g;
@@ -157,7 +159,7 @@ class WindowNamesTest : public QObject, public MainWindowRig {
     QCOMPARE(arrow->arrowType(), Qt::RightArrow);
 
     // Beside the multi-line field list the margin frames keep their own height.
-    ListPrintDialog printing(*services);
+    ListPrintDialog printing(rig->services);
     printing.poption2->setChecked(true);
     printing.show();
     QVERIFY(QTest::qWaitForWindowExposed(&printing));
@@ -167,7 +169,7 @@ class WindowNamesTest : public QObject, public MainWindowRig {
 
   // The inventory's cells by column and row.
   void inventoryCells() {
-    InventoryWindow w(*services);
+    InventoryWindow w(rig->services);
     QCOMPARE(NameOf(w.OnLoan[2]), QString("ON LOAN, type 3"));
     QCOMPARE(NameOf(w.Total[kInventoryTotalsRow]), QString("TOTAL, TOTALS"));
   }

@@ -1,13 +1,25 @@
 #pragma once
 // What a window runs over, as the program builds it, in a temporary folder
 // that is also the working folder: a library, settings, pick lists, the record
-// list, scripted prompts that fail the Qt test, recorded progress, fixed drives
-// and a fixed date. A window test's fixture derives from it and builds its
-// window over `services`.
+// list, scripted prompts that fail the Qt test, progress, fixed drives and a
+// fixed date. A window test's fixture derives from WindowRig and builds its
+// window over `services`; the main window's tests build the main window over
+// one through MainWindowRig.
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
+#include "app/startup.h"
 #include "common/loan_date.h"
+#include "lists/list_window.h"
 #include "lists/record_list.h"
+#include "mainwin/main_window.h"
+#include "platform/busy_window.h"
 #include "platform/services.h"
 #include "platform/tooltip_switch.h"
 #include "storage/library_file.h"
@@ -20,14 +32,28 @@
 
 namespace vantrel::testing {
 
-struct WindowRig {
-  explicit WindowRig(FileOpener opener = PosixFileOpener()) : library(std::move(opener)) {}
+// `ProgressT` is what long commands report to: recorded for a window's own
+// tests, the program's busy window under the main window.
+template <typename ProgressT>
+struct BasicWindowRig {
+  explicit BasicWindowRig(FileOpener opener = PosixFileOpener()) : library(std::move(opener)) {}
+
+  // Opens `name` in the folder as a library of `records` (the record count
+  // set in record 1).
+  void OpenRecords(const std::string& name, std::vector<ItemRecord> records) {
+    QVERIFY(library.OpenLibraryFile(dir.file(name)));
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (i == 0) records[i].RecordCount = static_cast<int32_t>(records.size());
+      QVERIFY(library.WriteRecord(static_cast<int32_t>(i + 1), records[i]));
+    }
+    QCOMPARE(library.RefreshRecordCount(), ReadResult::Ok);
+  }
 
   TempDir dir;
   Library library;
   Settings settings;
   ScriptedPrompts prompts{QtFail};
-  RecordingProgress progress;
+  ProgressT progress;
   PickLists pick_lists;
   RecordList record_list;
   FixedDrives drives;
@@ -35,6 +61,70 @@ struct WindowRig {
   TooltipSwitch tooltips;
   Services services{library, settings, pick_lists, record_list, prompts, progress, drives, clock, tooltips,
                     dir.path()};
+};
+
+struct WindowRig : BasicWindowRig<RecordingProgress> {
+  using BasicWindowRig::BasicWindowRig;
+};
+
+// The main window and its list window set up as the program sets them up, over
+// a fresh rig for each test. A test class derives from QObject and then from
+// this, calls Reset from init(), Open from a test and Close from cleanup().
+struct MainWindowRig {
+  std::unique_ptr<BasicWindowRig<BusyProgress>> rig;
+  std::unique_ptr<MainWindow> window;
+  std::unique_ptr<ListWindow> list;
+
+  void Reset() {
+    rig = std::make_unique<BasicWindowRig<BusyProgress>>();
+    rig->pick_lists = MakePickLists({"Book"}, {"BOOK - Fiction"});
+  }
+
+  // lib.ZOR with `titles`, opened and shown; `configure` runs once the start
+  // mode is chosen, before record 1 is shown.
+  void Open(const std::vector<std::string>& titles, const std::function<void(MainCommands&)>& configure = {}) {
+    OpenLibrary(titles);
+    BuildWindows();
+    Start(configure);
+  }
+
+  // The steps of Open, for a test that does something between them.
+  void OpenLibrary(const std::vector<std::string>& titles) {
+    WriteLibrary(rig->dir.file("lib.ZOR"), titles);
+    QVERIFY(rig->library.OpenLibraryFile(rig->dir.file("lib.ZOR")));
+  }
+  // Built anew over the same services, as a second run over the same folder.
+  void BuildWindows() {
+    if (window) window->hide();
+    list.reset();
+    window = std::make_unique<MainWindow>(rig->services);
+    list = std::make_unique<ListWindow>(rig->services);
+    window->setListWindow(list.get());
+  }
+  void Start(const std::function<void(MainCommands&)>& configure = {}) {
+    window->InitMainWindow();
+    window->commands().ChooseStartMode();
+    if (configure) configure(window->commands());
+    window->commands().ShowCurrentRecord();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+  }
+
+  void Close() {
+    if (window) window->hide();
+    list.reset();
+    window.reset();
+    rig->prompts.verify();
+  }
+
+  template <typename T>
+  T* find(const char* name) {
+    T* w = window->findChild<T*>(name);
+    if (!w) qFatal("no control %s", name);
+    return w;
+  }
+  QString counter() { return find<QLabel>("RNlabel")->text(); }
+  QString shownTitle() { return find<QLineEdit>("TitleBox")->text(); }
 };
 
 }  // namespace vantrel::testing
