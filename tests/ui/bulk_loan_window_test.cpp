@@ -4,21 +4,18 @@
 #include <QLabel>
 #include <QtTest>
 
+#include <memory>
+
 #include "lending/bulk_lending.h"
 #include "lending/bulk_loan_window.h"
-#include "lists/record_list.h"
 #include "platform/access_keys.h"
-#include "platform/tooltip_switch.h"
-#include "support/recording_progress.h"
-#include "support/scripted_prompts.h"
-#include "ui/ui_support.h"
+#include "support/failing_file.h"
+#include "ui/window_rig.h"
 #include "unit/loan_test_library.h"
 
 using namespace vantrel;
-using vantrel::testing::LoanLibrary;
 using vantrel::testing::LoanRow;
-using vantrel::testing::RecordingProgress;
-using vantrel::testing::ScriptedPrompts;
+using vantrel::testing::MakeLoanRecord;
 using vantrel::testing::ShownMessage;
 
 namespace {
@@ -51,21 +48,23 @@ void DoubleClickRow(QListWidget* list, int row) {
 class BulkLoanWindowTest : public QObject {
   Q_OBJECT
 
-  struct Fixture {
-    explicit Fixture(const std::vector<LoanRow>& rows) {
-      if (!lib.Build(rows)) QTest::qFail("cannot build the test library", __FILE__, __LINE__);
+  // Records 1..n from `rows` (titles "item 1".."item n"), over a file whose
+  // writes can be made to fail.
+  struct Fixture : testing::WindowRig {
+    explicit Fixture(const std::vector<LoanRow>& rows,
+                     std::shared_ptr<testing::WriteBudget> writes = std::make_shared<testing::WriteBudget>())
+        : WindowRig(testing::FailingOpener(writes)), budget(std::move(writes)) {
+      clock.set({1995, 3, 7});
+      std::vector<ItemRecord> records;
+      for (const LoanRow& row : rows)
+        records.push_back(MakeLoanRecord(row, "item " + std::to_string(records.size() + 1)));
+      OpenRecords("LOANS.ZOR", records);
       window.show();
     }
-    ScriptedPrompts prompts{[](const std::string& m) { QTest::qFail(m.c_str(), __FILE__, __LINE__); }};
-    RecordingProgress progress;
-    FixedClock clock{{1995, 3, 7}};
-    Settings settings;
-    LoanLibrary lib;
-    PickLists pick_lists;
-    RecordList record_list;
-    testing::FixedDrives drives;
-    TooltipSwitch tooltips;
-    Services services{lib.library(), settings, pick_lists, record_list, prompts, progress, drives, clock, tooltips, "."};
+    // From now on only `n` more writes succeed.
+    void AllowWrites(int n) { budget->writes_left = n; }
+
+    std::shared_ptr<testing::WriteBudget> budget;
     BulkLoanWindow window{services};
   };
 
@@ -129,7 +128,7 @@ class BulkLoanWindowTest : public QObject {
 
   void emptyListAsksForNumbers() {
     Fixture f({{"A-1", "Smith", "02-01-1995", "", "", 1}});
-    const ItemRecord before = f.lib.Read(1);
+    const ItemRecord before = f.Read(1);
     QVERIFY(f.window.LoanButton->isEnabled());
     QVERIFY(f.window.ReceiveButton->isEnabled());
     QTest::keyClicks(f.window.Text2, "Jones");
@@ -138,7 +137,7 @@ class BulkLoanWindowTest : public QObject {
     QTest::mouseClick(f.window.ReceiveButton, Qt::LeftButton);
     f.prompts.verify();
     for (const ShownMessage& m : f.prompts.messages()) QCOMPARE(m.icon, Icon::None);
-    QVERIFY(f.lib.Read(1) == before);
+    QVERIFY(f.Read(1) == before);
     QVERIFY(f.progress.captions.empty());
     QVERIFY(f.window.isVisible());
   }
@@ -186,18 +185,18 @@ class BulkLoanWindowTest : public QObject {
 
   void loanMarksTheWholeSetAndCloses() {
     Fixture f({{"SET-1"}, {"OTHER"}, {"SET-1", "Smith", "02-01-1995", "", "", 1}, {"SET-1"}});
-    const ItemRecord other = f.lib.Read(2);
+    const ItemRecord other = f.Read(2);
     f.window.addCatalogNumber("SET-1   ");
     QTest::keyClicks(f.window.Text2, " Jones ");
     QTest::mouseClick(f.window.LoanButton, Qt::LeftButton);
 
     for (int n : {1, 3, 4}) {
-      ItemRecord r = f.lib.Read(n);
+      ItemRecord r = f.Read(n);
       QCOMPARE(std::string(r.On_Loan_To.trimmed_right()), std::string("Jones"));
       QCOMPARE(std::string(r.Loaned_On.stored()), std::string("03-07-1995"));
     }
-    QCOMPARE(std::string(f.lib.Read(3).Last_Loaned_To.trimmed_right()), std::string("Smith"));
-    QVERIFY(f.lib.Read(2) == other);
+    QCOMPARE(std::string(f.Read(3).Last_Loaned_To.trimmed_right()), std::string("Smith"));
+    QVERIFY(f.Read(2) == other);
     QCOMPARE(f.progress.captions, std::vector<std::string>{"Marking Records..."});
     QVERIFY(f.window.isEnabled());
     QCOMPARE(f.window.result(), int(QDialog::Accepted));
@@ -206,12 +205,12 @@ class BulkLoanWindowTest : public QObject {
 
   void loanWithoutBorrowerAsksForOne() {
     Fixture f({{"SET-1"}});
-    const ItemRecord before = f.lib.Read(1);
+    const ItemRecord before = f.Read(1);
     f.window.addCatalogNumber("SET-1");
     f.prompts.expect_message("WHO'S BORROWING?  ZOR requires a name when lending...");
     QTest::mouseClick(f.window.LoanButton, Qt::LeftButton);
     f.prompts.verify();
-    QVERIFY(f.lib.Read(1) == before);
+    QVERIFY(f.Read(1) == before);
     QVERIFY(f.window.isVisible());
   }
 
@@ -219,9 +218,9 @@ class BulkLoanWindowTest : public QObject {
     Fixture f({{"SET-1", "Smith", "02-01-1995", "", "", 1}, {"set-1", "Brown", "02-03-1995", "", "", 1}});
     f.window.addCatalogNumber("SET-1");
     QTest::mouseClick(f.window.ReceiveButton, Qt::LeftButton);
-    QVERIFY(!f.lib.Read(1).OnLoan());
-    QVERIFY(!f.lib.Read(2).OnLoan());
-    QCOMPARE(std::string(f.lib.Read(2).Last_Loaned_To.trimmed_right()), std::string("Brown"));
+    QVERIFY(!f.Read(1).OnLoan());
+    QVERIFY(!f.Read(2).OnLoan());
+    QCOMPARE(std::string(f.Read(2).Last_Loaned_To.trimmed_right()), std::string("Brown"));
     QVERIFY(!f.window.isVisible());
   }
 
@@ -236,7 +235,7 @@ class BulkLoanWindowTest : public QObject {
     QTest::mouseClick(f.window.LoanButton, Qt::LeftButton);
     f.prompts.verify();
     QCOMPARE(Entries(f.window.bulklist), QStringList{"NOPE"});
-    QVERIFY(f.lib.Read(2).OnLoan());
+    QVERIFY(f.Read(2).OnLoan());
     QVERIFY(f.window.isVisible());
     QVERIFY(f.window.isEnabled());
   }
@@ -246,7 +245,7 @@ class BulkLoanWindowTest : public QObject {
     f.window.addCatalogNumber("A-1");
     f.window.addCatalogNumber("B-2");
     QTest::keyClicks(f.window.Text2, "Jones");
-    f.lib.AllowWrites(1);
+    f.AllowWrites(1);
     f.prompts.expect_message_starting("Could not write record 2");
     QTest::mouseClick(f.window.LoanButton, Qt::LeftButton);
     f.prompts.verify();

@@ -4,14 +4,10 @@
 #include <QLineEdit>
 #include <QtTest>
 
-#include "lists/record_list.h"
 #include "platform/access_keys.h"
-#include "platform/tooltip_switch.h"
 #include "search/replace_window.h"
 #include "search/search_replace.h"
-#include "support/recording_progress.h"
-#include "support/scripted_prompts.h"
-#include "ui/ui_support.h"
+#include "ui/window_rig.h"
 #include "unit/loan_test_library.h"
 
 using namespace vantrel;
@@ -20,34 +16,26 @@ using namespace vantrel::testing;
 class ReplaceWindowTest : public QObject {
   Q_OBJECT
 
-  struct Fixture {
+  // Two records of one media type, typed differently, on one shelf.
+  struct Fixture : WindowRig {
     Fixture() {
-      if (!lib.Build({{}, {}})) QTest::qFail("cannot build the library", __FILE__, __LINE__);
+      std::vector<ItemRecord> records;
       for (int i = 1; i <= 2; ++i) {
-        ItemRecord r = lib.Read(i);
+        ItemRecord r = MakeLoanRecord({}, "item " + std::to_string(i));
         r.Media_Type.set(i == 1 ? "Vinyl" : "vinyl  ");
         r.Location.set("Shelf 9");
-        if (!lib.library().WriteRecord(i, r)) QTest::qFail("cannot write", __FILE__, __LINE__);
+        records.push_back(r);
       }
+      OpenRecords("LOANS.ZOR", records);
       pick_lists.media_types = {"Audio CD", "Vinyl"};
       pick_lists.categories = {"BOOK - Fiction"};
     }
-    ScriptedPrompts prompts{QtFail};
-    RecordingProgress progress;
-    FixedClock clock{{1995, 10, 25}};
-    Settings settings;
-    LoanLibrary lib;
-    PickLists pick_lists;
-    RecordList record_list;
-    FixedDrives drives;
-    TooltipSwitch tooltips;
-    Services services{lib.library(), settings, pick_lists, record_list, prompts, progress, drives, clock, tooltips, "."};
   };
 
  private slots:
   void controlsListsAndLimits() {
     Fixture f;
-    ReplaceWindow w(f.services, f.lib.Read(2));
+    ReplaceWindow w(f.services, f.Read(2));
     QCOMPARE(w.objectName(), QString("ReplaceForm"));
     QCOMPARE(w.windowTitle(), QString("Vantrel"));
     QCOMPARE(w.FieldBox->count(), 3);
@@ -73,7 +61,7 @@ class ReplaceWindowTest : public QObject {
 
   void runChangesTheMatchesAndCloses() {
     Fixture f;
-    ReplaceWindow w(f.services, f.lib.Read(1));
+    ReplaceWindow w(f.services, f.Read(1));
     w.show();
     f.prompts.expect_message(kIncompleteMessage);
     w.ReplaceButton->click();
@@ -83,7 +71,7 @@ class ReplaceWindowTest : public QObject {
     f.prompts.expect_message(" 2 Records have been changed.");
     w.ReplaceButton->click();
     QVERIFY(!w.isVisible());
-    QCOMPARE(std::string(f.lib.Read(2).Media_Type.trimmed_right()), std::string("LP record"));
+    QCOMPARE(std::string(f.Read(2).Media_Type.trimmed_right()), std::string("LP record"));
     QVERIFY(w.isEnabled());
   }
 };

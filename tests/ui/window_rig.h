@@ -48,6 +48,12 @@ struct BasicWindowRig {
     }
     QCOMPARE(library.RefreshRecordCount(), ReadResult::Ok);
   }
+  // Record `n` as stored; all zero when it cannot be read.
+  ItemRecord Read(int32_t n) {
+    ItemRecord r;
+    if (library.ReadRecord(n, r) != ReadResult::Ok) r = ItemRecord::Zero();
+    return r;
+  }
 
   TempDir dir;
   Library library;
