@@ -38,7 +38,6 @@ class FileCommandsTest : public QObject, MainWindowRig {
     if (!l.OpenLibraryFile(path) || l.ReadRecord(1, r) != ReadResult::Ok) qFatal("cannot read %s", path.c_str());
     return r;
   }
-  void trigger(const char* name) { window->action(name)->trigger(); }
   QString caption(const std::string& path) { return QString::fromStdString("ZOR 5.2    " + path); }
 
  private slots:

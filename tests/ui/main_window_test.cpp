@@ -1,6 +1,7 @@
-// The main window on the offscreen platform: its states in both modes,
-// navigation, the index bar, Go To, editing, the criteria panel and the checks
-// of the toolbar buttons. Dialogs are answered through the scripted prompts.
+// The main window on the offscreen platform: its states in Edit and View mode,
+// the menus and toolbar each mode leaves, the switch between them, the names and
+// pictures of its controls and the checks of the toolbar buttons. Dialogs are
+// answered through the scripted prompts.
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -8,7 +9,6 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,94 +17,30 @@
 #include <QTimer>
 #include <QToolButton>
 #include <unistd.h>
-#include <memory>
 
 #include "app/startup.h"
-#include "lists/list_window.h"
-#include "mainwin/index_bar.h"
-#include "mainwin/main_window.h"
 #include "platform/busy_window.h"
-#include "platform/tooltip_switch.h"
 #include "storage/master_password.h"
-#include "storage/pick_lists.h"
-#include "support/temp_dir.h"
-#include "ui/ui_support.h"
+#include "ui/window_rig.h"
 
 using namespace vantrel;
 using namespace vantrel::testing;
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public QObject, MainWindowRig {
   Q_OBJECT
 
-  std::unique_ptr<TempDir> dir;
-  std::unique_ptr<Library> library;
-  std::unique_ptr<Settings> settings;
-  std::unique_ptr<ScriptedPrompts> prompts;
-  std::unique_ptr<BusyProgress> progress;
-  FixedDrives drives;
-  FixedClock clock{{1995, 10, 25}};
-  PickLists pick_lists;
-  RecordList record_list;
-  std::unique_ptr<TooltipSwitch> tooltips;
-  std::unique_ptr<Services> services;
-  std::unique_ptr<MainWindow> window;
-  std::unique_ptr<ListWindow> list;
-
-  void open(int records, bool view_only = false,
-            const std::vector<std::string>& media = {"Book", "Audio CD", "audio tape"},
-            const std::vector<std::string>& categories = {"MUSIC - Jazz", "BOOK - Fiction"}) {
-    std::vector<std::string> titles;
-    for (int i = 1; i <= records; ++i) titles.push_back("Item " + std::to_string(i));
-    WriteLibrary(dir->file("lib.ZOR"), titles);
-    QVERIFY(library->OpenLibraryFile(dir->file("lib.ZOR")));
-    pick_lists = MakePickLists(media, categories);
-    record_list = RecordList();
-    tooltips = std::make_unique<TooltipSwitch>();
-    services = std::make_unique<Services>(Services{*library, *settings, pick_lists, record_list, *prompts, *progress,
-                                                   drives, clock, *tooltips, dir->path()});
-    window = std::make_unique<MainWindow>(*services);
-    list = std::make_unique<ListWindow>(*services);
-    window->setListWindow(list.get());
-    if (view_only) settings->NetworkMode = settings->PasswordForEdit = true;
-    window->InitMainWindow();
-    window->commands().ChooseStartMode();
-    window->commands().ShowCurrentRecord();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+  // As a station set up for View mode: network mode, a password for Edit mode.
+  void openViewOnly(int records) {
+    rig->settings.NetworkMode = rig->settings.PasswordForEdit = true;
+    Open(Items(records));
   }
-
-  template <typename T>
-  T* find(const char* name) {
-    T* w = window->findChild<T*>(name);
-    if (!w) qFatal("no control %s", name);
-    return w;
-  }
-  QString counter() { return find<QLabel>("RNlabel")->text(); }
-  QString title(int n) {
-    ItemRecord r;
-    if (library->ReadRecord(n, r) != ReadResult::Ok) return QString("(record %1 unreadable)").arg(n);
-    return QString::fromStdString(std::string(r.Title.trimmed()));
-  }
-  void trigger(const char* name) { window->action(name)->trigger(); }
 
  private slots:
-  void init() {
-    dir = std::make_unique<TempDir>();
-    library = std::make_unique<Library>();
-    settings = std::make_unique<Settings>();
-    prompts = std::make_unique<ScriptedPrompts>(QtFail);
-    progress = std::make_unique<BusyProgress>();
-    drives = FixedDrives();
-  }
-  void cleanup() {
-    if (window) window->hide();
-    list.reset();
-    window.reset();
-    prompts->verify();
-  }
+  void init() { Reset(); }
+  void cleanup() { Close(); }
 
   void editModeShowsEveryCommand() {
-    open(3);
+    Open(Items(3));
     QCOMPARE(window->windowTitle(), QString("Vantrel"));
     QCOMPARE(counter(), QString("Record  1 of  3"));
     QVERIFY(!find<QLabel>("TopPanel")->isVisible());
@@ -129,7 +65,7 @@ class MainWindowTest : public QObject {
   }
 
   void viewModeCoversTheToolbar() {
-    open(2, /*view_only=*/true);
+    openViewOnly(2);
     auto* banner = find<QLabel>("TopPanel");
     QVERIFY(banner->isVisible());
     QCOMPARE(banner->text(), QString("VIEW    MODE"));
@@ -147,18 +83,17 @@ class MainWindowTest : public QObject {
     // Typing in view mode is never stored.
     find<QLineEdit>("TitleBox")->setText("typed");
     find<QPushButton>("NextRecordButton")->click();
-    QCOMPARE(title(1), QString("Item 1"));
+    QCOMPARE(storedTitle(1), QString("Item 1"));
   }
 
   // View mode's menu states hold through whatever disables the window meanwhile (a
   // list build, a busy command), whether the station started in View mode or chose it.
   void viewModeMenusStayDisabled() {
     for (bool chosen : {false, true}) {
-      settings = std::make_unique<Settings>();
-      settings->NetworkMode = true;
-      open(2, /*view_only=*/!chosen);
+      rig->settings.NetworkMode = true;
+      if (chosen) Open(Items(2)); else openViewOnly(2);
       if (chosen) trigger("nvbar");
-      QVERIFY(!library->EditMode);
+      QVERIFY(!rig->library.EditMode);
       auto check = [&](const char* when) {
         for (const char* name : {"tbar", "ewbar", "fibar", "febar", "ewmbar", "ewcbar", "ewlbar"}) {
           const QString what = QString("%1 %2 (%3)").arg(name, when, chosen ? "chosen" : "at start");
@@ -174,27 +109,27 @@ class MainWindowTest : public QObject {
       check("after a list build");
       {
         BusyScope busy(window.get());
-        progress->begin("Working...");
-        progress->end();
+        rig->progress.begin("Working...");
+        rig->progress.end();
       }
       check("after a busy command");
 
       // The speed options cannot be switched from View mode, even by their items.
-      const Settings before = *settings;
+      const Settings before = rig->settings;
       for (const char* name : {"ewmbar", "ewcbar", "ewlbar"}) window->action(name)->trigger();
-      QVERIFY(*settings == before);
+      QVERIFY(rig->settings == before);
       QCOMPARE(window->action("ewmbar")->isChecked(), before.ReuseMediaType);
 
       // Edit mode gives them back.
-      if (!chosen) prompts->expect_input(kPasswordPrompt, "");  // no master password yet
+      if (!chosen) rig->prompts.expect_input(kPasswordPrompt, "");  // no master password yet
       trigger("nebar");
-      QVERIFY(library->EditMode);
+      QVERIFY(rig->library.EditMode);
       for (const char* name : {"tbar", "ewbar", "fibar", "febar", "ewmbar"}) {
         QVERIFY2(window->action(name)->isEnabled(), name);
         if (QMenu* m = window->menu(name)) QVERIFY2(m->isEnabled(), name);
       }
       window->action("ewmbar")->trigger();
-      QCOMPARE(settings->ReuseMediaType, !before.ReuseMediaType);
+      QCOMPARE(rig->settings.ReuseMediaType, !before.ReuseMediaType);
       cleanup();
       init();
     }
@@ -203,8 +138,8 @@ class MainWindowTest : public QObject {
   // View mode takes no typing (it would be dropped without a word); the text stays
   // selectable. Edit mode makes the boxes editable again.
   void viewModeFieldsAreReadOnly() {
-    settings->NetworkMode = true;
-    open(2);
+    rig->settings.NetworkMode = true;
+    Open(Items(2));
     const char* boxes[] = {"MTCombo",  "CatalogNumberBox", "CategoryBox", "TitleBox",    "ArtistBox", "RatedBox",
                            "RatingBox", "QuantityInSetBox", "ValueBox",   "DatedBox", "LocationBox", "NotesBox"};
     auto read_only = [&](const char* name) {
@@ -242,12 +177,12 @@ class MainWindowTest : public QObject {
   // Buttons never move under the mouse: the rows hidden for a record in stock or in
   // View mode keep their space.
   void panelsKeepTheirPlace() {
-    settings->NetworkMode = true;
-    open(2);
+    rig->settings.NetworkMode = true;
+    Open(Items(2));
     ItemRecord second;
-    QCOMPARE(library->ReadRecord(2, second), ReadResult::Ok);
+    QCOMPARE(rig->library.ReadRecord(2, second), ReadResult::Ok);
     second.On_Loan_To.set("Ann");
-    QVERIFY(library->WriteRecord(2, second));
+    QVERIFY(rig->library.WriteRecord(2, second));
     auto place = [&](const char* name) {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
       QWidget* w = find<QWidget>(name);
@@ -267,7 +202,8 @@ class MainWindowTest : public QObject {
   // A garbled pick-list line (one of thousands of characters) does not make the
   // window wider than the screen.
   void longPickListEntryStaysWithinTheScreen() {
-    open(1, false, {"Book", std::string(3000, 'M')}, {std::string(3000, 'C')});
+    rig->pick_lists = MakePickLists({"Book", std::string(3000, 'M')}, {std::string(3000, 'C')});
+    Open(Items(1));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QRect screen = window->screen()->availableGeometry();
     QVERIFY2(window->frameGeometry().width() <= screen.width(), qPrintable(QString::number(window->width())));
@@ -275,317 +211,42 @@ class MainWindowTest : public QObject {
   }
 
   void viewModeMayLendKeepsLoanCommands() {
-    settings->ViewModeMayLend = true;
-    open(1, true);
+    rig->settings.ViewModeMayLend = true;
+    openViewOnly(1);
     QVERIFY(find<QToolButton>("LoanOutButton")->isVisible());
     QVERIFY(window->action("eobar")->isEnabled());
     QVERIFY(window->action("erbar")->isEnabled());
   }
 
-  void navigationAndIndexBar() {
-    open(10);
-    find<QPushButton>("PreviousRecordButton")->click();
-    QCOMPARE(counter(), QString("Record  10 of  10"));
-    find<QPushButton>("NextRecordButton")->click();
-    QCOMPARE(counter(), QString("Record  1 of  10"));
-    auto* bar = find<IndexBar>("RecordNumberBox");
-    QLabel* label = bar->label();
-    struct {
-      double fraction;
-      const char* text;
-    } cases[] = {{0.0, "Record  1 of  10"}, {0.10, "Record  1 of  10"}, {0.20, "Record  2 of  10"},
-                 {0.25, "Record  3 of  10"}, {0.999, "Record  10 of  10"}};
-    for (auto& c : cases) {
-      QPoint at(label->x() + int(c.fraction * label->width()), label->y() + label->height() / 2);
-      QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, at);
-      QCOMPARE(counter(), QString(c.text));
-    }
-    QCOMPARE(bar->percent(), 100);
-    find<QPushButton>("BeginningOfRecordsButton")->click();
-    QCOMPARE(bar->percent(), 10);
-  }
-
-  void goToAnswers() {
-    open(12);
-    struct {
-      const char* answer;
-      const char* shown;
-    } cases[] = {{"12abc", "Record  12 of  12"}, {"2.6", "Record  3 of  12"}, {"", "Record  3 of  12"},
-                 {"99", "Record  3 of  12"}};
-    for (auto& c : cases) {
-      prompts->expect_input(kGoToPrompt, c.answer);
-      find<QToolButton>("GotoButton")->click();
-      QCOMPARE(counter(), QString(c.shown));
-    }
-  }
-
-  void editsAreStoredOrDropped() {
-    open(3);
-    auto* titleBox = find<QLineEdit>("TitleBox");
-    titleBox->setText("Changed");
-    find<QToolButton>("UndoButton")->click();
-    QCOMPARE(titleBox->text(), QString("Item 1"));
-    titleBox->setText("Changed");
-    find<QPushButton>("NextRecordButton")->click();
-    QCOMPARE(title(1), QString("Changed"));
-    titleBox->setText("Lost");
-    find<QPushButton>("EndOfRecordsButton")->click();
-    QCOMPARE(title(2), QString("Item 2"));
-  }
-
-  void enterMovesFocusInFieldOrder() {
-    open(1);
-    const char* order[] = {"MTCombo",          "CatalogNumberBox", "CategoryBox", "TitleBox",
-                           "ArtistBox",        "RatedBox",         "RatingBox",   "QuantityInSetBox",
-                           "ValueBox",         "DatedBox",         "LocationBox", "NotesBox"};
-    for (int i = 0; i + 1 < 12; ++i) {
-      QWidget* w = find<QWidget>(order[i]);
-      QTest::keyClick(w, Qt::Key_Return);
-      QCOMPARE(window->focusWidget() ? window->focusWidget()->objectName() : QString(), QString(order[i + 1]));
-    }
-    auto* notes = find<QPlainTextEdit>("NotesBox");
-    QTest::keyClicks(notes, "a");
-    QTest::keyClick(notes, Qt::Key_Return);
-    QTest::keyClicks(notes, "b");
-    QCOMPARE(notes->toPlainText(), QString("a\nb"));
-  }
-
-  void menuShortcutWinsInTextField() {
-    open(1);
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    auto* titleBox = find<QLineEdit>("TitleBox");
-    titleBox->setFocus();
-    titleBox->setText("first");
-    QTest::keyClick(titleBox, Qt::Key_A, Qt::ControlModifier);
-    QCOMPARE(library->record_count(), 2);
-    QCOMPARE(title(1), QString("first"));
-    QCOMPARE(counter(), QString("Record  2 of  2"));
-  }
-
-  void addWithSpeedOptions() {
-    open(1);
-    find<QComboBox>("MTCombo")->setEditText("Book");
-    find<QLineEdit>("LocationBox")->setText("Shelf");
-    window->action("ewlbar")->trigger();  // location on
-    QVERIFY(window->action("ewlbar")->isChecked());
-    QVERIFY(settings->ReuseLocation);
-    find<QToolButton>("AddRecordButton")->click();
-    QCOMPARE(find<QComboBox>("MTCombo")->currentText(), QString("Book"));
-    QCOMPARE(find<QLineEdit>("LocationBox")->text(), QString("Shelf"));
-    QCOMPARE(window->focusWidget()->objectName(), QString("MTCombo"));
-  }
-
-  void deleteAndPaste() {
-    open(3);
-    prompts->expect_message(kDeleteQuestion, Answer::Yes);
-    find<QToolButton>("KillRecordButton")->click();
-    QCOMPARE(counter(), QString("Record  1 of  2"));
-    QCOMPARE(find<QLineEdit>("TitleBox")->text(), QString("Item 2"));
-    QVERIFY(window->isEnabled());
-    trigger("ecopybar");
-    QVERIFY(window->action("epastebar")->isEnabled());
-    QVERIFY(window->action("epasteoverbar")->isEnabled());
-    trigger("epastebar");
-    QCOMPARE(counter(), QString("Record  3 of  3"));
-    QCOMPARE(title(3), QString("Item 2"));
-    trigger("nvbar");
-    trigger("nebar");
-    QVERIFY(!window->action("epastebar")->isEnabled());
-  }
-
   void modesAndPassword() {
-    settings->NetworkMode = true;
-    settings->PasswordForEdit = true;
-    QVERIFY(SetMasterPassword(*settings, "Open Sesame"));
-    open(1);
-    QVERIFY(!library->EditMode);
+    rig->settings.NetworkMode = true;
+    rig->settings.PasswordForEdit = true;
+    QVERIFY(SetMasterPassword(rig->settings, "Open Sesame"));
+    Open(Items(1));
+    QVERIFY(!rig->library.EditMode);
     emit window->menu("nbar")->aboutToShow();
     QVERIFY(window->action("nebar")->isEnabled());
-    prompts->expect_input(kPasswordPrompt, "nope").expect_message(kWrongEditPassword);
+    rig->prompts.expect_input(kPasswordPrompt, "nope").expect_message(kWrongEditPassword);
     trigger("nebar");
-    QVERIFY(!library->EditMode);
-    prompts->expect_input(kPasswordPrompt, "open sesame");
+    QVERIFY(!rig->library.EditMode);
+    rig->prompts.expect_input(kPasswordPrompt, "open sesame");
     trigger("nebar");
-    QVERIFY(library->EditMode);
+    QVERIFY(rig->library.EditMode);
     QVERIFY(!find<QLabel>("TopPanel")->isVisible());
     emit window->menu("nbar")->aboutToShow();
     QVERIFY(!window->action("nebar")->isEnabled());
     find<QLineEdit>("TitleBox")->setText("stored by view mode");
     trigger("nvbar");
-    QCOMPARE(title(1), QString("stored by view mode"));
+    QCOMPARE(storedTitle(1), QString("stored by view mode"));
     ItemRecord first;
-    QCOMPARE(library->ReadRecord(1, first), ReadResult::Ok);
+    QCOMPARE(rig->library.ReadRecord(1, first), ReadResult::Ok);
     QCOMPARE(first.EditLock, kFalse);
-  }
-
-  void criteriaPanel() {
-    open(2);
-    auto* search = find<QComboBox>("SearchBox");
-    auto* frame = find<QFrame>("LockFrame");
-    QVERIFY(!frame->isVisible());
-    QCOMPARE(find<QPushButton>("SearchButton")->text(), QString("LIST ALL RECORDS"));
-    window->SetSearchBy(13);
-    QVERIFY(frame->isVisible());
-    QCOMPARE(find<QComboBox>("LockOnBox")->currentText(), QString("10"));
-    QCOMPARE(find<QComboBox>("LockTypeBox")->currentIndex(), 0);
-    QCOMPARE(find<QPushButton>("NextRecordButton")->text(), QString("NEXT LOCK"));
-    QCOMPARE(find<QPushButton>("PreviousRecordButton")->text(), QString("PREV LOCK"));
-    QCOMPARE(find<QPushButton>("SearchButton")->text(), QString("LIST RECORDS THAT MATCH CRITERIA"));
-    window->SetSearchBy(7);
-    QCOMPARE(find<QComboBox>("LockOnBox")->currentText(), QString("ANYONE"));
-    window->SetSearchBy(4);
-    QCOMPARE(find<QComboBox>("LockOnBox")->count(), 51);
-    QCOMPARE(find<QComboBox>("LockOnBox")->itemText(0), QString("1995"));
-    find<QPushButton>("ResetButton")->click();
-    QCOMPARE(search->currentIndex(), 0);
-    QVERIFY(!frame->isVisible());
-    QCOMPARE(find<QPushButton>("NextRecordButton")->text(), QString("NEXT"));
-  }
-
-  // A preset Lock On text is selected when Search By hands the focus over, so
-  // typing replaces it.
-  void typingReplacesThePresetLockOn() {
-    open(2);
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    auto* search = find<QComboBox>("SearchBox");
-    auto* lock_on = find<QComboBox>("LockOnBox");
-    struct {
-      SearchBy search_by;
-      const char* typed;
-    } cases[] = {{SearchBy::PersonalRating, "1"}, {SearchBy::ItemsOnLoan, "Ann"}};
-    for (auto& c : cases) {
-      search->setCurrentIndex(EntryIndex(c.search_by));
-      emit search->activated(EntryIndex(c.search_by));
-      QTest::keyClicks(lock_on, c.typed);
-      QCOMPARE(lock_on->currentText(), QString(c.typed));
-    }
-  }
-
-  void hiddenRatingIsNotAValidChoice() {
-    settings->HidePersonalRatingField = true;
-    open(1);
-    QCOMPARE(find<QComboBox>("SearchBox")->itemText(13), QString("-- N/A --"));
-    QVERIFY(!window->action("rqpbar")->isVisible());
-    QVERIFY(!find<QComboBox>("RatingBox")->isVisible());
-    prompts->expect_message("Not A Valid Choice");
-    window->SetSearchBy(13);
-    QCOMPARE(find<QComboBox>("SearchBox")->currentIndex(), 0);
-  }
-
-  void criterionNextStopsWithMessage() {
-    open(3);
-    window->SetSearchBy(2);
-    find<QComboBox>("LockOnBox")->setEditText("item 2");
-    find<QPushButton>("NextRecordButton")->click();
-    QCOMPARE(counter(), QString("Record  2 of  3"));
-    prompts->expect_message("NO records meet the search criteria in that direction...  Try the PREVIOUS button...");
-    find<QPushButton>("NextRecordButton")->click();
-    QCOMPARE(counter(), QString("Record  2 of  3"));
-    QCOMPARE(prompts->messages().back().icon, Icon::Stop);
-  }
-
-  void listHandOver() {
-    open(4);
-    for (int n : {2, 4}) {
-      ItemRecord r;
-      QCOMPARE(library->ReadRecord(n, r), ReadResult::Ok);
-      r.On_Loan_To.set("Ann");
-      QVERIFY(library->WriteRecord(n, r));
-    }
-    auto* search = find<QComboBox>("SearchBox");
-    auto* lock_on = find<QComboBox>("LockOnBox");
-    auto* entries = list->findChild<QListView*>("ListBox");
-
-    // Items ON LOAN: the criteria are set, the list window takes the main window's place.
-    trigger("rqlbar");
-    QVERIFY(list->isVisible());
-    QVERIFY(!window->isVisible());
-    QCOMPARE(list->windowTitle(), QString(" 2  of  4  Records Listed"));
-    QCOMPARE(search->currentIndex(), 7);
-    QCOMPARE(lock_on->currentText(), QString("ANYONE"));
-
-    // Double-click views the entry; the criteria stay, so PREV LOCK finds the other loan.
-    const QPoint second = entries->visualRect(entries->model()->index(1, 0)).center();
-    QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, second);
-    QTest::mouseDClick(entries->viewport(), Qt::LeftButton, {}, second);
-    QVERIFY(window->isVisible());
-    QVERIFY(!list->isVisible());
-    QCOMPARE(counter(), QString("Record  4 of  4"));
-    QVERIFY(find<QPushButton>("RTLButton")->isVisible());
-    QCOMPARE(search->currentIndex(), 7);
-    find<QPushButton>("PreviousRecordButton")->click();
-    QCOMPARE(counter(), QString("Record  2 of  4"));
-
-    // RETURN TO EXISTING LIST shows the list as it was left (what was typed is stored
-    // first); with ResetOnListReturn EXIT comes back without criteria.
-    find<QLineEdit>("TitleBox")->setText("typed before the list");
-    find<QPushButton>("RTLButton")->click();
-    QCOMPARE(title(2), QString("typed before the list"));
-    QVERIFY(list->isVisible());
-    QCOMPARE(entries->model()->rowCount(), 2);
-    settings->ResetOnListReturn = true;
-    QTest::mouseClick(list->findChild<QToolButton*>("QuitButton"), Qt::LeftButton);
-    QVERIFY(window->isVisible());
-    QCOMPARE(counter(), QString("Record  2 of  4"));
-    QCOMPARE(search->currentIndex(), 0);
-    QCOMPARE(find<QPushButton>("SearchButton")->text(), QString("LIST ALL RECORDS"));
-
-    // Enter in the Lock On box is the list button (keys reach the combo box itself).
-    window->SetSearchBy(2);
-    QTest::keyClicks(lock_on, "item 3");
-    QTest::keyClick(lock_on, Qt::Key_Return);
-    QVERIFY(list->isVisible());
-    QCOMPARE(list->windowTitle(), QString(" 1  of  4  Records Listed"));
-    QTest::mouseClick(list->findChild<QToolButton*>("QuitButton"), Qt::LeftButton);
-  }
-
-  // With the shipped pick lists, no entry completes what is typed: "CD" stays "CD",
-  // "1" stays 1, in the record fields and in Lock On.
-  void typedTextIsWhatIsStored() {
-    open(2, false, DefaultMediaTypes(), DefaultCategories());
-    // A line edit completes only while it has the focus, as it has when typed in.
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    struct {
-      const char* box;
-      const char* typed;
-    } fields[] = {{"MTCombo", "CD"}, {"CategoryBox", "BOOK"}, {"RatedBox", "N"}, {"RatingBox", "1"}};
-    for (auto& f : fields) {
-      auto* box = find<QComboBox>(f.box);
-      box->setFocus();
-      box->lineEdit()->clear();
-      QTest::keyClicks(box, f.typed);
-      QTest::keyClick(box, Qt::Key_Return);
-      QCOMPARE(box->currentText(), QString(f.typed));
-    }
-    find<QPushButton>("NextRecordButton")->click();
-    ItemRecord r;
-    QCOMPARE(library->ReadRecord(1, r), ReadResult::Ok);
-    QCOMPARE(QString::fromStdString(std::string(r.Media_Type.trimmed())), QString("CD"));
-    QCOMPARE(QString::fromStdString(std::string(r.Category.trimmed())), QString("BOOK"));
-    QCOMPARE(QString::fromStdString(std::string(r.Rated.trimmed())), QString("N"));
-    QCOMPARE(r.Personal_Rating, int16_t(1));
-
-    struct {
-      SearchBy search_by;
-      const char* typed;
-    } locks[] = {{SearchBy::PersonalRating, "1"}, {SearchBy::Dated, "199"}, {SearchBy::MediaType, "video"}};
-    auto* lock_on = find<QComboBox>("LockOnBox");
-    for (auto& l : locks) {
-      window->SetSearchBy(EntryIndex(l.search_by));
-      lock_on->setFocus();
-      lock_on->lineEdit()->clear();
-      QTest::keyClicks(lock_on, l.typed);
-      QCOMPARE(QString::fromStdString(window->criteria().lock_on), QString(l.typed));
-    }
   }
 
   // Every picture button of the main and list windows shows its own picture from
   // the icon theme (the style's stand-ins repeat and look disabled).
   void pictureButtonsHaveTheirOwnThemeIcons() {
-    open(1);
+    Open(Items(1));
     QStringList seen;
     auto check = [&](QWidget* owner, std::initializer_list<const char*> names) {
       for (const char* name : names) {
@@ -606,7 +267,7 @@ class MainWindowTest : public QObject {
   // Every control has a name a screen reader can announce; the two loan buttons
   // are told apart.
   void everyControlHasAnAccessibleName() {
-    open(1);
+    Open(Items(1));
     QCOMPARE(UnnamedControls(window.get()), QStringList());
     QCOMPARE(UnnamedControls(list.get()), QStringList());
     auto name = [&](const char* control) {
@@ -618,9 +279,9 @@ class MainWindowTest : public QObject {
   }
 
   void toolbarChecks() {
-    open(1);
-    drives.floppies = 0;
-    prompts->expect_message("NO Floppy Drive detected");
+    Open(Items(1));
+    rig->drives.floppies = 0;
+    rig->prompts.expect_message("NO Floppy Drive detected");
     // The backup window opens all the same; close it as QUIT would.
     bool backup_window = false;
     QTimer::singleShot(0, this, [&] {
@@ -632,70 +293,31 @@ class MainWindowTest : public QObject {
     });
     find<QToolButton>("BackupButton")->click();
     QVERIFY(backup_window);
-    QCOMPARE(prompts->messages().front().icon, Icon::Stop);
-    drives.free = 10;
-    prompts->expect_message("Not enough FREE drive space for sorting...");
+    QCOMPARE(rig->prompts.messages().front().icon, Icon::Stop);
+    rig->drives.free = 10;
+    rig->prompts.expect_message("Not enough FREE drive space for sorting...");
     find<QToolButton>("SortRecordsButton")->click();
     ItemRecord first;
-    QCOMPARE(library->ReadRecord(1, first), ReadResult::Ok);
+    QCOMPARE(rig->library.ReadRecord(1, first), ReadResult::Ok);
     first.RecordCount = 32001;
-    QVERIFY(library->WriteHeaderRecord(first));
+    QVERIFY(rig->library.WriteHeaderRecord(first));
     // The count is believed only as far as the file holds slots.
-    QCOMPARE(::truncate(library->LibraryPath().c_str(), int64_t(32000) * 1500 + 1), 0);
-    drives.free = int64_t(1) << 40;
-    prompts->expect_message("Sort limited to 32,000 records...");
+    QCOMPARE(::truncate(rig->library.LibraryPath().c_str(), int64_t(32000) * 1500 + 1), 0);
+    rig->drives.free = int64_t(1) << 40;
+    rig->prompts.expect_message("Sort limited to 32,000 records...");
     find<QToolButton>("SortRecordsButton")->click();
   }
 
   void popupHelpSwitch() {
-    open(1);
+    Open(Items(1));
     QVERIFY(window->action("hpbar")->isChecked());
-    prompts->expect_message("Pop-Up Help is now OFF");
+    rig->prompts.expect_message("Pop-Up Help is now OFF");
     trigger("hpbar");
-    QVERIFY(!settings->PopupHelp);
-    prompts->expect_message("Pop-Up Help is now ON");
+    QVERIFY(!rig->settings.PopupHelp);
+    rig->prompts.expect_message("Pop-Up Help is now ON");
     trigger("hpbar");
-    QVERIFY(settings->PopupHelp);
-    QCOMPARE(prompts->messages().back().icon, Icon::Information);
-  }
-
-  void loanPanelShowsBorrower() {
-    open(1);
-    auto* panel = find<QLabel>("OnLoanToBox");
-    QVERIFY(!panel->isVisible());
-    QCOMPARE(find<QLabel>("Panel3D2")->text(), QString("NO ONE"));
-    prompts->expect_any_input("Smith");
-    find<QToolButton>("LoanOutButton")->click();
-    QVERIFY(panel->isVisible());
-    QCOMPARE(panel->text(), QString("Smith"));
-    QCOMPARE(find<QLabel>("LoanedOnBox")->text(), QString("10-25-1995"));
-    QCOMPARE(find<QLabel>("TimesBorrowedBox")->text(), QString(" 1"));
-    find<QToolButton>("ReceiveBackButton")->click();
-    QVERIFY(!panel->isVisible());
-    QCOMPARE(find<QLabel>("LastLoanedToBox")->text(), QString("Smith"));
-    QCOMPARE(find<QLabel>("DateLastBorrowedBox")->text(), QString("10-25-1995"));
-    prompts->expect_message("This item is NOT marked as ON LOAN and should be IN STOCK.");
-    find<QToolButton>("ReceiveBackButton")->click();
-
-    // Typing that cannot be stored stays on screen when Receive Back stops for it.
-    prompts->expect_any_input("Jones");
-    find<QToolButton>("LoanOutButton")->click();
-    find<QLineEdit>("TitleBox")->setText(QString::fromUtf8("\xC5\x81\xC3\xB3" "d\xC5\xBA"));  // Łódź
-    prompts->expect_message_starting("The TITLE field holds a character that cannot be stored");
-    find<QToolButton>("ReceiveBackButton")->click();
-    QCOMPARE(find<QLineEdit>("TitleBox")->text(), QString::fromUtf8("\xC5\x81\xC3\xB3" "d\xC5\xBA"));
-    QVERIFY(panel->isVisible());
-  }
-
-  void closingSavesAndReleasesLock() {
-    open(1);
-    find<QLineEdit>("TitleBox")->setText("saved at close");
-    QVERIFY(window->close());
-    QCOMPARE(title(1), QString("saved at close"));
-    ItemRecord first;
-    QCOMPARE(library->ReadRecord(1, first), ReadResult::Ok);
-    QCOMPARE(first.EditLock, kFalse);
-    QVERIFY(QFile::exists(QString::fromStdString(dir->file("ZOR.CFG"))));
+    QVERIFY(rig->settings.PopupHelp);
+    QCOMPARE(rig->prompts.messages().back().icon, Icon::Information);
   }
 };
 

@@ -83,7 +83,8 @@ struct MainWindowRig {
 
   void Reset() {
     rig = std::make_unique<BasicWindowRig<BusyProgress>>();
-    rig->pick_lists = MakePickLists({"Book"}, {"BOOK - Fiction"});
+    // Media types out of case order, so their sorting shows.
+    rig->pick_lists = MakePickLists({"Book", "Audio CD", "audio tape"}, {"MUSIC - Jazz", "BOOK - Fiction"});
   }
 
   // lib.ZOR with `titles`, opened and shown; `configure` runs once the start
@@ -131,6 +132,19 @@ struct MainWindowRig {
   }
   QString counter() { return find<QLabel>("RNlabel")->text(); }
   QString shownTitle() { return find<QLineEdit>("TitleBox")->text(); }
+  void trigger(const char* name) { window->action(name)->trigger(); }
+  // Record `n`'s title as stored.
+  QString storedTitle(int32_t n) {
+    ItemRecord r;
+    if (rig->library.ReadRecord(n, r) != ReadResult::Ok) return QString("(record %1 unreadable)").arg(n);
+    return QString::fromStdString(std::string(r.Title.trimmed()));
+  }
+  // The titles "Item 1" ... "Item n".
+  static std::vector<std::string> Items(int n) {
+    std::vector<std::string> titles;
+    for (int i = 1; i <= n; ++i) titles.push_back("Item " + std::to_string(i));
+    return titles;
+  }
 };
 
 }  // namespace vantrel::testing

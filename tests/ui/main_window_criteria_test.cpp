@@ -1,0 +1,149 @@
+// The main window's search criteria on the offscreen platform: the criteria
+// panel, Lock On typed and preset, NEXT LOCK at the end, and the hand-over to
+// the record list and back. Dialogs are answered through the scripted prompts.
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/startup.h"
+#include "ui/window_rig.h"
+
+using namespace vantrel;
+using namespace vantrel::testing;
+
+class MainWindowCriteriaTest : public QObject, MainWindowRig {
+  Q_OBJECT
+
+ private slots:
+  void init() { Reset(); }
+  void cleanup() { Close(); }
+
+  void criteriaPanel() {
+    Open(Items(2));
+    auto* search = find<QComboBox>("SearchBox");
+    auto* frame = find<QFrame>("LockFrame");
+    QVERIFY(!frame->isVisible());
+    QCOMPARE(find<QPushButton>("SearchButton")->text(), QString("LIST ALL RECORDS"));
+    window->SetSearchBy(13);
+    QVERIFY(frame->isVisible());
+    QCOMPARE(find<QComboBox>("LockOnBox")->currentText(), QString("10"));
+    QCOMPARE(find<QComboBox>("LockTypeBox")->currentIndex(), 0);
+    QCOMPARE(find<QPushButton>("NextRecordButton")->text(), QString("NEXT LOCK"));
+    QCOMPARE(find<QPushButton>("PreviousRecordButton")->text(), QString("PREV LOCK"));
+    QCOMPARE(find<QPushButton>("SearchButton")->text(), QString("LIST RECORDS THAT MATCH CRITERIA"));
+    window->SetSearchBy(7);
+    QCOMPARE(find<QComboBox>("LockOnBox")->currentText(), QString("ANYONE"));
+    window->SetSearchBy(4);
+    QCOMPARE(find<QComboBox>("LockOnBox")->count(), 51);
+    QCOMPARE(find<QComboBox>("LockOnBox")->itemText(0), QString("1995"));
+    find<QPushButton>("ResetButton")->click();
+    QCOMPARE(search->currentIndex(), 0);
+    QVERIFY(!frame->isVisible());
+    QCOMPARE(find<QPushButton>("NextRecordButton")->text(), QString("NEXT"));
+  }
+
+  // A preset Lock On text is selected when Search By hands the focus over, so
+  // typing replaces it.
+  void typingReplacesThePresetLockOn() {
+    Open(Items(2));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    auto* search = find<QComboBox>("SearchBox");
+    auto* lock_on = find<QComboBox>("LockOnBox");
+    struct {
+      SearchBy search_by;
+      const char* typed;
+    } cases[] = {{SearchBy::PersonalRating, "1"}, {SearchBy::ItemsOnLoan, "Ann"}};
+    for (auto& c : cases) {
+      search->setCurrentIndex(EntryIndex(c.search_by));
+      emit search->activated(EntryIndex(c.search_by));
+      QTest::keyClicks(lock_on, c.typed);
+      QCOMPARE(lock_on->currentText(), QString(c.typed));
+    }
+  }
+
+  void hiddenRatingIsNotAValidChoice() {
+    rig->settings.HidePersonalRatingField = true;
+    Open(Items(1));
+    QCOMPARE(find<QComboBox>("SearchBox")->itemText(13), QString("-- N/A --"));
+    QVERIFY(!window->action("rqpbar")->isVisible());
+    QVERIFY(!find<QComboBox>("RatingBox")->isVisible());
+    rig->prompts.expect_message("Not A Valid Choice");
+    window->SetSearchBy(13);
+    QCOMPARE(find<QComboBox>("SearchBox")->currentIndex(), 0);
+  }
+
+  void criterionNextStopsWithMessage() {
+    Open(Items(3));
+    window->SetSearchBy(2);
+    find<QComboBox>("LockOnBox")->setEditText("item 2");
+    find<QPushButton>("NextRecordButton")->click();
+    QCOMPARE(counter(), QString("Record  2 of  3"));
+    rig->prompts.expect_message("NO records meet the search criteria in that direction...  Try the PREVIOUS button...");
+    find<QPushButton>("NextRecordButton")->click();
+    QCOMPARE(counter(), QString("Record  2 of  3"));
+    QCOMPARE(rig->prompts.messages().back().icon, Icon::Stop);
+  }
+
+  void listHandOver() {
+    Open(Items(4));
+    for (int n : {2, 4}) {
+      ItemRecord r;
+      QCOMPARE(rig->library.ReadRecord(n, r), ReadResult::Ok);
+      r.On_Loan_To.set("Ann");
+      QVERIFY(rig->library.WriteRecord(n, r));
+    }
+    auto* search = find<QComboBox>("SearchBox");
+    auto* lock_on = find<QComboBox>("LockOnBox");
+    auto* entries = list->findChild<QListView*>("ListBox");
+
+    // Items ON LOAN: the criteria are set, the list window takes the main window's place.
+    trigger("rqlbar");
+    QVERIFY(list->isVisible());
+    QVERIFY(!window->isVisible());
+    QCOMPARE(list->windowTitle(), QString(" 2  of  4  Records Listed"));
+    QCOMPARE(search->currentIndex(), 7);
+    QCOMPARE(lock_on->currentText(), QString("ANYONE"));
+
+    // Double-click views the entry; the criteria stay, so PREV LOCK finds the other loan.
+    const QPoint second = entries->visualRect(entries->model()->index(1, 0)).center();
+    QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, second);
+    QTest::mouseDClick(entries->viewport(), Qt::LeftButton, {}, second);
+    QVERIFY(window->isVisible());
+    QVERIFY(!list->isVisible());
+    QCOMPARE(counter(), QString("Record  4 of  4"));
+    QVERIFY(find<QPushButton>("RTLButton")->isVisible());
+    QCOMPARE(search->currentIndex(), 7);
+    find<QPushButton>("PreviousRecordButton")->click();
+    QCOMPARE(counter(), QString("Record  2 of  4"));
+
+    // RETURN TO EXISTING LIST shows the list as it was left (what was typed is stored
+    // first); with ResetOnListReturn EXIT comes back without criteria.
+    find<QLineEdit>("TitleBox")->setText("typed before the list");
+    find<QPushButton>("RTLButton")->click();
+    QCOMPARE(storedTitle(2), QString("typed before the list"));
+    QVERIFY(list->isVisible());
+    QCOMPARE(entries->model()->rowCount(), 2);
+    rig->settings.ResetOnListReturn = true;
+    QTest::mouseClick(list->findChild<QToolButton*>("QuitButton"), Qt::LeftButton);
+    QVERIFY(window->isVisible());
+    QCOMPARE(counter(), QString("Record  2 of  4"));
+    QCOMPARE(search->currentIndex(), 0);
+    QCOMPARE(find<QPushButton>("SearchButton")->text(), QString("LIST ALL RECORDS"));
+
+    // Enter in the Lock On box is the list button (keys reach the combo box itself).
+    window->SetSearchBy(2);
+    QTest::keyClicks(lock_on, "item 3");
+    QTest::keyClick(lock_on, Qt::Key_Return);
+    QVERIFY(list->isVisible());
+    QCOMPARE(list->windowTitle(), QString(" 1  of  4  Records Listed"));
+    QTest::mouseClick(list->findChild<QToolButton*>("QuitButton"), Qt::LeftButton);
+  }
+};
+
+QTEST_MAIN(MainWindowCriteriaTest)
+#include "main_window_criteria_test.moc"
