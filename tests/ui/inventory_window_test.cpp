@@ -50,14 +50,13 @@ class InventoryWindowTest : public QObject {
   struct Fixture : testing::WindowRig {
     Fixture() {
       clock.set({2026, 12, 22});
-      QVERIFY(library.OpenLibraryFile(dir.file("TOTALS.ZOR")));
       struct Item {
         const char* media;
         const char* category;
         int qty;
         const char* loan;
       } items[] = {{"CD", "Jazz", 1, ""}, {"DVD", "Jazz", 3, "Ann"}, {"CD", "Rock", 2, ""}, {"LP", "Jazz", 1, ""}};
-      int n = 0;
+      std::vector<ItemRecord> records;
       for (const Item& it : items) {
         ItemRecord r = ItemRecord::Blank();
         r.Media_Type.set(it.media);
@@ -65,10 +64,9 @@ class InventoryWindowTest : public QObject {
         r.Qty_in_Set = static_cast<int16_t>(it.qty);
         r.On_Loan_To.set(it.loan);
         r.Value = 2.5;
-        if (n == 0) r.RecordCount = 4;
-        QVERIFY(library.WriteRecord(++n, r));
+        records.push_back(r);
       }
-      QCOMPARE(library.RefreshRecordCount(), ReadResult::Ok);
+      OpenRecords("TOTALS.ZOR", records);
       pick_lists.media_types = {"CD", "DVD", "LP"};
       pick_lists.categories = {"Classical", "Jazz", "Rock"};
     }

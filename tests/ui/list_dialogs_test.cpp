@@ -60,17 +60,15 @@ class ListDialogsTest : public QObject {
   // A library of three records in a temporary working directory, with its list built.
   struct Fixture : testing::WindowRig {
     Fixture() {
-      QVERIFY(library.OpenLibraryFile("LIST.ZOR"));
-      const char* titles[] = {"One", "Two", "Three"};
-      for (int i = 0; i < 3; ++i) {
+      std::vector<ItemRecord> records;
+      for (const char* title : {"One", "Two", "Three"}) {
         ItemRecord r = ItemRecord::Blank();
-        r.Title.set(titles[i]);
+        r.Title.set(title);
         r.Value = 12.5;
-        if (i == 0) r.RecordCount = 3;
-        if (i == 1) r.On_Loan_To.set("Ann");
-        QVERIFY(library.WriteRecord(i + 1, r));
+        records.push_back(r);
       }
-      QCOMPARE(library.RefreshRecordCount(), ReadResult::Ok);
+      records[1].On_Loan_To.set("Ann");
+      OpenRecords("LIST.ZOR", records);
       QVERIFY(record_list.BuildNew(library, settings, {}, progress, prompts));
       window.listReplaced();
       window.show();

@@ -52,13 +52,7 @@ class ListWindowTest : public QObject {
 
   struct Fixture : testing::WindowRig {
     explicit Fixture(const std::vector<ItemRecord>& records) {
-      QVERIFY(library.OpenLibraryFile(dir.file("LIST.ZOR")));
-      for (size_t i = 0; i < records.size(); ++i) {
-        ItemRecord r = records[i];
-        if (i == 0) r.RecordCount = static_cast<int32_t>(records.size());
-        QVERIFY(library.WriteRecord(static_cast<int32_t>(i + 1), r));
-      }
-      QCOMPARE(library.RefreshRecordCount(), ReadResult::Ok);
+      OpenRecords("LIST.ZOR", records);
       window.show();
       list = window.findChild<QListView*>("ListBox");
       header = window.findChild<QComboBox*>("HeaderBox");

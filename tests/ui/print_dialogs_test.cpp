@@ -53,19 +53,18 @@ class PrintDialogsTest : public QObject {
 
   struct Fixture : testing::WindowRig {
     Fixture() {
-      QVERIFY(library.OpenLibraryFile(dir.file("PRINT.ZOR")));
       const char* titles[] = {"One", "Two", "Three"};
+      std::vector<ItemRecord> records;
       for (int i = 0; i < 3; ++i) {
         ItemRecord r = ItemRecord::Blank();
         r.Title.set(titles[i]);
         r.Media_Type.set("CD");
         r.Qty_in_Set = static_cast<int16_t>(i == 1 ? 2 : 1);
         r.Value = i == 0 ? 10 : i == 1 ? 5.5 : 0;
-        if (i == 0) r.RecordCount = 3;
         if (i == 1) r.On_Loan_To.set("Ann");
-        QVERIFY(library.WriteRecord(i + 1, r));
+        records.push_back(r);
       }
-      QCOMPARE(library.RefreshRecordCount(), ReadResult::Ok);
+      OpenRecords("PRINT.ZOR", records);
       QVERIFY(record_list.BuildNew(library, settings, {}, progress, prompts));
       pick_lists.media_types = {"CD", "DVD"};
     }
