@@ -69,6 +69,8 @@ struct BasicWindowRig {
                     dir.path()};
 };
 
+// A class rather than an alias, so that a fixture can name it in its own
+// constructor.
 struct WindowRig : BasicWindowRig<RecordingProgress> {
   using BasicWindowRig::BasicWindowRig;
 };
@@ -100,7 +102,8 @@ struct MainWindowRig {
     WriteLibrary(rig->dir.file("lib.ZOR"), titles);
     QVERIFY(rig->library.OpenLibraryFile(rig->dir.file("lib.ZOR")));
   }
-  // Built anew over the same services, as a second run over the same folder.
+  // The main and list windows over the rig's services; called again, built
+  // anew as a second run over the same folder builds them.
   void BuildWindows() {
     if (window) window->hide();
     list.reset();
