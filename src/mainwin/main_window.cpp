@@ -121,9 +121,9 @@ MainWindow::MainWindow(Services& services, QWidget* parent)
     ResetCriteria();
     ListButton();
   });
-  for (const QuickListPreset& p : QuickListPresets()) {
-    if (QAction* a = action(QString::fromLatin1(p.menu_name)))
-      connect(a, &QAction::triggered, this, [this, p] { RunQuickList(p.s, p.t, p.lock_on); });
+  for (const QuickListItem& q : items_.quick_lists) {
+    connect(q.action, &QAction::triggered, this,
+            [this, p = q.preset] { RunQuickList(p.s, p.t, p.lock_on); });
   }
   connect(items_.sort, &QAction::triggered, this, press(SortRecordsButton));
   connect(items_.bulk_loan, &QAction::triggered, this, press(BulkLoanButton));

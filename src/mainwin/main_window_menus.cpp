@@ -109,31 +109,37 @@ void MainWindow::buildMenus() {
 }
 
 void MainWindow::buildQuickLists(QMenu* reports) {
+  using namespace quick_lists;
+  // Each item takes its name from its preset and is held with it, so none can be
+  // left without the criteria it lists by.
+  auto add = [this](QMenu* menu, const QuickListPreset& preset, const QString& caption) {
+    items_.quick_lists.push_back({addItem(menu, QString::fromLatin1(preset.menu_name), caption), preset});
+  };
   QMenu* q = addMenu(reports, "rqbar", "&QUICK LISTS");
-  addItem(q, "rqlbar", "Items ON &LOAN");
+  add(q, kOnLoan, "Items ON &LOAN");
   QMenu* p = addMenu(q, "rqpbar", "&Personal Favorites");
   items_.personal_favorites = p;
-  addItem(p, "rqp1bar", "Rated &10");
-  addItem(p, "rqp9bar", "Rated &9 or above");
-  addItem(p, "rqp8bar", "Rated &8 or above");
+  add(p, kRated10, "Rated &10");
+  add(p, kRated9Up, "Rated &9 or above");
+  add(p, kRated8Up, "Rated &8 or above");
   QMenu* i = addMenu(q, "rqibar", "&Industry Rated");
   items_.industry_rated = i;
-  addItem(i, "rqigbar", "G");
-  addItem(i, "rqipgbar", "PG or PG-13");
-  addItem(i, "rqilightbar", "PG-13 or lighter");
-  addItem(i, "rqirbar", "R");
-  addItem(i, "rqinbar", "NC-17");
-  addItem(i, "rqixbar", "X or XXX (Adult)");
+  add(i, kG, "G");
+  add(i, kPG, "PG or PG-13");
+  add(i, kPG13OrLighter, "PG-13 or lighter");
+  add(i, kR, "R");
+  add(i, kNC17, "NC-17");
+  add(i, kAdult, "X or XXX (Adult)");
   QMenu* w = addMenu(q, "rqwbar", "Items &Worth");
-  addItem(w, "rqwl10bar", "Less t&han $10");
-  addItem(w, "rqwl20bar", "Less &than $20");
-  addItem(w, "rqwl50bar", "Le&ss than $50");
-  addItem(w, "rqwl100bar", "&Less than $100");
+  add(w, kWorthUnder10, "Less t&han $10");
+  add(w, kWorthUnder20, "Less &than $20");
+  add(w, kWorthUnder50, "Le&ss than $50");
+  add(w, kWorthUnder100, "&Less than $100");
   w->addSeparator();
-  addItem(w, "rqwm10bar", "&More than $10");
-  addItem(w, "rqwm20bar", "M&ore than $20");
-  addItem(w, "rqwm50bar", "Mo&re than $50");
-  addItem(w, "rqwm100bar", "Mor&e than $100");
+  add(w, kWorthOver10, "&More than $10");
+  add(w, kWorthOver20, "M&ore than $20");
+  add(w, kWorthOver50, "Mo&re than $50");
+  add(w, kWorthOver100, "Mor&e than $100");
 }
 
 }  // namespace vantrel

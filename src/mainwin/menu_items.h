@@ -2,10 +2,20 @@
 // The main window's menus and menu items, held by name in code so that a mistyped
 // one fails to compile instead of being looked up at run time. Each keeps its
 // object name (tests and the accessibility tree find them by it).
+#include <vector>
+
+#include "search/search_criteria.h"
+
 class QAction;
 class QMenu;
 
 namespace vantrel {
+
+// A quick list's menu item with the criteria it lists by.
+struct QuickListItem {
+  QAction* action;
+  QuickListPreset preset;
+};
 
 struct MenuItems {
   // File
@@ -50,6 +60,7 @@ struct MenuItems {
   QAction* list_all = nullptr;
   QMenu* personal_favorites = nullptr;
   QMenu* industry_rated = nullptr;
+  std::vector<QuickListItem> quick_lists;  // every item of QUICK LISTS, in menu order
   // Tools
   QMenu* tools = nullptr;
   QAction* sort = nullptr;

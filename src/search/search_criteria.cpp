@@ -347,27 +347,13 @@ LockOnChoices LockOnChoicesFor(SearchBy s, int current_year, const PickLists& li
 }
 
 const std::vector<QuickListPreset>& QuickListPresets() {
-  using enum SearchBy;
-  using enum LockType;
+  using namespace quick_lists;
   static const std::vector<QuickListPreset> presets = {
-      {"rqlbar", ItemsOnLoan, TextAnywhere, "ANYONE"},
-      {"rqp1bar", PersonalRating, EqualTo, "10"},
-      {"rqp9bar", PersonalRating, GreaterThan, "8"},
-      {"rqp8bar", PersonalRating, GreaterThan, "7"},
-      {"rqigbar", Rated, TextStartsWith, "G"},
-      {"rqipgbar", Rated, TextStartsWith, "PG"},
-      {"rqilightbar", Rated, TextAnywhere, "G"},
-      {"rqirbar", Rated, TextStartsWith, "R"},
-      {"rqinbar", Rated, TextStartsWith, "NC-17"},
-      {"rqixbar", Rated, TextStartsWith, "X"},
-      {"rqwl10bar", Value, LessThan, "10"},
-      {"rqwl20bar", Value, LessThan, "20"},
-      {"rqwl50bar", Value, LessThan, "50"},
-      {"rqwl100bar", Value, LessThan, "100"},
-      {"rqwm10bar", Value, GreaterThan, "10"},
-      {"rqwm20bar", Value, GreaterThan, "20"},
-      {"rqwm50bar", Value, GreaterThan, "50"},
-      {"rqwm100bar", Value, GreaterThan, "100"},
+      kOnLoan,
+      kRated10,      kRated9Up,     kRated8Up,
+      kG,            kPG,           kPG13OrLighter, kR, kNC17, kAdult,
+      kWorthUnder10, kWorthUnder20, kWorthUnder50,  kWorthUnder100,
+      kWorthOver10,  kWorthOver20,  kWorthOver50,   kWorthOver100,
   };
   return presets;
 }

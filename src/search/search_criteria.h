@@ -147,6 +147,30 @@ struct QuickListPreset {
   const char* lock_on;
 };
 
+// Each quick list by name: the menu builds its item from one of these, so an
+// item's name and its criteria are written once, side by side.
+namespace quick_lists {
+inline constexpr QuickListPreset kOnLoan{"rqlbar", SearchBy::ItemsOnLoan, LockType::TextAnywhere, "ANYONE"};
+inline constexpr QuickListPreset kRated10{"rqp1bar", SearchBy::PersonalRating, LockType::EqualTo, "10"};
+inline constexpr QuickListPreset kRated9Up{"rqp9bar", SearchBy::PersonalRating, LockType::GreaterThan, "8"};
+inline constexpr QuickListPreset kRated8Up{"rqp8bar", SearchBy::PersonalRating, LockType::GreaterThan, "7"};
+inline constexpr QuickListPreset kG{"rqigbar", SearchBy::Rated, LockType::TextStartsWith, "G"};
+inline constexpr QuickListPreset kPG{"rqipgbar", SearchBy::Rated, LockType::TextStartsWith, "PG"};
+inline constexpr QuickListPreset kPG13OrLighter{"rqilightbar", SearchBy::Rated, LockType::TextAnywhere, "G"};
+inline constexpr QuickListPreset kR{"rqirbar", SearchBy::Rated, LockType::TextStartsWith, "R"};
+inline constexpr QuickListPreset kNC17{"rqinbar", SearchBy::Rated, LockType::TextStartsWith, "NC-17"};
+inline constexpr QuickListPreset kAdult{"rqixbar", SearchBy::Rated, LockType::TextStartsWith, "X"};
+inline constexpr QuickListPreset kWorthUnder10{"rqwl10bar", SearchBy::Value, LockType::LessThan, "10"};
+inline constexpr QuickListPreset kWorthUnder20{"rqwl20bar", SearchBy::Value, LockType::LessThan, "20"};
+inline constexpr QuickListPreset kWorthUnder50{"rqwl50bar", SearchBy::Value, LockType::LessThan, "50"};
+inline constexpr QuickListPreset kWorthUnder100{"rqwl100bar", SearchBy::Value, LockType::LessThan, "100"};
+inline constexpr QuickListPreset kWorthOver10{"rqwm10bar", SearchBy::Value, LockType::GreaterThan, "10"};
+inline constexpr QuickListPreset kWorthOver20{"rqwm20bar", SearchBy::Value, LockType::GreaterThan, "20"};
+inline constexpr QuickListPreset kWorthOver50{"rqwm50bar", SearchBy::Value, LockType::GreaterThan, "50"};
+inline constexpr QuickListPreset kWorthOver100{"rqwm100bar", SearchBy::Value, LockType::GreaterThan, "100"};
+}  // namespace quick_lists
+
+// Every quick list, in menu order.
 const std::vector<QuickListPreset>& QuickListPresets();
 
 }  // namespace vantrel

@@ -1,6 +1,7 @@
 // The main window's search criteria on the offscreen platform: the criteria
 // panel, Lock On typed and preset, NEXT LOCK at the end, and the hand-over to
 // the record list and back. Dialogs are answered through the scripted prompts.
+#include <QAction>
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
@@ -87,6 +88,26 @@ class MainWindowCriteriaTest : public QObject, MainWindowRig {
     find<QPushButton>("NextRecordButton")->click();
     QCOMPARE(counter(), QString("Record  2 of  3"));
     QCOMPARE(rig->prompts.messages().back().icon, Icon::Stop);
+  }
+
+  // Every quick list has its menu item, and the item lists by that preset's criteria.
+  void quickListItemsListByTheirPresets() {
+    Open(Items(2));
+    auto* search = find<QComboBox>("SearchBox");
+    auto* lock_type = find<QComboBox>("LockTypeBox");
+    auto* lock_on = find<QComboBox>("LockOnBox");
+    for (const QuickListPreset& p : QuickListPresets()) {
+      QAction* item = window->action(p.menu_name);
+      QVERIFY2(item, p.menu_name);
+      search->setCurrentIndex(0);
+      item->trigger();
+      QVERIFY2(list->isVisible(), p.menu_name);
+      QCOMPARE(search->currentIndex(), EntryIndex(p.s));
+      QCOMPARE(lock_type->currentIndex(), EntryIndex(p.t));
+      QCOMPARE(lock_on->currentText(), QString(p.lock_on));
+      QTest::mouseClick(list->findChild<QToolButton*>("QuitButton"), Qt::LeftButton);
+      QVERIFY(window->isVisible());
+    }
   }
 
   void listHandOver() {
