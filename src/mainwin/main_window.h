@@ -30,6 +30,7 @@ namespace vantrel {
 class BusyProgress;
 class IndexBar;
 class ListWindow;
+class PreferencesDialog;
 
 class MainWindow : public QMainWindow, public MainView {
   Q_OBJECT
@@ -128,6 +129,7 @@ class MainWindow : public QMainWindow, public MainView {
   Services& services_;
   MainCommands commands_;
   QPointer<ListWindow> list_window_;
+  QPointer<PreferencesDialog> preferences_;  // kept from the first Configure press
   MenuItems items_;
   QMap<QString, QAction*> actions_;  // every menu item and menu, by object name
   QMap<QString, QMenu*> menus_;

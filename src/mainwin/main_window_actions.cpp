@@ -66,7 +66,7 @@ void MainWindow::onBackupButton() {
 
 void MainWindow::onConfigButton() {
   if (!commands_.StoreScreenToRecord()) return;
-  OpenPreferences(services_, this);
+  preferences_ = OpenPreferences(services_, this, preferences_);
 }
 
 void MainWindow::onOwnersManual() {

@@ -47,9 +47,8 @@ std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
 }  // namespace
 
-PreferencesDialog* OpenPreferences(Services& services, QWidget* main) {
-  auto* dialog = main->findChild<PreferencesDialog*>("ConfigForm", Qt::FindDirectChildrenOnly);
-  if (!dialog) dialog = new PreferencesDialog(services, main);
+PreferencesDialog* OpenPreferences(Services& services, QWidget* main, PreferencesDialog* shown) {
+  PreferencesDialog* dialog = shown ? shown : new PreferencesDialog(services, main);
   dialog->setGeometry(main->geometry());
   dialog->show();
   dialog->raise();

@@ -21,8 +21,9 @@ namespace vantrel {
 class PreferencesDialog;
 
 // The Configure Preferences button: the dialog at `main`'s position and size,
-// shown in its place (the caller has stored the shown record).
-PreferencesDialog* OpenPreferences(Services& services, QWidget* main);
+// shown in its place (the caller has stored the shown record). `shown` is the
+// dialog an earlier press opened (null the first time); it is shown again.
+PreferencesDialog* OpenPreferences(Services& services, QWidget* main, PreferencesDialog* shown);
 
 class PreferencesDialog : public QDialog {
   Q_OBJECT
