@@ -128,13 +128,13 @@ QWidget* PreferencesDialog::buildOptionsPage() {
   title_label->setBuddy(Titlename);
   auto* artist_label = new QLabel("Name for ARTIST Field", FieldFrame);
   artist_label->setBuddy(Artistname);
-  HidePR = MakeCheck(FieldFrame, "HidePR", "Hide PERSONAL RATING field");
+  hide_personal_rating_check_ = MakeCheck(FieldFrame, "HidePR", "Hide PERSONAL RATING field");
   HideRated = MakeCheck(FieldFrame, "HideRated", "Hide RATED field");
   fg->addWidget(title_label, 0, 0);
   fg->addWidget(Titlename, 0, 1);
   fg->addWidget(artist_label, 1, 0);
   fg->addWidget(Artistname, 1, 1);
-  fg->addWidget(HidePR, 2, 0, 1, 2);
+  fg->addWidget(hide_personal_rating_check_, 2, 0, 1, 2);
   fg->addWidget(HideRated, 3, 0, 1, 2);
 
   ListFrame = MakeFrame(page, "ListFrame", "List Screen");
@@ -158,26 +158,28 @@ QWidget* PreferencesDialog::buildOptionsPage() {
 
   ResetFrame = MakeFrame(page, "ResetFrame", "Reset Search Criteria");
   auto* rv = new QVBoxLayout(ResetFrame);
-  r1option = MakeCheck(ResetFrame, "r1option", "RESET when returning from LIST screen", kResetTip);
-  r2option = MakeCheck(ResetFrame, "r2option", "RESET after SEARCH LIST", kResetTip);
-  r3option = MakeCheck(ResetFrame, "r3option", "RESET after OPENing new library", kResetTip);
-  rv->addWidget(r1option);
-  rv->addWidget(r2option);
-  rv->addWidget(r3option);
+  reset_on_list_return_check_ = MakeCheck(ResetFrame, "r1option", "RESET when returning from LIST screen", kResetTip);
+  reset_after_search_list_check_ = MakeCheck(ResetFrame, "r2option", "RESET after SEARCH LIST", kResetTip);
+  reset_on_library_open_check_ = MakeCheck(ResetFrame, "r3option", "RESET after OPENing new library", kResetTip);
+  rv->addWidget(reset_on_list_return_check_);
+  rv->addWidget(reset_after_search_list_check_);
+  rv->addWidget(reset_on_library_open_check_);
 
   NetworkFrame = MakeFrame(page, "NetworkFrame", "Network Options");
   auto* nv = new QVBoxLayout(NetworkFrame);
-  n1option = MakeCheck(NetworkFrame, "n1option", "Allow VIEW MODE stations to LOAN OUT",
+  view_mode_lending_check_ = MakeCheck(NetworkFrame, "n1option", "Allow VIEW MODE stations to LOAN OUT",
                        "Allows stations with VIEW MODE to lend and receive back items");
   NetEnableOption = MakeCheck(NetworkFrame, "NetEnableOption", "Network Mode ENABLED",
                               "Check only if multiple users share library file");
-  nv->addWidget(n1option);
+  nv->addWidget(view_mode_lending_check_);
   nv->addWidget(NetEnableOption);
 
   PasswordFrame = MakeFrame(page, "PasswordFrame", "Password Requirements");
   auto* pg = new QGridLayout(PasswordFrame);
-  PR1option = MakeCheck(PasswordFrame, "PR1option", "At Startup", "If checked, will require password at startup");
-  PR2option = MakeCheck(PasswordFrame, "PR2option", "For EDIT Mode", "If checked, will require password for edit features");
+  password_at_startup_check_ =
+      MakeCheck(PasswordFrame, "PR1option", "At Startup", "If checked, will require password at startup");
+  password_for_edit_check_ =
+      MakeCheck(PasswordFrame, "PR2option", "For EDIT Mode", "If checked, will require password for edit features");
   PasswordBox = new QLineEdit(PasswordFrame);
   PasswordBox->setObjectName("PasswordBox");
   PasswordBox->setEchoMode(QLineEdit::Password);
@@ -190,8 +192,8 @@ QWidget* PreferencesDialog::buildOptionsPage() {
   ChangeButton = MakeButton(PasswordFrame, "ChangeButton", "CHANGE", "Change master password");
   ChangeButton->setAccessibleName("Change master password");
   ChangeButton->setAutoDefault(false);
-  pg->addWidget(PR1option, 0, 0);
-  pg->addWidget(PR2option, 0, 1);
+  pg->addWidget(password_at_startup_check_, 0, 0);
+  pg->addWidget(password_for_edit_check_, 0, 1);
   pg->addWidget(password_label, 1, 0);
   pg->addWidget(PasswordBox, 1, 1);
   pg->addWidget(ChangeButton, 1, 2);
@@ -199,14 +201,15 @@ QWidget* PreferencesDialog::buildOptionsPage() {
 
   LibraryFrame = MakeFrame(page, "LibraryFrame", "Default Library at startup");
   auto* dh = new QHBoxLayout(LibraryFrame);
-  DFCHK = new QLabel(LibraryFrame);
-  DFCHK->setObjectName("DFCHK");
-  DFCHK->setTextFormat(Qt::PlainText);
-  Command2 = MakeButton(LibraryFrame, "Command2", "CHANGE", "Pick new DEFAULT library  (Library loaded at startup)");
-  Command2->setAccessibleName("Change default library");
-  Command2->setAutoDefault(false);
-  dh->addWidget(DFCHK, 1);
-  dh->addWidget(Command2);
+  default_library_label_ = new QLabel(LibraryFrame);
+  default_library_label_->setObjectName("DFCHK");
+  default_library_label_->setTextFormat(Qt::PlainText);
+  change_default_library_button_ =
+      MakeButton(LibraryFrame, "Command2", "CHANGE", "Pick new DEFAULT library  (Library loaded at startup)");
+  change_default_library_button_->setAccessibleName("Change default library");
+  change_default_library_button_->setAutoDefault(false);
+  dh->addWidget(default_library_label_, 1);
+  dh->addWidget(change_default_library_button_);
 
   grid->addWidget(FieldFrame, 0, 0);
   grid->addWidget(ListFrame, 1, 0);
@@ -218,14 +221,14 @@ QWidget* PreferencesDialog::buildOptionsPage() {
 
   // An edit-mode password needs network mode, whose menu is where edit mode is chosen.
   connect(NetEnableOption, &QCheckBox::clicked, this, [this](bool on) {
-    if (!on) PR2option->setChecked(false);
+    if (!on) password_for_edit_check_->setChecked(false);
   });
-  connect(PR2option, &QCheckBox::clicked, this, [this](bool on) {
+  connect(password_for_edit_check_, &QCheckBox::clicked, this, [this](bool on) {
     if (on) NetEnableOption->setChecked(true);
   });
   connect(PasswordBox, &QLineEdit::textEdited, this, [this] { password_typed_ = true; });
   connect(ChangeButton, &QPushButton::clicked, this, &PreferencesDialog::ChangePassword);
-  connect(Command2, &QPushButton::clicked, this, &PreferencesDialog::ChangeDefaultLibrary);
+  connect(change_default_library_button_, &QPushButton::clicked, this, &PreferencesDialog::ChangeDefaultLibrary);
   return page;
 }
 
@@ -314,18 +317,18 @@ void PreferencesDialog::FillFromSettings() {
   PasswordBox->setReadOnly(true);
   PasswordBox->setText(HasMasterPassword(s) ? kMaskedPlaceholder : QString());
   password_typed_ = false;
-  DFCHK->setText(QString::fromStdString(c.default_library));
-  HidePR->setChecked(c.hide_personal_rating);
+  default_library_label_->setText(QString::fromStdString(c.default_library));
+  hide_personal_rating_check_->setChecked(c.hide_personal_rating);
   HideRated->setChecked(c.hide_rated);
   AutoSortHeader->setChecked(c.auto_sort_on_header_change);
   AutoSortBuild->setChecked(c.auto_sort_on_build);
-  r1option->setChecked(c.reset_on_list_return);
-  r2option->setChecked(c.reset_after_search_list);
-  r3option->setChecked(c.reset_on_library_open);
-  n1option->setChecked(c.view_mode_may_lend);
+  reset_on_list_return_check_->setChecked(c.reset_on_list_return);
+  reset_after_search_list_check_->setChecked(c.reset_after_search_list);
+  reset_on_library_open_check_->setChecked(c.reset_on_library_open);
+  view_mode_lending_check_->setChecked(c.view_mode_may_lend);
   NetEnableOption->setChecked(c.network_mode);
-  PR1option->setChecked(c.password_at_startup);
-  PR2option->setChecked(c.password_for_edit);
+  password_at_startup_check_->setChecked(c.password_at_startup);
+  password_for_edit_check_->setChecked(c.password_for_edit);
   CurrencyCombo->setCurrentText(QString::fromStdString(c.currency));
   Titlename->setText(QString::fromStdString(c.title_caption));
   Artistname->setText(QString::fromStdString(c.artist_caption));
@@ -335,21 +338,21 @@ PreferenceControls PreferencesDialog::controls() const {
   PreferenceControls c;
   c.title_caption = Utf8(Titlename->text());
   c.artist_caption = Utf8(Artistname->text());
-  c.hide_personal_rating = HidePR->isChecked();
+  c.hide_personal_rating = hide_personal_rating_check_->isChecked();
   c.hide_rated = HideRated->isChecked();
   c.auto_sort_on_header_change = AutoSortHeader->isChecked();
   c.auto_sort_on_build = AutoSortBuild->isChecked();
   c.currency = Utf8(CurrencyCombo->currentText());
-  c.reset_on_list_return = r1option->isChecked();
-  c.reset_after_search_list = r2option->isChecked();
-  c.reset_on_library_open = r3option->isChecked();
-  c.view_mode_may_lend = n1option->isChecked();
+  c.reset_on_list_return = reset_on_list_return_check_->isChecked();
+  c.reset_after_search_list = reset_after_search_list_check_->isChecked();
+  c.reset_on_library_open = reset_on_library_open_check_->isChecked();
+  c.view_mode_may_lend = view_mode_lending_check_->isChecked();
   c.network_mode = NetEnableOption->isChecked();
-  c.password_at_startup = PR1option->isChecked();
-  c.password_for_edit = PR2option->isChecked();
+  c.password_at_startup = password_at_startup_check_->isChecked();
+  c.password_for_edit = password_for_edit_check_->isChecked();
   c.password_typed = password_typed_;
   c.password = Utf8(PasswordBox->text());
-  c.default_library = Utf8(DFCHK->text());
+  c.default_library = Utf8(default_library_label_->text());
   return c;
 }
 
@@ -384,7 +387,7 @@ void PreferencesDialog::ChangeDefaultLibrary() {
     services_.prompts.inform(text.status.message(), Icon::Exclamation);
     return;
   }
-  DFCHK->setText(QString::fromStdString(text.outcome));
+  default_library_label_->setText(QString::fromStdString(text.outcome));
 }
 
 void PreferencesDialog::ShowList(const ListControls& list) {

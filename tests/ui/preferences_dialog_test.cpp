@@ -82,13 +82,13 @@ class PreferencesDialogTest : public QObject {
     QVERIFY(ready.wait(10000));
     PreferencesDialog* d = open(app);
     QVERIFY(!d->NetEnableOption->isChecked());
-    d->PR2option->click();
+    d->password_for_edit_check_->click();
     QVERIFY(d->NetEnableOption->isChecked());
-    d->PR2option->click();  // unticking it leaves network mode alone
+    d->password_for_edit_check_->click();  // unticking it leaves network mode alone
     QVERIFY(d->NetEnableOption->isChecked());
-    d->PR2option->click();
+    d->password_for_edit_check_->click();
     d->NetEnableOption->click();
-    QVERIFY(!d->PR2option->isChecked());
+    QVERIFY(!d->password_for_edit_check_->isChecked());
     d->HideRated->click();
     prompts->expect_input("Enter the name of the CATEGORY that you wish to add.\r\n\r\n(Maximum of 30 characters)",
                           "Zither");
@@ -218,16 +218,16 @@ class PreferencesDialogTest : public QObject {
     const std::string fits = "c/" + std::string(40, 'm') + ".ZOR";
     std::filesystem::create_directories(dir->path() / "c");
     prompts->expect_file_dialog((dir->path() / fits).string());
-    d->Command2->click();
-    QCOMPARE(d->DFCHK->text(), QString::fromStdString(fits));
+    d->change_default_library_button_->click();
+    QCOMPARE(d->default_library_label_->text(), QString::fromStdString(fits));
     QCOMPARE(prompts->file_requests().back().title, std::string(kDefaultLibraryDialogTitle));
     QVERIFY(prompts->file_requests().back().must_exist);
     prompts->expect_file_dialog((dir->path() / inner).string()).expect_message_starting("The path ");
-    d->Command2->click();
-    QCOMPARE(d->DFCHK->text(), QString::fromStdString(fits));
+    d->change_default_library_button_->click();
+    QCOMPARE(d->default_library_label_->text(), QString::fromStdString(fits));
     prompts->expect_file_dialog("");
-    d->Command2->click();
-    QCOMPARE(d->DFCHK->text(), QString::fromStdString(fits));
+    d->change_default_library_button_->click();
+    QCOMPARE(d->default_library_label_->text(), QString::fromStdString(fits));
     d->ExitButton->click();
     app.mainWindow()->close();
   }
