@@ -27,7 +27,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
   auto* b = new QPushButton(QString::fromUtf8(caption), parent);
   b->setObjectName(name);
   b->setToolTip(QString::fromUtf8(tip));
-  // Only ADD ever takes ENTER (see Text1), so no button may become default by focus.
+  // Only ADD ever takes ENTER (see the catalog number box), so no button may become default by focus.
   b->setAutoDefault(false);
   return b;
 }
@@ -68,24 +68,24 @@ void BulkLoanWindow::buildControls() {
   big.setPointSizeF(big.pointSizeF() * 1.3);
   heading->setFont(big);
 
-  Text2 = new QLineEdit(this);
-  Text2->setObjectName("Text2");
-  Text2->setToolTip("Name of person borrowing");
+  borrower_box_ = new QLineEdit(this);
+  borrower_box_->setObjectName("Text2");
+  borrower_box_->setToolTip("Name of person borrowing");
   auto* borrower_label = new QLabel("Who's Borrowing?", this);
-  borrower_label->setBuddy(Text2);
+  borrower_label->setBuddy(borrower_box_);
 
-  Text1 = new QLineEdit(this);
-  Text1->setObjectName("Text1");
-  Text1->setToolTip("Type catalog numbers here (hit ENTER to add to list)");
+  catalog_number_box_ = new QLineEdit(this);
+  catalog_number_box_->setObjectName("Text1");
+  catalog_number_box_->setToolTip("Type catalog numbers here (hit ENTER to add to list)");
   auto* catalog_label = new QLabel("Catalog Number", this);
-  catalog_label->setBuddy(Text1);
+  catalog_label->setBuddy(catalog_number_box_);
 
   AddButton = MakeButton(this, "AddButton", "<<  ADD to List",
                          "ADDs catalog number(above) to the list.  Same as hitting ENTER above.");
 
-  bulklist = new QListWidget(this);
-  bulklist->setObjectName("bulklist");
-  bulklist->setToolTip("List of catalog numbers to LOAN or RECEIVE");
+  catalog_number_list_ = new QListWidget(this);
+  catalog_number_list_->setObjectName("bulklist");
+  catalog_number_list_->setToolTip("List of catalog numbers to LOAN or RECEIVE");
   auto* list_label = new QLabel("Catalog #'s to LOAN or RECEIVE", this);
   auto* list_hint = new QLabel(" Double-Click to REMOVE from List", this);
 
@@ -103,14 +103,14 @@ void BulkLoanWindow::buildControls() {
 
   auto* entry = new QGridLayout;
   entry->addWidget(borrower_label, 0, 0);
-  entry->addWidget(Text2, 1, 0);
+  entry->addWidget(borrower_box_, 1, 0);
   entry->addWidget(catalog_label, 2, 0);
-  entry->addWidget(Text1, 3, 0);
+  entry->addWidget(catalog_number_box_, 3, 0);
   entry->addWidget(AddButton, 4, 0);
   entry->addWidget(directions, 5, 0);
   entry->setRowStretch(5, 1);
   entry->addWidget(list_label, 0, 1);
-  entry->addWidget(bulklist, 1, 1, 5, 1);
+  entry->addWidget(catalog_number_list_, 1, 1, 5, 1);
   entry->addWidget(list_hint, 6, 1);
 
   auto* buttons = new QHBoxLayout;
@@ -124,20 +124,20 @@ void BulkLoanWindow::buildControls() {
   top->addLayout(entry);
   top->addLayout(buttons);
 
-  setTabOrder(Text2, Text1);
-  setTabOrder(Text1, AddButton);
-  setTabOrder(AddButton, bulklist);
-  setTabOrder(bulklist, LoanButton);
+  setTabOrder(borrower_box_, catalog_number_box_);
+  setTabOrder(catalog_number_box_, AddButton);
+  setTabOrder(AddButton, catalog_number_list_);
+  setTabOrder(catalog_number_list_, LoanButton);
   setTabOrder(LoanButton, ReceiveButton);
   setTabOrder(ReceiveButton, QuitButton);
 
   // Typing a number makes ADD the default button, so ENTER adds it.
-  connect(Text1, &QLineEdit::textEdited, this, [this] { AddButton->setDefault(true); });
+  connect(catalog_number_box_, &QLineEdit::textEdited, this, [this] { AddButton->setDefault(true); });
   connect(AddButton, &QPushButton::clicked, this, [this] { AddCatalogNumber(); });
-  connect(bulklist, &QListWidget::itemDoubleClicked, this,
-          [this](QListWidgetItem* item) { RemoveCatalogNumber(bulklist->row(item)); });
+  connect(catalog_number_list_, &QListWidget::itemDoubleClicked, this,
+          [this](QListWidgetItem* item) { RemoveCatalogNumber(catalog_number_list_->row(item)); });
   // Delete and BackSpace remove the entry at the cursor, as a double-click does.
-  bulklist->installEventFilter(this);
+  catalog_number_list_->installEventFilter(this);
   connect(LoanButton, &QPushButton::clicked, this, [this] { LendListedItems(); });
   connect(ReceiveButton, &QPushButton::clicked, this, [this] { ReceiveListedItems(); });
   connect(QuitButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -150,7 +150,7 @@ void BulkLoanWindow::showEvent(QShowEvent* event) {
   // The main window's pop-up help setting holds here too.
   services_.tooltips.setEnabled(settings_.PopupHelp);
   CenterOnScreen(this);
-  Text2->setFocus();
+  borrower_box_->setFocus();
 }
 
 void BulkLoanWindow::addCatalogNumber(const std::string& catalog_ansi) {
@@ -159,20 +159,20 @@ void BulkLoanWindow::addCatalogNumber(const std::string& catalog_ansi) {
 
 void BulkLoanWindow::AddCatalogNumber() {
   std::string bad;
-  std::optional<std::string> typed = Utf8ToAnsi(Text1->text().toStdString(), &bad);
+  std::optional<std::string> typed = Utf8ToAnsi(catalog_number_box_->text().toStdString(), &bad);
   if (!typed) {
     prompts_.inform(UnstorableTextMessage("catalog number", bad), Icon::Exclamation);
   } else if (list_.Add(*typed)) {
-    Text1->clear();
+    catalog_number_box_->clear();
   }
-  Text1->setFocus();
+  catalog_number_box_->setFocus();
 }
 
 bool BulkLoanWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == bulklist && event->type() == QEvent::KeyPress) {
+  if (watched == catalog_number_list_ && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) && bulklist->currentRow() >= 0) {
-      RemoveCatalogNumber(bulklist->currentRow());
+    if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) && catalog_number_list_->currentRow() >= 0) {
+      RemoveCatalogNumber(catalog_number_list_->currentRow());
       return true;
     }
   }
@@ -186,17 +186,17 @@ void BulkLoanWindow::RemoveCatalogNumber(int row) {
   if (list_.empty()) {
     LoanButton->setEnabled(false);
     ReceiveButton->setEnabled(false);
-    Text1->setFocus();  // nothing left to click: the next number is typed
+    catalog_number_box_->setFocus();  // nothing left to click: the next number is typed
   }
 }
 
 void BulkLoanWindow::LendListedItems() {
   std::string bad;
-  std::optional<std::string> borrower = Utf8ToAnsi(Text2->text().toStdString(), &bad);
+  std::optional<std::string> borrower = Utf8ToAnsi(borrower_box_->text().toStdString(), &bad);
   // With an empty list the run itself says what is missing first.
   if (!borrower && !list_.empty()) {
     prompts_.inform(UnstorableTextMessage("borrower's name", bad), Icon::Exclamation);
-    Text2->setFocus();
+    borrower_box_->setFocus();
     return;
   }
   BulkRunResult result;
@@ -225,9 +225,9 @@ void BulkLoanWindow::afterRun(const BulkRunResult& result) {
 }
 
 void BulkLoanWindow::refreshList() {
-  bulklist->clear();
+  catalog_number_list_->clear();
   for (const BulkEntry& e : list_.entries())
-    bulklist->addItem(QString::fromStdString(AnsiToUtf8(e.catalog)));
+    catalog_number_list_->addItem(QString::fromStdString(AnsiToUtf8(e.catalog)));
   // With an empty list the buttons stay as they are: a window opened without a
   // number still offers LOAN and RECEIVE, which then ask for numbers.
   if (!list_.empty()) {

@@ -34,10 +34,10 @@ class BulkLoanWindow : public QDialog {
 
   const BulkLendingList& list() const { return list_; }
 
-  QLineEdit* Text1 = nullptr;  // catalog number
-  QLineEdit* Text2 = nullptr;  // borrower
+  QLineEdit* catalog_number_box_ = nullptr;
+  QLineEdit* borrower_box_ = nullptr;
   QPushButton* AddButton = nullptr;
-  QListWidget* bulklist = nullptr;
+  QListWidget* catalog_number_list_ = nullptr;
   QPushButton* LoanButton = nullptr;
   QPushButton* ReceiveButton = nullptr;
   QPushButton* QuitButton = nullptr;

@@ -111,19 +111,19 @@ class BulkLoanWindowTest : public QObject {
 
   void enterAddsTheTypedNumber() {
     Fixture f({{"A-1"}});
-    QTest::keyClicks(f.window.Text1, "  abc-1 ");
+    QTest::keyClicks(f.window.catalog_number_box_, "  abc-1 ");
     QVERIFY(f.window.AddButton->isDefault());
-    QTest::keyClick(f.window.Text1, Qt::Key_Return);
-    QCOMPARE(Entries(f.window.bulklist), QStringList{"ABC-1"});
-    QVERIFY(f.window.Text1->text().isEmpty());
+    QTest::keyClick(f.window.catalog_number_box_, Qt::Key_Return);
+    QCOMPARE(Entries(f.window.catalog_number_list_), QStringList{"ABC-1"});
+    QVERIFY(f.window.catalog_number_box_->text().isEmpty());
 
-    QTest::keyClicks(f.window.Text1, "   ");
-    QTest::keyClick(f.window.Text1, Qt::Key_Return);
-    QCOMPARE(Entries(f.window.bulklist), QStringList{"ABC-1"});
+    QTest::keyClicks(f.window.catalog_number_box_, "   ");
+    QTest::keyClick(f.window.catalog_number_box_, Qt::Key_Return);
+    QCOMPARE(Entries(f.window.catalog_number_list_), QStringList{"ABC-1"});
 
-    TypeText(f.window.Text1, QString::fromUtf8("été"));
+    TypeText(f.window.catalog_number_box_, QString::fromUtf8("été"));
     QTest::mouseClick(f.window.AddButton, Qt::LeftButton);
-    QCOMPARE(Entries(f.window.bulklist), (QStringList{"ABC-1", QString::fromUtf8("ÉTÉ")}));
+    QCOMPARE(Entries(f.window.catalog_number_list_), (QStringList{"ABC-1", QString::fromUtf8("ÉTÉ")}));
   }
 
   void emptyListAsksForNumbers() {
@@ -131,7 +131,7 @@ class BulkLoanWindowTest : public QObject {
     const ItemRecord before = f.Read(1);
     QVERIFY(f.window.LoanButton->isEnabled());
     QVERIFY(f.window.ReceiveButton->isEnabled());
-    QTest::keyClicks(f.window.Text2, "Jones");
+    QTest::keyClicks(f.window.borrower_box_, "Jones");
     f.prompts.expect_message("Need Catalog Number(s)").expect_message("Need Catalog Number(s)");
     QTest::mouseClick(f.window.LoanButton, Qt::LeftButton);
     QTest::mouseClick(f.window.ReceiveButton, Qt::LeftButton);
@@ -145,26 +145,26 @@ class BulkLoanWindowTest : public QObject {
   void unstorableNumberIsRefused() {
     Fixture f({{"A-1"}});
     f.prompts.expect_message_starting("The catalog number contains the character \"\xC5\x81\"");
-    TypeText(f.window.Text1, QString::fromUtf8("Ł-1"));
-    QTest::keyClick(f.window.Text1, Qt::Key_Return);
+    TypeText(f.window.catalog_number_box_, QString::fromUtf8("Ł-1"));
+    QTest::keyClick(f.window.catalog_number_box_, Qt::Key_Return);
     f.prompts.verify();
-    QCOMPARE(f.window.bulklist->count(), 0);
-    QCOMPARE(f.window.Text1->text(), QString::fromUtf8("Ł-1"));
+    QCOMPARE(f.window.catalog_number_list_->count(), 0);
+    QCOMPARE(f.window.catalog_number_box_->text(), QString::fromUtf8("Ł-1"));
   }
 
   void doubleClickRemovesAnEntry() {
     Fixture f({{"A-1"}});
     f.window.addCatalogNumber("A-1");
     f.window.addCatalogNumber("B-2");
-    DoubleClickRow(f.window.bulklist, 0);
-    QCOMPARE(Entries(f.window.bulklist), QStringList{"B-2"});
+    DoubleClickRow(f.window.catalog_number_list_, 0);
+    QCOMPARE(Entries(f.window.catalog_number_list_), QStringList{"B-2"});
     QVERIFY(f.window.LoanButton->isEnabled());
-    DoubleClickRow(f.window.bulklist, 0);
-    QCOMPARE(f.window.bulklist->count(), 0);
+    DoubleClickRow(f.window.catalog_number_list_, 0);
+    QCOMPARE(f.window.catalog_number_list_->count(), 0);
     QVERIFY(!f.window.LoanButton->isEnabled());
     QVERIFY(!f.window.ReceiveButton->isEnabled());
     // Nothing is left to click: the next number is typed.
-    QCOMPARE(f.window.focusWidget(), f.window.Text1);
+    QCOMPARE(f.window.focusWidget(), f.window.catalog_number_box_);
     f.window.addCatalogNumber("C-3");
     QVERIFY(f.window.LoanButton->isEnabled());
     QVERIFY(f.window.ReceiveButton->isEnabled());
@@ -174,20 +174,20 @@ class BulkLoanWindowTest : public QObject {
   void deleteAndBackspaceRemoveAnEntry() {
     Fixture f({{"A-1"}});
     for (const char* n : {"A-1", "B-2", "C-3"}) f.window.addCatalogNumber(n);
-    f.window.bulklist->setFocus();
-    f.window.bulklist->setCurrentRow(1);
-    QTest::keyClick(f.window.bulklist, Qt::Key_Delete);
-    QCOMPARE(Entries(f.window.bulklist), (QStringList{"A-1", "C-3"}));
-    f.window.bulklist->setCurrentRow(0);
-    QTest::keyClick(f.window.bulklist, Qt::Key_Backspace);
-    QCOMPARE(Entries(f.window.bulklist), QStringList{"C-3"});
+    f.window.catalog_number_list_->setFocus();
+    f.window.catalog_number_list_->setCurrentRow(1);
+    QTest::keyClick(f.window.catalog_number_list_, Qt::Key_Delete);
+    QCOMPARE(Entries(f.window.catalog_number_list_), (QStringList{"A-1", "C-3"}));
+    f.window.catalog_number_list_->setCurrentRow(0);
+    QTest::keyClick(f.window.catalog_number_list_, Qt::Key_Backspace);
+    QCOMPARE(Entries(f.window.catalog_number_list_), QStringList{"C-3"});
   }
 
   void loanMarksTheWholeSetAndCloses() {
     Fixture f({{"SET-1"}, {"OTHER"}, {"SET-1", "Smith", "02-01-1995", "", "", 1}, {"SET-1"}});
     const ItemRecord other = f.Read(2);
     f.window.addCatalogNumber("SET-1   ");
-    QTest::keyClicks(f.window.Text2, " Jones ");
+    QTest::keyClicks(f.window.borrower_box_, " Jones ");
     QTest::mouseClick(f.window.LoanButton, Qt::LeftButton);
 
     for (int n : {1, 3, 4}) {
@@ -228,13 +228,13 @@ class BulkLoanWindowTest : public QObject {
     Fixture f({{"SET-1"}, {"SET-1"}});
     f.window.addCatalogNumber("SET-1");
     f.window.addCatalogNumber("NOPE");
-    QTest::keyClicks(f.window.Text2, "Jones");
+    QTest::keyClicks(f.window.borrower_box_, "Jones");
     f.prompts.expect_message(
         "One or more of the CATALOG NUMBERs you entered does not exist in the library.  ZOR has "
         "left them in the list for your review.");
     QTest::mouseClick(f.window.LoanButton, Qt::LeftButton);
     f.prompts.verify();
-    QCOMPARE(Entries(f.window.bulklist), QStringList{"NOPE"});
+    QCOMPARE(Entries(f.window.catalog_number_list_), QStringList{"NOPE"});
     QVERIFY(f.Read(2).OnLoan());
     QVERIFY(f.window.isVisible());
     QVERIFY(f.window.isEnabled());
@@ -244,13 +244,13 @@ class BulkLoanWindowTest : public QObject {
     Fixture f({{"A-1"}, {"B-2"}});
     f.window.addCatalogNumber("A-1");
     f.window.addCatalogNumber("B-2");
-    QTest::keyClicks(f.window.Text2, "Jones");
+    QTest::keyClicks(f.window.borrower_box_, "Jones");
     f.AllowWrites(1);
     f.prompts.expect_message_starting("Could not write record 2");
     QTest::mouseClick(f.window.LoanButton, Qt::LeftButton);
     f.prompts.verify();
     QCOMPARE(f.prompts.messages().back().icon, Icon::Stop);
-    QCOMPARE(Entries(f.window.bulklist), QStringList{"B-2"});
+    QCOMPARE(Entries(f.window.catalog_number_list_), QStringList{"B-2"});
     QVERIFY(f.window.isVisible());
   }
 };
