@@ -146,7 +146,7 @@ MainWindow::MainWindow(Services& services, QWidget* parent)
   connect(ResetButton, &QPushButton::clicked, this, &MainWindow::ResetCriteria);
   connect(SearchBox, &QComboBox::activated, this, &MainWindow::onSearchByActivated);
   connect(SearchButton, &QPushButton::clicked, this, &MainWindow::ListButton);
-  connect(RTLButton, &QPushButton::clicked, this, [this] {
+  connect(return_to_list_button_, &QPushButton::clicked, this, [this] {
     // The main window is left for the list: what was typed is kept, as on every other way out.
     if (commands_.StoreScreenToRecord()) showListWindow();
   });
@@ -199,8 +199,8 @@ void MainWindow::InitMainWindow() {
   items_.personal_favorites->menuAction()->setVisible(!s.HidePersonalRatingField);
   items_.industry_rated->menuAction()->setVisible(!s.HideRatedField);
 
-  MTCombo->clear();
-  for (const std::string& m : pickLists().media_types) MTCombo->addItem(UiText(m));
+  media_type_box_->clear();
+  for (const std::string& m : pickLists().media_types) media_type_box_->addItem(UiText(m));
   CategoryBox->clear();
   for (const std::string& c : pickLists().categories) CategoryBox->addItem(UiText(c));
 
@@ -228,7 +228,7 @@ void MainWindow::InitMainWindow() {
     caption->buddy()->setAccessibleName(name);
   }
   // Until record 1 is shown the fields stand empty, not on a list's first entry.
-  for (QComboBox* c : {MTCombo, CategoryBox, RatingBox, RatedBox}) {
+  for (QComboBox* c : {media_type_box_, CategoryBox, RatingBox, RatedBox}) {
     c->setCurrentIndex(-1);
     c->setEditText(QString());
   }
@@ -246,7 +246,7 @@ SearchCriteria MainWindow::criteria() const {
 
 RecordFields MainWindow::read_fields() const {
   RecordFields f;
-  f.media_type = MTCombo->currentText().toStdString();
+  f.media_type = media_type_box_->currentText().toStdString();
   f.catalog_number = CatalogNumberBox->text().toStdString();
   f.category = CategoryBox->currentText().toStdString();
   f.title = TitleBox->text().toStdString();
@@ -264,7 +264,7 @@ RecordFields MainWindow::read_fields() const {
 void MainWindow::show_record(const RecordDisplay& d) {
   const RecordFields& f = d.fields;
   auto q = [](const std::string& s) { return QString::fromStdString(s); };
-  MTCombo->setEditText(q(f.media_type));
+  media_type_box_->setEditText(q(f.media_type));
   CatalogNumberBox->setText(q(f.catalog_number));
   CategoryBox->setEditText(q(f.category));
   TitleBox->setText(q(f.title));
@@ -283,7 +283,7 @@ void MainWindow::show_record(const RecordDisplay& d) {
     e->setCursorPosition(0);
   OnLoanToBox->setVisible(d.loan.on_loan);
   LoanedOnBox->setVisible(d.loan.on_loan);
-  DLLabel->setVisible(d.loan.on_loan);
+  date_loaned_label_->setVisible(d.loan.on_loan);
   OnLoanToBox->setText(q(d.loan.on_loan_to));
   LoanedOnBox->setText(q(d.loan.loaned_on));
   LastLoanedToBox->setText(q(d.loan.last_loaned_to));
@@ -318,7 +318,7 @@ void MainWindow::apply_mode(bool edit_mode, bool lending_available) {
     e->setReadOnly(!edit_mode);
     SetReadOnlyLook(e, !edit_mode);
   }
-  for (TypedCombo* c : {MTCombo, CategoryBox, RatedBox, RatingBox}) {
+  for (TypedCombo* c : {media_type_box_, CategoryBox, RatedBox, RatingBox}) {
     c->setReadOnly(!edit_mode);
     SetReadOnlyLook(c, !edit_mode);
   }
@@ -327,12 +327,12 @@ void MainWindow::apply_mode(bool edit_mode, bool lending_available) {
   if (!edit_mode) NotesBox->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   if (edit_mode) {
     GotoButton->lower();
-    TopPanel->hide();
-    TopPanel->lower();
+    mode_panel_->hide();
+    mode_panel_->lower();
   } else {
-    layoutTopPanel();
-    TopPanel->show();
-    TopPanel->raise();
+    layoutModePanel();
+    mode_panel_->show();
+    mode_panel_->raise();
     GotoButton->raise();
     QuitButton->raise();
   }
@@ -349,20 +349,20 @@ void MainWindow::set_paste_enabled(bool enabled) {
 
 void MainWindow::set_new_record_texts(const std::string* media_type, const std::string* category,
                                       const std::string* location) {
-  if (media_type) MTCombo->setEditText(QString::fromStdString(*media_type));
+  if (media_type) media_type_box_->setEditText(QString::fromStdString(*media_type));
   if (category) CategoryBox->setEditText(QString::fromStdString(*category));
   if (location) LocationBox->setText(QString::fromStdString(*location));
 }
 
 void MainWindow::focus_media_type() {
-  MTCombo->setFocus(Qt::OtherFocusReason);
-  if (MTCombo->lineEdit()) MTCombo->lineEdit()->selectAll();
+  media_type_box_->setFocus(Qt::OtherFocusReason);
+  if (media_type_box_->lineEdit()) media_type_box_->lineEdit()->selectAll();
 }
 
 void MainWindow::set_list_exists(bool exists) {
   // 615 twips tall alone, 345 with RETURN TO EXISTING LIST below it.
   SearchButton->setFixedHeight(exists ? 23 : 41);
-  RTLButton->setVisible(exists);
+  return_to_list_button_->setVisible(exists);
 }
 
 // --- search criteria and lists ----------------------------------------------
@@ -439,7 +439,7 @@ void MainWindow::ReturnFromListWindow() {
   commands_.ShowCurrentRecord();
   raise();
   activateWindow();
-  MTCombo->setFocus(Qt::OtherFocusReason);
+  media_type_box_->setFocus(Qt::OtherFocusReason);
   if (services_.settings.ResetOnListReturn) ResetCriteria();
   if (list_window_) list_window_->hide();
 }

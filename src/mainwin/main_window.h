@@ -93,7 +93,7 @@ class MainWindow : public QMainWindow, public MainView {
   void buildQuickLists(QMenu* reports);
   QToolButton* toolButton(const QString& name, const QString& tooltip, const QString& theme_icon,
                           int fallback_icon);
-  void layoutTopPanel();
+  void layoutModePanel();
 
   // handlers
   // The library file commands, in main_window_files.cpp.
@@ -139,7 +139,7 @@ class MainWindow : public QMainWindow, public MainView {
 
   // toolbar
   QWidget* tool_strip_ = nullptr;
-  QLabel* TopPanel = nullptr;
+  QLabel* mode_panel_ = nullptr;
   QToolButton* GotoButton = nullptr;
   QToolButton* UndoButton = nullptr;
   QToolButton* AddRecordButton = nullptr;
@@ -153,7 +153,7 @@ class MainWindow : public QMainWindow, public MainView {
   QToolButton* QuitButton = nullptr;
 
   // record fields
-  TypedCombo* MTCombo = nullptr;
+  TypedCombo* media_type_box_ = nullptr;
   QLineEdit* CatalogNumberBox = nullptr;
   TypedCombo* CategoryBox = nullptr;
   QLabel* TitleLabel = nullptr;
@@ -173,9 +173,9 @@ class MainWindow : public QMainWindow, public MainView {
   std::vector<QWidget*> enter_order_;
 
   // loan panel
-  QLabel* Panel3D2 = nullptr;
+  QLabel* no_one_panel_ = nullptr;
   QLabel* OnLoanToBox = nullptr;
-  QLabel* DLLabel = nullptr;
+  QLabel* date_loaned_label_ = nullptr;
   QLabel* LoanedOnBox = nullptr;
   QToolButton* LoanOutButton = nullptr;
   QToolButton* ReceiveBackButton = nullptr;
@@ -190,7 +190,7 @@ class MainWindow : public QMainWindow, public MainView {
   QComboBox* LockTypeBox = nullptr;
   TypedCombo* LockOnBox = nullptr;
   QPushButton* SearchButton = nullptr;
-  QPushButton* RTLButton = nullptr;
+  QPushButton* return_to_list_button_ = nullptr;
 
   // navigation
   QPushButton* BeginningOfRecordsButton = nullptr;

@@ -145,11 +145,11 @@ std::vector<std::string> MainWindow::EndSession() {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
-  layoutTopPanel();
+  layoutModePanel();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == tool_strip_ && event->type() == QEvent::Resize) layoutTopPanel();
+  if (watched == tool_strip_ && event->type() == QEvent::Resize) layoutModePanel();
 
   if (event->type() == QEvent::ShortcutOverride) {
     // Line edits claim Ctrl+A, Ctrl+C, Ctrl+V, Shift+Del and others; the menu wins.

@@ -96,28 +96,28 @@ QWidget* MainWindow::buildToolbar() {
     row->addWidget(b);
   row->addStretch(1);
 
-  TopPanel = new QLabel("VIEW    MODE", tool_strip_);
-  TopPanel->setObjectName("TopPanel");
-  TopPanel->setAlignment(Qt::AlignCenter);
-  TopPanel->setFrameShape(QFrame::Panel);
-  TopPanel->setFrameShadow(QFrame::Raised);
-  TopPanel->setAutoFillBackground(true);
-  QFont f = TopPanel->font();
+  mode_panel_ = new QLabel("VIEW    MODE", tool_strip_);
+  mode_panel_->setObjectName("TopPanel");
+  mode_panel_->setAlignment(Qt::AlignCenter);
+  mode_panel_->setFrameShape(QFrame::Panel);
+  mode_panel_->setFrameShadow(QFrame::Raised);
+  mode_panel_->setAutoFillBackground(true);
+  QFont f = mode_panel_->font();
   f.setBold(true);
   f.setPointSize(f.pointSize() + 6);
-  TopPanel->setFont(f);
-  TopPanel->lower();
+  mode_panel_->setFont(f);
+  mode_panel_->lower();
   tool_strip_->installEventFilter(this);  // keeps the banner over the whole strip
   return tool_strip_;
 }
 
-void MainWindow::layoutTopPanel() {
-  if (!TopPanel || !tool_strip_) return;
-  TopPanel->setGeometry(tool_strip_->rect());
+void MainWindow::layoutModePanel() {
+  if (!mode_panel_ || !tool_strip_) return;
+  mode_panel_->setGeometry(tool_strip_->rect());
   // The caption sits between Go To and Exit, which stay in front of the banner.
   int left = GotoButton->geometry().right() + 1;
   int right = tool_strip_->width() - QuitButton->geometry().left();
-  TopPanel->setContentsMargins(left, 0, right, 0);
+  mode_panel_->setContentsMargins(left, 0, right, 0);
 }
 
 QWidget* MainWindow::buildRecordFields() {
@@ -128,9 +128,9 @@ QWidget* MainWindow::buildRecordFields() {
   grid->setVerticalSpacing(5);
 
   auto* media_frame = new QGroupBox("Media Type", box);
-  MTCombo = EditableCombo("MTCombo", media_frame);
-  MTCombo->setToolTip("MEDIA TYPE(format).  Choose from list or enter your own.");
-  (new QVBoxLayout(media_frame))->addWidget(MTCombo);
+  media_type_box_ = EditableCombo("MTCombo", media_frame);
+  media_type_box_->setToolTip("MEDIA TYPE(format).  Choose from list or enter your own.");
+  (new QVBoxLayout(media_frame))->addWidget(media_type_box_);
   auto* catalog_frame = new QGroupBox("Catalog Number", box);
   CatalogNumberBox = TextBox("CatalogNumberBox", ItemField::Catalog_Number, catalog_frame);
   CatalogNumberBox->setToolTip("CATALOG NUMBER (read Owners Manual for details)");
@@ -198,7 +198,7 @@ QWidget* MainWindow::buildRecordFields() {
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(3, 1);
 
-  enter_order_ = {MTCombo,  CatalogNumberBox, CategoryBox, TitleBox,  ArtistBox,   RatedBox,
+  enter_order_ = {media_type_box_,  CatalogNumberBox, CategoryBox, TitleBox,  ArtistBox,   RatedBox,
                   RatingBox, QuantityInSetBox, ValueBox,   DatedBox, LocationBox, NotesBox};
   for (QWidget* w : enter_order_) {
     w->installEventFilter(this);
@@ -218,11 +218,11 @@ QWidget* MainWindow::buildLoanPanel() {
   auto* holder = new QWidget(panel);
   auto* stack = new QStackedLayout(holder);
   stack->setStackingMode(QStackedLayout::StackAll);
-  Panel3D2 = new QLabel("NO ONE", holder);
-  Panel3D2->setObjectName("Panel3D2");
-  Panel3D2->setAlignment(Qt::AlignCenter);
-  Panel3D2->setFrameShape(QFrame::Panel);
-  Panel3D2->setFrameShadow(QFrame::Sunken);
+  no_one_panel_ = new QLabel("NO ONE", holder);
+  no_one_panel_->setObjectName("Panel3D2");
+  no_one_panel_->setAlignment(Qt::AlignCenter);
+  no_one_panel_->setFrameShape(QFrame::Panel);
+  no_one_panel_->setFrameShadow(QFrame::Sunken);
   OnLoanToBox = new QLabel(holder);
   OnLoanToBox->setObjectName("OnLoanToBox");
   OnLoanToBox->setToolTip("Shows to whom this item is ON LOAN");
@@ -234,17 +234,17 @@ QWidget* MainWindow::buildLoanPanel() {
   big.setBold(true);
   big.setPointSize(big.pointSize() + 2);
   OnLoanToBox->setFont(big);
-  Panel3D2->setFont(big);
-  stack->addWidget(Panel3D2);
+  no_one_panel_->setFont(big);
+  stack->addWidget(no_one_panel_);
   stack->addWidget(OnLoanToBox);
   stack->setCurrentWidget(OnLoanToBox);
   holder->setMinimumHeight(30);
   grid->addWidget(holder, 0, 0, 1, 3);
 
-  DLLabel = Caption("Date Loaned:", panel, "DLLabel");
+  date_loaned_label_ = Caption("Date Loaned:", panel, "DLLabel");
   LoanedOnBox = ValueLabelOf("LoanedOnBox", panel);
   LoanedOnBox->setToolTip("Shows that this item has been on loan since this date");
-  grid->addWidget(DLLabel, 1, 0);
+  grid->addWidget(date_loaned_label_, 1, 0);
   grid->addWidget(LoanedOnBox, 1, 1, 1, 2);
 
   LoanOutButton = new QToolButton(panel);
@@ -267,7 +267,7 @@ QWidget* MainWindow::buildLoanPanel() {
   grid->addLayout(buttons, 2, 0, 1, 3);
   // Shown only for an item on loan, or in Edit mode: their space stays, so nothing
   // below them moves from one record or mode to the next.
-  for (QWidget* w : std::initializer_list<QWidget*>{OnLoanToBox, DLLabel, LoanedOnBox, LoanOutButton,
+  for (QWidget* w : std::initializer_list<QWidget*>{OnLoanToBox, date_loaned_label_, LoanedOnBox, LoanOutButton,
                                                     ReceiveBackButton}) {
     QSizePolicy p = w->sizePolicy();
     p.setRetainSizeWhenHidden(true);
@@ -288,7 +288,7 @@ QWidget* MainWindow::buildLoanPanel() {
   grid->addWidget(l8, 4, 0);
   grid->addWidget(DateLastBorrowedBox, 4, 1, 1, 2);
   NameValue("ON LOAN TO", OnLoanToBox);
-  NameValue(DLLabel, LoanedOnBox);
+  NameValue(date_loaned_label_, LoanedOnBox);
   NameValue(l15, TimesBorrowedBox);
   NameValue(l8, DateLastBorrowedBox);
   NameValue(l14, LastLoanedToBox);
@@ -340,10 +340,10 @@ QWidget* MainWindow::buildCriteriaPanel() {
   SearchButton = new QPushButton("LIST ALL RECORDS", panel);
   SearchButton->setObjectName("SearchButton");
   SearchButton->setToolTip("Create LIST (of search criteria matches)");
-  RTLButton = new QPushButton("RETURN TO EXISTING LIST", panel);
-  RTLButton->setObjectName("RTLButton");
+  return_to_list_button_ = new QPushButton("RETURN TO EXISTING LIST", panel);
+  return_to_list_button_->setObjectName("RTLButton");
   v->addWidget(SearchButton);
-  v->addWidget(RTLButton);
+  v->addWidget(return_to_list_button_);
   v->addStretch(1);
   return panel;
 }
