@@ -39,15 +39,15 @@ class ListExportDialog : public QDialog {
   Progress& progress_;
   std::string dir_;
 
-  QRadioButton* poption1 = nullptr;
-  QRadioButton* poption2 = nullptr;
+  QRadioButton* single_line_option_ = nullptr;
+  QRadioButton* multi_line_option_ = nullptr;
   QGroupBox* fields_frame_ = nullptr;
   QGroupBox* page_frame_ = nullptr;
-  std::array<QCheckBox*, kExportFieldCount> FTI{};
-  QCheckBox* pboption = nullptr;
-  QComboBox* PBCombo = nullptr;
-  QPushButton* Command1 = nullptr;
-  QToolButton* Command2 = nullptr;
+  std::array<QCheckBox*, kExportFieldCount> field_checks_{};
+  QCheckBox* page_break_check_ = nullptr;
+  QComboBox* records_per_page_box_ = nullptr;
+  QPushButton* export_button_ = nullptr;
+  QToolButton* quit_button_ = nullptr;
 };
 
 }  // namespace vantrel

@@ -146,25 +146,25 @@ ListPrintDialog::ListPrintDialog(Services& services, QWidget* parent) : QDialog(
   TopMargin = top_edit;
   left->addWidget(left_frame, 3, 0);
   left->addWidget(top_frame, 3, 1);
-  poption1 = new QRadioButton("SINGLE-LINE (as listed)", this);
-  poption1->setObjectName("poption(1)");
-  poption1->setToolTip("Prints the listed records exactly as they are shown in the list");
-  poption2 = new QRadioButton("CUSTOM MULTI-LINE", this);
-  poption2->setObjectName("poption(2)");
-  poption2->setToolTip("Prints the listed records using selected fields in a Multi-line format");
-  poption1->setChecked(true);
-  left->addWidget(poption1, 4, 0, 1, 2);
-  left->addWidget(poption2, 5, 0, 1, 2);
+  single_line_option_ = new QRadioButton("SINGLE-LINE (as listed)", this);
+  single_line_option_->setObjectName("poption(1)");
+  single_line_option_->setToolTip("Prints the listed records exactly as they are shown in the list");
+  multi_line_option_ = new QRadioButton("CUSTOM MULTI-LINE", this);
+  multi_line_option_->setObjectName("poption(2)");
+  multi_line_option_->setToolTip("Prints the listed records using selected fields in a Multi-line format");
+  single_line_option_->setChecked(true);
+  left->addWidget(single_line_option_, 4, 0, 1, 2);
+  left->addWidget(multi_line_option_, 5, 0, 1, 2);
   auto* buttons = new QHBoxLayout();
-  Command1 = new QPushButton("&Print", this);
-  Command1->setObjectName("Command1");
-  Command1->setToolTip("Print the listed records as specified");
+  print_button_ = new QPushButton("&Print", this);
+  print_button_->setObjectName("Command1");
+  print_button_->setToolTip("Print the listed records as specified");
   PreviewButton = new QPushButton("Pre&view", this);
   PreviewButton->setObjectName("PreviewButton");
-  Command2 = new QPushButton("&Cancel", this);
-  Command2->setObjectName("Command2");
-  Command2->setToolTip("Quit without Printing");
-  for (QPushButton* b : {Command1, PreviewButton, Command2}) {
+  cancel_button_ = new QPushButton("&Cancel", this);
+  cancel_button_->setObjectName("Command2");
+  cancel_button_->setToolTip("Quit without Printing");
+  for (QPushButton* b : {print_button_, PreviewButton, cancel_button_}) {
     b->setAutoDefault(false);
     buttons->addWidget(b);
   }
@@ -174,42 +174,42 @@ ListPrintDialog::ListPrintDialog(Services& services, QWidget* parent) : QDialog(
   left->setRowStretch(7, 1);
   row->addLayout(left);
 
-  Frame3D2 = new QGroupBox("CUSTOM-MULTI-LINE Settings  (Fields to Include)", this);
-  Frame3D2->setObjectName("Frame3D2");
-  auto* grid = new QGridLayout(Frame3D2);
+  fields_frame_ = new QGroupBox("CUSTOM-MULTI-LINE Settings  (Fields to Include)", this);
+  fields_frame_->setObjectName("Frame3D2");
+  auto* grid = new QGridLayout(fields_frame_);
   for (int i = 0; i < kExportFieldCount; ++i) {
-    FTI[i] = new QCheckBox(UiText(std::string(Trim(ExportFieldCaption(settings, i)))), Frame3D2);
-    FTI[i]->setObjectName(QString("FTI(%1)").arg(i));
-    FTI[i]->setChecked(i == 0);
-    FTI[i]->setVisible(ExportFieldShown(settings, i));
-    grid->addWidget(FTI[i], i % 9, i / 9);
+    field_checks_[i] = new QCheckBox(UiText(std::string(Trim(ExportFieldCaption(settings, i)))), fields_frame_);
+    field_checks_[i]->setObjectName(QString("FTI(%1)").arg(i));
+    field_checks_[i]->setChecked(i == 0);
+    field_checks_[i]->setVisible(ExportFieldShown(settings, i));
+    grid->addWidget(field_checks_[i], i % 9, i / 9);
   }
   auto* page_row = new QHBoxLayout();
-  pboption = new QCheckBox("Include PAGE BREAK after every ", Frame3D2);
-  pboption->setObjectName("pboption");
-  PBCombo = new QComboBox(Frame3D2);
-  PBCombo->setObjectName("PBCombo");
-  PBCombo->setToolTip("Amount of records to be printed on each page");
-  for (int k = 1; k <= 20; ++k) PBCombo->addItem(QString::number(k));
-  PBCombo->setCurrentIndex(2);
-  PBCombo->setAccessibleName("Records per page");
-  page_row->addWidget(pboption);
-  page_row->addWidget(PBCombo);
-  page_row->addWidget(new QLabel("Record(s)", Frame3D2));
+  page_break_check_ = new QCheckBox("Include PAGE BREAK after every ", fields_frame_);
+  page_break_check_->setObjectName("pboption");
+  records_per_page_box_ = new QComboBox(fields_frame_);
+  records_per_page_box_->setObjectName("PBCombo");
+  records_per_page_box_->setToolTip("Amount of records to be printed on each page");
+  for (int k = 1; k <= 20; ++k) records_per_page_box_->addItem(QString::number(k));
+  records_per_page_box_->setCurrentIndex(2);
+  records_per_page_box_->setAccessibleName("Records per page");
+  page_row->addWidget(page_break_check_);
+  page_row->addWidget(records_per_page_box_);
+  page_row->addWidget(new QLabel("Record(s)", fields_frame_));
   grid->addLayout(page_row, 9, 0, 1, 2);
-  row->addWidget(Frame3D2);
+  row->addWidget(fields_frame_);
 
   AddAccessKeys(this);
   NameControls(this);
-  connect(poption1, &QRadioButton::toggled, this, &ListPrintDialog::styleChosen);
-  connect(Command1, &QPushButton::clicked, this, &ListPrintDialog::print);
+  connect(single_line_option_, &QRadioButton::toggled, this, &ListPrintDialog::styleChosen);
+  connect(print_button_, &QPushButton::clicked, this, &ListPrintDialog::print);
   connect(PreviewButton, &QPushButton::clicked, this, &ListPrintDialog::preview);
-  connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
+  connect(cancel_button_, &QPushButton::clicked, this, &QDialog::reject);
   styleChosen();
 }
 
 void ListPrintDialog::styleChosen() {
-  Frame3D2->setVisible(poption2->isChecked());
+  fields_frame_->setVisible(multi_line_option_->isChecked());
   adjustSize();
   CenterOnScreen(this);
 }
@@ -221,12 +221,12 @@ ListPrintOptions ListPrintDialog::options() const {
   o.list_points = Numeric(FontBox->currentText());
   o.left_margin = Numeric(LeftMargin->text());
   o.top_margin = Numeric(TopMargin->text());
-  o.style = poption2->isChecked() ? ListPrintStyle::MultiLine : ListPrintStyle::SingleLine;
+  o.style = multi_line_option_->isChecked() ? ListPrintStyle::MultiLine : ListPrintStyle::SingleLine;
   // A hidden field cannot be ticked, whatever its box holds.
   for (int i = 0; i < kExportFieldCount; ++i)
-    o.fields[i] = FTI[i]->isChecked() && ExportFieldShown(services_.settings, i);
-  o.page_breaks = pboption->isChecked();
-  o.records_per_page = PBCombo->currentIndex() + 1;
+    o.fields[i] = field_checks_[i]->isChecked() && ExportFieldShown(services_.settings, i);
+  o.page_breaks = page_break_check_->isChecked();
+  o.records_per_page = records_per_page_box_->currentIndex() + 1;
   return o;
 }
 

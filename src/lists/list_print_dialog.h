@@ -57,15 +57,15 @@ class ListPrintDialog : public QDialog {
   TypedCombo* FontBox = nullptr;
   QLineEdit* LeftMargin = nullptr;
   QLineEdit* TopMargin = nullptr;
-  QRadioButton* poption1 = nullptr;
-  QRadioButton* poption2 = nullptr;
-  QGroupBox* Frame3D2 = nullptr;
-  std::array<QCheckBox*, kExportFieldCount> FTI{};
-  QCheckBox* pboption = nullptr;
-  QComboBox* PBCombo = nullptr;
-  QPushButton* Command1 = nullptr;
+  QRadioButton* single_line_option_ = nullptr;
+  QRadioButton* multi_line_option_ = nullptr;
+  QGroupBox* fields_frame_ = nullptr;
+  std::array<QCheckBox*, kExportFieldCount> field_checks_{};
+  QCheckBox* page_break_check_ = nullptr;
+  QComboBox* records_per_page_box_ = nullptr;
+  QPushButton* print_button_ = nullptr;
   QPushButton* PreviewButton = nullptr;
-  QPushButton* Command2 = nullptr;
+  QPushButton* cancel_button_ = nullptr;
 
  private:
   void styleChosen();

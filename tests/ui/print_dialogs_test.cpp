@@ -155,16 +155,16 @@ class PrintDialogsTest : public QObject {
     Fixture f;
     ListPrintDialog d(f.services);
     QCOMPARE(d.windowTitle(), QString("Print List"));
-    QVERIFY(!d.Frame3D2->isVisibleTo(&d));
+    QVERIFY(!d.fields_frame_->isVisibleTo(&d));
     Pdf single(f.dir.path() / "single.pdf");
     QVERIFY(d.printOn(single.surface));
     const QString text = single.text();
     QVERIFY2(text.contains("Media List") && text.contains("One") && text.contains("Three"), qPrintable(text));
 
-    d.poption2->setChecked(true);
-    QVERIFY(d.Frame3D2->isVisibleTo(&d));
-    d.pboption->setChecked(true);
-    d.PBCombo->setCurrentIndex(0);
+    d.multi_line_option_->setChecked(true);
+    QVERIFY(d.fields_frame_->isVisibleTo(&d));
+    d.page_break_check_->setChecked(true);
+    d.records_per_page_box_->setCurrentIndex(0);
     Pdf multi(f.dir.path() / "multi.pdf");
     QVERIFY(d.printOn(multi.surface));
     QVERIFY2(multi.text().contains(QRegularExpression("TITLE:\\s+Two")), qPrintable(multi.text()));

@@ -160,7 +160,7 @@ class WindowNamesTest : public QObject, public MainWindowRig {
 
     // Beside the multi-line field list the margin frames keep their own height.
     ListPrintDialog printing(rig->services);
-    printing.poption2->setChecked(true);
+    printing.multi_line_option_->setChecked(true);
     printing.show();
     QVERIFY(QTest::qWaitForWindowExposed(&printing));
     for (QGroupBox* g : printing.findChildren<QGroupBox*>())
