@@ -51,82 +51,85 @@ SortWindow::SortWindow(Services& services, QWidget* parent) : QDialog(parent), s
 
 void SortWindow::buildControls() {
   const Settings& settings = services_.settings;
-  Frame3D2 = new QGroupBox("SORT BY  (primary)", this);
-  Frame3D2->setObjectName("Frame3D2");
-  tioption = MakeOption(Frame3D2, "tioption", SettingsCaption(settings.TitleCaption.stored()), "Sort by TITLE");
-  aroption = MakeOption(Frame3D2, "aroption", SettingsCaption(settings.ArtistCaption.stored()), "Sort by ARTIST");
-  catoption = MakeOption(Frame3D2, "catoption", "Category", "Sort by CATEGORY");
-  raoption = MakeOption(Frame3D2, "raoption", "Personal Rating", "Sort by PERSONAL RATING");
-  meoption = MakeOption(Frame3D2, "meoption", "Media Type", "Sort by MEDIA TYPE");
-  caoption = MakeOption(Frame3D2, "caoption", "Catalog Number", "Sort by CATALOG NUMBER");
-  tioption->setChecked(true);
-  raoption->setEnabled(!HiddenBySettings(settings, ItemField::Personal_Rating));
-  primary_ = {tioption, aroption, catoption, raoption, meoption, caoption};
-  auto* primary = new QVBoxLayout(Frame3D2);
+  primary_frame_ = new QGroupBox("SORT BY  (primary)", this);
+  primary_frame_->setObjectName("Frame3D2");
+  title_option_ =
+      MakeOption(primary_frame_, "tioption", SettingsCaption(settings.TitleCaption.stored()), "Sort by TITLE");
+  artist_option_ =
+      MakeOption(primary_frame_, "aroption", SettingsCaption(settings.ArtistCaption.stored()), "Sort by ARTIST");
+  category_option_ = MakeOption(primary_frame_, "catoption", "Category", "Sort by CATEGORY");
+  rating_option_ = MakeOption(primary_frame_, "raoption", "Personal Rating", "Sort by PERSONAL RATING");
+  media_type_option_ = MakeOption(primary_frame_, "meoption", "Media Type", "Sort by MEDIA TYPE");
+  catalog_number_option_ = MakeOption(primary_frame_, "caoption", "Catalog Number", "Sort by CATALOG NUMBER");
+  title_option_->setChecked(true);
+  rating_option_->setEnabled(!HiddenBySettings(settings, ItemField::Personal_Rating));
+  primary_ = {title_option_,  artist_option_,     category_option_,
+              rating_option_, media_type_option_, catalog_number_option_};
+  auto* primary = new QVBoxLayout(primary_frame_);
   for (QRadioButton* b : primary_) primary->addWidget(b);
 
-  SSoption = new QCheckBox("Use SECONDARY SORT for primary duplicates", this);
-  SSoption->setObjectName("SSoption");
-  SSoption->setToolTip(
+  secondary_sort_check_ = new QCheckBox("Use SECONDARY SORT for primary duplicates", this);
+  secondary_sort_check_->setObjectName("SSoption");
+  secondary_sort_check_->setToolTip(
       "If CHECKED, and sort encounters matches in primary field, it will 'sub-sort' them by the secondary field");
 
-  SSframe = new QGroupBox("SECONDARY SORT", this);
-  SSframe->setObjectName("SSframe");
-  SToption = MakeOption(SSframe, "SToption", SettingsCaption(AnsiUpper(settings.TitleCaption.stored())),
-                        "Sub-Sort by TITLE");
-  SAoption = MakeOption(SSframe, "SAoption", SettingsCaption(AnsiUpper(settings.ArtistCaption.stored())),
-                        "Sub-Sort by ARTIST");
-  SMoption = MakeOption(SSframe, "SMoption", "MEDIA TYPE", "Sub-Sort by MEDIA TYPE");
-  SAoption->setChecked(true);
-  SSframe->setEnabled(false);
-  secondary_ = {SToption, SAoption, SMoption};
-  auto* secondary = new QVBoxLayout(SSframe);
+  secondary_frame_ = new QGroupBox("SECONDARY SORT", this);
+  secondary_frame_->setObjectName("SSframe");
+  secondary_title_option_ = MakeOption(secondary_frame_, "SToption",
+                                       SettingsCaption(AnsiUpper(settings.TitleCaption.stored())), "Sub-Sort by TITLE");
+  secondary_artist_option_ = MakeOption(
+      secondary_frame_, "SAoption", SettingsCaption(AnsiUpper(settings.ArtistCaption.stored())), "Sub-Sort by ARTIST");
+  secondary_media_type_option_ = MakeOption(secondary_frame_, "SMoption", "MEDIA TYPE", "Sub-Sort by MEDIA TYPE");
+  secondary_artist_option_->setChecked(true);
+  secondary_frame_->setEnabled(false);
+  secondary_ = {secondary_title_option_, secondary_artist_option_, secondary_media_type_option_};
+  auto* secondary = new QVBoxLayout(secondary_frame_);
   for (QRadioButton* b : secondary_) secondary->addWidget(b);
 
   // Two options in a frame of their own exclude each other: exactly one order.
-  Frame3D1 = new QGroupBox("SORT ORDER", this);
-  Frame3D1->setObjectName("Frame3D1");
-  aoption = MakeOption(Frame3D1, "aoption", "Forward", "Sorts Alphabetically FORWARD (A to Z)");
-  doption = MakeOption(Frame3D1, "doption", "Reverse", "Sorts Alphabetically REVERSE (Z to A)");
-  aoption->setChecked(true);
-  auto* order = new QVBoxLayout(Frame3D1);
-  order->addWidget(aoption);
-  order->addWidget(doption);
+  order_frame_ = new QGroupBox("SORT ORDER", this);
+  order_frame_->setObjectName("Frame3D1");
+  forward_option_ = MakeOption(order_frame_, "aoption", "Forward", "Sorts Alphabetically FORWARD (A to Z)");
+  reverse_option_ = MakeOption(order_frame_, "doption", "Reverse", "Sorts Alphabetically REVERSE (Z to A)");
+  forward_option_->setChecked(true);
+  auto* order = new QVBoxLayout(order_frame_);
+  order->addWidget(forward_option_);
+  order->addWidget(reverse_option_);
 
-  Sort = new QPushButton("Start SORT", this);
-  Sort->setObjectName("Sort");
+  start_button_ = new QPushButton("Start SORT", this);
+  start_button_->setObjectName("Sort");
   CancelButton = new QPushButton("QUIT back to MAIN Screen", this);
   CancelButton->setObjectName("CancelButton");
-  for (QPushButton* b : {Sort, CancelButton}) b->setAutoDefault(false);
+  for (QPushButton* b : {start_button_, CancelButton}) b->setAutoDefault(false);
   // Enter starts the sort from wherever the keys were chosen; Escape is QUIT.
-  Sort->setDefault(true);
+  start_button_->setDefault(true);
 
-  Frame3D3 = new QGroupBox("ATTENTION", this);
-  Frame3D3->setObjectName("Frame3D3");
-  auto* attention = new QLabel(kAttention, Frame3D3);
+  attention_frame_ = new QGroupBox("ATTENTION", this);
+  attention_frame_->setObjectName("Frame3D3");
+  auto* attention = new QLabel(kAttention, attention_frame_);
   attention->setObjectName("AttentionLabel");
   attention->setWordWrap(true);
-  (new QVBoxLayout(Frame3D3))->addWidget(attention);
+  (new QVBoxLayout(attention_frame_))->addWidget(attention);
 
   auto* right = new QVBoxLayout;
-  right->addWidget(SSoption);
-  right->addWidget(SSframe);
-  right->addWidget(Frame3D1);
+  right->addWidget(secondary_sort_check_);
+  right->addWidget(secondary_frame_);
+  right->addWidget(order_frame_);
   right->addStretch(1);
   auto* keys = new QHBoxLayout;
-  keys->addWidget(Frame3D2);
+  keys->addWidget(primary_frame_);
   keys->addLayout(right);
   auto* buttons = new QHBoxLayout;
-  buttons->addWidget(Sort);
+  buttons->addWidget(start_button_);
   buttons->addStretch(1);
   buttons->addWidget(CancelButton);
   auto* top = new QVBoxLayout(this);
   top->addLayout(keys);
-  top->addWidget(Frame3D3);
+  top->addWidget(attention_frame_);
   top->addLayout(buttons);
 
-  connect(SSoption, &QCheckBox::toggled, SSframe, &QWidget::setEnabled);
-  connect(Sort, &QPushButton::clicked, this, [this] { StartSort(); });
+  connect(secondary_sort_check_, &QCheckBox::toggled, secondary_frame_, &QWidget::setEnabled);
+  connect(start_button_, &QPushButton::clicked, this, [this] { StartSort(); });
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -143,10 +146,10 @@ SortKeys SortWindow::keys() const {
   SortKeys k;
   for (size_t i = 0; i < primary_.size(); ++i)
     if (primary_[i]->isChecked()) k.primary = kSortPrimaryFields[i];
-  if (SSoption->isChecked())
+  if (secondary_sort_check_->isChecked())
     for (size_t i = 0; i < secondary_.size(); ++i)
       if (secondary_[i]->isChecked()) k.secondary = kSortSecondaryFields[i];
-  k.reverse = doption->isChecked();
+  k.reverse = reverse_option_->isChecked();
   return k;
 }
 

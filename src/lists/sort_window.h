@@ -28,23 +28,23 @@ class SortWindow : public QDialog {
   SortKeys keys() const;
   bool startPressed() const { return start_pressed_; }
 
-  QGroupBox* Frame3D2 = nullptr;  // SORT BY (primary)
-  QRadioButton* tioption = nullptr;
-  QRadioButton* aroption = nullptr;
-  QRadioButton* catoption = nullptr;
-  QRadioButton* raoption = nullptr;
-  QRadioButton* meoption = nullptr;
-  QRadioButton* caoption = nullptr;
-  QCheckBox* SSoption = nullptr;
-  QGroupBox* SSframe = nullptr;  // SECONDARY SORT
-  QRadioButton* SToption = nullptr;
-  QRadioButton* SAoption = nullptr;
-  QRadioButton* SMoption = nullptr;
-  QGroupBox* Frame3D1 = nullptr;  // SORT ORDER
-  QRadioButton* aoption = nullptr;
-  QRadioButton* doption = nullptr;
-  QGroupBox* Frame3D3 = nullptr;  // ATTENTION
-  QPushButton* Sort = nullptr;
+  QGroupBox* primary_frame_ = nullptr;
+  QRadioButton* title_option_ = nullptr;
+  QRadioButton* artist_option_ = nullptr;
+  QRadioButton* category_option_ = nullptr;
+  QRadioButton* rating_option_ = nullptr;
+  QRadioButton* media_type_option_ = nullptr;
+  QRadioButton* catalog_number_option_ = nullptr;
+  QCheckBox* secondary_sort_check_ = nullptr;
+  QGroupBox* secondary_frame_ = nullptr;
+  QRadioButton* secondary_title_option_ = nullptr;
+  QRadioButton* secondary_artist_option_ = nullptr;
+  QRadioButton* secondary_media_type_option_ = nullptr;
+  QGroupBox* order_frame_ = nullptr;
+  QRadioButton* forward_option_ = nullptr;
+  QRadioButton* reverse_option_ = nullptr;
+  QGroupBox* attention_frame_ = nullptr;
+  QPushButton* start_button_ = nullptr;
   QPushButton* CancelButton = nullptr;
 
  protected:

@@ -73,20 +73,20 @@ class SortWindowTest : public QObject {
       const char* caption;
       const char* tooltip;
     } controls[] = {
-        {w.tioption, "tioption", "Title", "Sort by TITLE"},
-        {w.aroption, "aroption", "Artist(s)", "Sort by ARTIST"},
-        {w.catoption, "catoption", "Category", "Sort by CATEGORY"},
-        {w.raoption, "raoption", "Personal Rating", "Sort by PERSONAL RATING"},
-        {w.meoption, "meoption", "Media Type", "Sort by MEDIA TYPE"},
-        {w.caoption, "caoption", "Catalog Number", "Sort by CATALOG NUMBER"},
-        {w.SSoption, "SSoption", "Use SECONDARY SORT for primary duplicates",
+        {w.title_option_, "tioption", "Title", "Sort by TITLE"},
+        {w.artist_option_, "aroption", "Artist(s)", "Sort by ARTIST"},
+        {w.category_option_, "catoption", "Category", "Sort by CATEGORY"},
+        {w.rating_option_, "raoption", "Personal Rating", "Sort by PERSONAL RATING"},
+        {w.media_type_option_, "meoption", "Media Type", "Sort by MEDIA TYPE"},
+        {w.catalog_number_option_, "caoption", "Catalog Number", "Sort by CATALOG NUMBER"},
+        {w.secondary_sort_check_, "SSoption", "Use SECONDARY SORT for primary duplicates",
          "If CHECKED, and sort encounters matches in primary field, it will 'sub-sort' them by the secondary field"},
-        {w.SToption, "SToption", "TITLE", "Sub-Sort by TITLE"},
-        {w.SAoption, "SAoption", "ARTIST(S)", "Sub-Sort by ARTIST"},
-        {w.SMoption, "SMoption", "MEDIA TYPE", "Sub-Sort by MEDIA TYPE"},
-        {w.aoption, "aoption", "Forward", "Sorts Alphabetically FORWARD (A to Z)"},
-        {w.doption, "doption", "Reverse", "Sorts Alphabetically REVERSE (Z to A)"},
-        {w.Sort, "Sort", "Start SORT", ""},
+        {w.secondary_title_option_, "SToption", "TITLE", "Sub-Sort by TITLE"},
+        {w.secondary_artist_option_, "SAoption", "ARTIST(S)", "Sub-Sort by ARTIST"},
+        {w.secondary_media_type_option_, "SMoption", "MEDIA TYPE", "Sub-Sort by MEDIA TYPE"},
+        {w.forward_option_, "aoption", "Forward", "Sorts Alphabetically FORWARD (A to Z)"},
+        {w.reverse_option_, "doption", "Reverse", "Sorts Alphabetically REVERSE (Z to A)"},
+        {w.start_button_, "Sort", "Start SORT", ""},
         {w.CancelButton, "CancelButton", "QUIT back to MAIN Screen", ""},
     };
     for (const Control& c : controls) {
@@ -95,22 +95,22 @@ class SortWindowTest : public QObject {
       QCOMPARE(WithoutAccessKey(c.button->text()), QString(c.caption));
       QCOMPARE(c.button->toolTip(), QString(c.tooltip));
     }
-    QCOMPARE(w.Frame3D2->title(), QString("SORT BY  (primary)"));
-    QCOMPARE(w.SSframe->title(), QString("SECONDARY SORT"));
-    QCOMPARE(w.Frame3D1->title(), QString("SORT ORDER"));
-    QCOMPARE(w.Frame3D3->title(), QString("ATTENTION"));
-    QCOMPARE(w.Frame3D3->findChild<QLabel*>()->text(),
+    QCOMPARE(w.primary_frame_->title(), QString("SORT BY  (primary)"));
+    QCOMPARE(w.secondary_frame_->title(), QString("SECONDARY SORT"));
+    QCOMPARE(w.order_frame_->title(), QString("SORT ORDER"));
+    QCOMPARE(w.attention_frame_->title(), QString("ATTENTION"));
+    QCOMPARE(w.attention_frame_->findChild<QLabel*>()->text(),
              QString("On networks, make sure that no other stations are accessing the library file that is about "
                      "to be sorted.  DO NOT sort from a floppy."));
     QCOMPARE(testing::UnnamedControls(&w), QStringList());
 
     // As it opens: Title, no secondary sort (ARTIST chosen for it), Forward.
-    QVERIFY(w.tioption->isChecked());
-    QVERIFY(!w.SSoption->isChecked());
-    QVERIFY(!w.SSframe->isEnabled());
-    QVERIFY(w.SAoption->isChecked());
-    QVERIFY(w.aoption->isChecked());
-    QVERIFY(w.raoption->isEnabled());
+    QVERIFY(w.title_option_->isChecked());
+    QVERIFY(!w.secondary_sort_check_->isChecked());
+    QVERIFY(!w.secondary_frame_->isEnabled());
+    QVERIFY(w.secondary_artist_option_->isChecked());
+    QVERIFY(w.forward_option_->isChecked());
+    QVERIFY(w.rating_option_->isEnabled());
     const QRect screen = w.screen()->availableGeometry();
     QVERIFY(screen.contains(w.frameGeometry()));
   }
@@ -124,11 +124,11 @@ class SortWindowTest : public QObject {
     f.tooltips.setEnabled(true);
     SortWindow& w = f.open();
     // An ampersand in a caption is shown, not taken as an access key.
-    QCOMPARE(WithoutAccessKey(w.tioption->text()), QString("Tom && Jerry"));
-    QCOMPARE(WithoutAccessKey(w.SToption->text()), QString("TOM && JERRY"));
-    QCOMPARE(WithoutAccessKey(w.aroption->text()), QString::fromUtf8("Auteur écrit"));
-    QCOMPARE(WithoutAccessKey(w.SAoption->text()), QString::fromUtf8("AUTEUR ÉCRIT"));
-    QVERIFY(!w.raoption->isEnabled());
+    QCOMPARE(WithoutAccessKey(w.title_option_->text()), QString("Tom && Jerry"));
+    QCOMPARE(WithoutAccessKey(w.secondary_title_option_->text()), QString("TOM && JERRY"));
+    QCOMPARE(WithoutAccessKey(w.artist_option_->text()), QString::fromUtf8("Auteur écrit"));
+    QCOMPARE(WithoutAccessKey(w.secondary_artist_option_->text()), QString::fromUtf8("AUTEUR ÉCRIT"));
+    QVERIFY(!w.rating_option_->isEnabled());
     QVERIFY(!f.tooltips.enabled());
   }
 
@@ -145,27 +145,29 @@ class SortWindowTest : public QObject {
       QAbstractButton* order;
       SortKeys keys;
     } cases[] = {
-        {"as it opens", w.tioption, false, w.SAoption, w.aoption, {ItemField::Title, std::nullopt, false}},
-        {"a secondary choice counts only with the box ticked", w.caoption, false, w.SMoption, w.doption,
+        {"as it opens", w.title_option_, false, w.secondary_artist_option_, w.forward_option_,
+         {ItemField::Title, std::nullopt, false}},
+        {"a secondary choice counts only with the box ticked", w.catalog_number_option_, false,
+         w.secondary_media_type_option_, w.reverse_option_,
          {ItemField::Catalog_Number, std::nullopt, true}},
-        {"rating, then media type", w.raoption, true, w.SMoption, w.aoption,
+        {"rating, then media type", w.rating_option_, true, w.secondary_media_type_option_, w.forward_option_,
          {ItemField::Personal_Rating, ItemField::Media_Type, false}},
-        {"category, then title, reverse", w.catoption, true, w.SToption, w.doption,
+        {"category, then title, reverse", w.category_option_, true, w.secondary_title_option_, w.reverse_option_,
          {ItemField::Category, ItemField::Title, true}},
-        {"media type, then artist", w.meoption, true, w.SAoption, w.aoption,
+        {"media type, then artist", w.media_type_option_, true, w.secondary_artist_option_, w.forward_option_,
          {ItemField::Media_Type, ItemField::Artist, false}},
-        {"artist, then artist", w.aroption, true, w.SAoption, w.aoption,
+        {"artist, then artist", w.artist_option_, true, w.secondary_artist_option_, w.forward_option_,
          {ItemField::Artist, ItemField::Artist, false}},
     };
     for (const Case& c : cases) {
       c.primary->click();
-      if (w.SSoption->isChecked() != c.secondary_box) w.SSoption->click();
-      QCOMPARE(w.SSframe->isEnabled(), c.secondary_box);
+      if (w.secondary_sort_check_->isChecked() != c.secondary_box) w.secondary_sort_check_->click();
+      QCOMPARE(w.secondary_frame_->isEnabled(), c.secondary_box);
       if (c.secondary_box) c.secondary->click();
       c.order->click();
       // Exactly one order is chosen at any time.
-      QCOMPARE(w.aoption->isChecked(), c.order == w.aoption);
-      QCOMPARE(w.doption->isChecked(), c.order == w.doption);
+      QCOMPARE(w.forward_option_->isChecked(), c.order == w.forward_option_);
+      QCOMPARE(w.reverse_option_->isChecked(), c.order == w.reverse_option_);
       const SortKeys k = w.keys();
       QVERIFY2(k.primary == c.keys.primary && k.secondary == c.keys.secondary && k.reverse == c.keys.reverse,
                c.name);
@@ -176,7 +178,7 @@ class SortWindowTest : public QObject {
     Fixture f({"cherry", "Apple", "banana"});
     f.library.CurrentRecord = 2;
     SortWindow& w = f.open();
-    w.doption->click();
+    w.reverse_option_->click();
     // Enter presses Start SORT.
     QTest::keyClick(&w, Qt::Key_Return);
     QVERIFY(!w.isVisible());
@@ -193,10 +195,10 @@ class SortWindowTest : public QObject {
     auto budget = std::make_shared<testing::WriteBudget>();
     Fixture f({"b", "a"}, testing::FailingOpener(budget));
     SortWindow& w = f.open();
-    w.SSoption->click();
-    w.SToption->click();
+    w.secondary_sort_check_->click();
+    w.secondary_title_option_->click();
     f.prompts.expect_message("Primary and Secondary are not allowed to match");
-    QTest::mouseClick(w.Sort, Qt::LeftButton);
+    QTest::mouseClick(w.start_button_, Qt::LeftButton);
     f.prompts.verify();
     QCOMPARE(f.prompts.messages().back().icon, Icon::Stop);
     QVERIFY(w.isVisible());
@@ -204,10 +206,10 @@ class SortWindowTest : public QObject {
     QVERIFY(f.progress.captions.empty());
 
     // The disk is full: told, and the library stays as it was.
-    w.SAoption->click();
+    w.secondary_artist_option_->click();
     budget->writes_left = 1;
     f.prompts.expect_message_starting("Could not write the new library file beside " + f.path);
-    QTest::mouseClick(w.Sort, Qt::LeftButton);
+    QTest::mouseClick(w.start_button_, Qt::LeftButton);
     f.prompts.verify();
     QCOMPARE(f.prompts.messages().back().icon, Icon::Stop);
     QVERIFY(w.isVisible());
