@@ -103,8 +103,8 @@ ListWindow::ListWindow(Services& services, QWidget* parent)
   HeaderBox->setMinimumContentsLength(20);
   HeaderBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   top->addWidget(HeaderBox, 1);
-  Command3D1 = pictureButton("Command3D1", "SEARCH Listed Records (new list created from results)", "edit-find",
-                             QStyle::SP_FileDialogContentsView);
+  search_list_button_ = pictureButton("Command3D1", "SEARCH Listed Records (new list created from results)",
+                                      "edit-find", QStyle::SP_FileDialogContentsView);
   SortListButton = pictureButton("SortListButton", "SORT List Alphabetically", "view-sort-ascending",
                                  QStyle::SP_ToolBarVerticalExtensionButton);
   PrintButton = pictureButton("PrintButton", "PRINT Listed Records", "document-print",
@@ -112,7 +112,8 @@ ListWindow::ListWindow(Services& services, QWidget* parent)
   PrintLabelsButton = pictureButton("PrintLabelsButton", "Print Media Labels for Listed Records",
                                     "x-office-address-book", QStyle::SP_FileDialogInfoView);
   QuitButton = pictureButton("QuitButton", "EXIT to Main Screen", "window-close", QStyle::SP_DialogCloseButton);
-  for (QToolButton* b : {Command3D1, SortListButton, PrintButton, PrintLabelsButton, QuitButton}) top->addWidget(b);
+  for (QToolButton* b : {search_list_button_, SortListButton, PrintButton, PrintLabelsButton, QuitButton})
+    top->addWidget(b);
   column->addLayout(top);
 
   model_ = new RecordListModel(list_, this);
@@ -145,7 +146,7 @@ ListWindow::ListWindow(Services& services, QWidget* parent)
   connect(ListBox, &QListView::clicked, this, &ListWindow::onListClicked);
   connect(ListBox, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& pos) { popup_->popup(ListBox->viewport()->mapToGlobal(pos)); });
-  connect(Command3D1, &QToolButton::clicked, this, &ListWindow::onSearchList);
+  connect(search_list_button_, &QToolButton::clicked, this, &ListWindow::onSearchList);
   connect(SortListButton, &QToolButton::clicked, this, &ListWindow::SortListLines);
   connect(PrintButton, &QToolButton::clicked, this, &ListWindow::onPrint);
   connect(PrintLabelsButton, &QToolButton::clicked, this, &ListWindow::onPrintLabels);
@@ -174,7 +175,7 @@ void ListWindow::buildMenus() {
   QMenu* options = menuBar()->addMenu("&Options");
   options->setObjectName("obar");
   add(options, "osbar", "S&ort List", [this] { SortListButton->click(); });
-  add(options, "oslbar", "&Search List", [this] { Command3D1->click(); });
+  add(options, "oslbar", "&Search List", [this] { search_list_button_->click(); });
   add(options, "opbar", "&Print List", [this] { PrintButton->click(); });
   add(options, "olbar", "Print &Labels", [this] { PrintLabelsButton->click(); });
   options->addSeparator();

@@ -113,7 +113,7 @@ class ListWindow : public QMainWindow {
   QTimer* header_settle_ = nullptr;
   bool header_stepping_ = false;
   QListView* ListBox = nullptr;
-  QToolButton* Command3D1 = nullptr;
+  QToolButton* search_list_button_ = nullptr;
   QToolButton* SortListButton = nullptr;
   QToolButton* PrintButton = nullptr;
   QToolButton* PrintLabelsButton = nullptr;
