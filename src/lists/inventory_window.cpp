@@ -100,26 +100,26 @@ InventoryWindow::InventoryWindow(Services& services, QWidget* parent) : QDialog(
   };
   for (int r = 0; r <= kInventoryTotalsRow; ++r) {
     if (r < kInventoryTypeRows) {
-      Combo1[r] = new TypedCombo(QString("Combo1(%1)").arg(r), this);
-      Combo1[r]->setStyleSheet("QComboBox { color: blue; }");
-      Combo1[r]->setToolTip("MEDIA TYPE to calculate");
-      Combo1[r]->setMinimumContentsLength(20);
-      Combo1[r]->setAccessibleName(QString("Type %1 to calculate").arg(r + 1));
-      grid->addWidget(Combo1[r], r + 2, 0);
+      type_boxes_[r] = new TypedCombo(QString("Combo1(%1)").arg(r), this);
+      type_boxes_[r]->setStyleSheet("QComboBox { color: blue; }");
+      type_boxes_[r]->setToolTip("MEDIA TYPE to calculate");
+      type_boxes_[r]->setMinimumContentsLength(20);
+      type_boxes_[r]->setAccessibleName(QString("Type %1 to calculate").arg(r + 1));
+      grid->addWidget(type_boxes_[r], r + 2, 0);
     } else {
       auto* totals = new QLabel("TOTALS >", this);
       totals->setObjectName("TotalsLabel");
       totals->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
       grid->addWidget(totals, r + 2, 0);
     }
-    Total[r] = result("Total", r, 1);
-    OnLoan[r] = result("OnLoan", r, 2);
-    InStock[r] = result("InStock", r, 3);
-    pieces[r] = result("pieces", r, 4);
-    dvalue[r] = result("dvalue", r, 5);
+    titles_cells_[r] = result("Total", r, 1);
+    on_loan_cells_[r] = result("OnLoan", r, 2);
+    in_stock_cells_[r] = result("InStock", r, 3);
+    pieces_cells_[r] = result("pieces", r, 4);
+    value_cells_[r] = result("dvalue", r, 5);
     // Each cell is announced by its column and row ("ON LOAN, type 3").
     const QString row = r < kInventoryTypeRows ? QString("type %1").arg(r + 1) : QString("TOTALS");
-    QLabel* cells[] = {Total[r], OnLoan[r], InStock[r], pieces[r], dvalue[r]};
+    QLabel* cells[] = {titles_cells_[r], on_loan_cells_[r], in_stock_cells_[r], pieces_cells_[r], value_cells_[r]};
     for (int c = 0; c < 5; ++c)
       NameValue(QString("%1, %2").arg(c < 4 ? headings[c] : QString("VALUE"), row), cells[c]);
   }
@@ -154,7 +154,7 @@ InventoryWindow::InventoryWindow(Services& services, QWidget* parent) : QDialog(
   }
   blankResults();
   // Typing goes into the first blue box, where the user starts.
-  Combo1[0]->setFocus();
+  type_boxes_[0]->setFocus();
 }
 
 void InventoryWindow::fillTypes() {
@@ -165,22 +165,22 @@ void InventoryWindow::fillTypes() {
   for (const std::string& e : entries) items << UiText(e);
   for (int i = 0; i < kInventoryTypeRows; ++i) {
     services_.progress.set_percent((i + 1) * 100 / kInventoryTypeRows);
-    Combo1[i]->clear();
-    Combo1[i]->addItems(items);
-    Combo1[i]->setEditText(QString());
+    type_boxes_[i]->clear();
+    type_boxes_[i]->addItems(items);
+    type_boxes_[i]->setEditText(QString());
     // A longer text could match no record.
-    Combo1[i]->lineEdit()->setMaxLength(static_cast<int>(FieldWidth(field)));
+    type_boxes_[i]->lineEdit()->setMaxLength(static_cast<int>(FieldWidth(field)));
   }
 }
 
 InventoryTypes InventoryWindow::types() const {
   InventoryTypes t;
-  for (int i = 0; i < kInventoryTypeRows; ++i) t[i] = Ansi(Combo1[i]->currentText());
+  for (int i = 0; i < kInventoryTypeRows; ++i) t[i] = Ansi(type_boxes_[i]->currentText());
   return t;
 }
 
 void InventoryWindow::blankResults() {
-  for (auto* column : {&Total, &OnLoan, &InStock, &pieces, &dvalue})
+  for (auto* column : {&titles_cells_, &on_loan_cells_, &in_stock_cells_, &pieces_cells_, &value_cells_})
     for (QLabel* l : *column) l->clear();
 }
 
@@ -194,7 +194,7 @@ void InventoryWindow::reportByChosen(int index) {
   {
     BusyScope busy(this);
     ProgressScope loading(services_.progress, media ? "Loading Media Types..." : "Loading Categories...");
-    for (TypedCombo* c : Combo1) c->setToolTip(media ? "MEDIA TYPES to calculate" : "CATEGORIES to calculate");
+    for (TypedCombo* c : type_boxes_) c->setToolTip(media ? "MEDIA TYPES to calculate" : "CATEGORIES to calculate");
     fillTypes();
   }
 }
@@ -224,16 +224,16 @@ void InventoryWindow::showResults() {
   const std::string currency(services_.settings.CurrencySymbol.stored());
   for (int r = 0; r <= kInventoryTotalsRow; ++r) {
     const InventoryRow& row = totals_[r];
-    Total[r]->setText(UiText(InventoryCountText(row.titles)));
-    OnLoan[r]->setText(UiText(InventoryCountText(row.on_loan)));
-    InStock[r]->setText(UiText(InventoryCountText(row.in_stock)));
-    pieces[r]->setText(UiText(InventoryCountText(row.pieces)));
-    dvalue[r]->setText(UiText(InventoryValueText(row.value, currency)));
+    titles_cells_[r]->setText(UiText(InventoryCountText(row.titles)));
+    on_loan_cells_[r]->setText(UiText(InventoryCountText(row.on_loan)));
+    in_stock_cells_[r]->setText(UiText(InventoryCountText(row.in_stock)));
+    pieces_cells_[r]->setText(UiText(InventoryCountText(row.pieces)));
+    value_cells_[r]->setText(UiText(InventoryValueText(row.value, currency)));
   }
 }
 
 void InventoryWindow::printReport() {
-  if (Total[kInventoryTotalsRow]->text().isEmpty()) {
+  if (titles_cells_[kInventoryTotalsRow]->text().isEmpty()) {
     services_.prompts.inform(kNothingToPrint, Icon::Exclamation);
     return;
   }

@@ -35,8 +35,10 @@ class InventoryWindow : public QDialog {
   InventoryTypes types() const;
 
   QComboBox* ReportByBox = nullptr;
-  std::array<TypedCombo*, kInventoryTypeRows> Combo1{};
-  std::array<QLabel*, kInventoryTypeRows + 1> Total{}, OnLoan{}, InStock{}, pieces{}, dvalue{};
+  std::array<TypedCombo*, kInventoryTypeRows> type_boxes_{};
+  // The result columns, one cell per type row and one for the totals.
+  std::array<QLabel*, kInventoryTypeRows + 1> titles_cells_{}, on_loan_cells_{}, in_stock_cells_{}, pieces_cells_{},
+      value_cells_{};
   QLabel* ValueHeading = nullptr;
   QPushButton* CalcButton = nullptr;
   QPushButton* PrintButton = nullptr;

@@ -114,16 +114,16 @@ class InventoryWindowTest : public QObject {
     Fixture f;
     InventoryWindow w(f.services);
     QVERIFY(testing::UnnamedControls(&w).isEmpty());
-    w.Combo1[0]->setEditText("CD");
+    w.type_boxes_[0]->setEditText("CD");
     w.CalcButton->click();
-    QCOMPARE(w.Total[kInventoryTotalsRow]->text(), QString("2"));
+    QCOMPARE(w.titles_cells_[kInventoryTotalsRow]->text(), QString("2"));
 
     w.ReportByBox->setCurrentIndex(1);
     w.reportByChosen(1);
     QCOMPARE(w.reportBy(), ReportBy::Categories);
-    QVERIFY(w.Total[kInventoryTotalsRow]->text().isEmpty());
-    QVERIFY(w.Total[0]->text().isEmpty());
-    for (TypedCombo* c : w.Combo1) {
+    QVERIFY(w.titles_cells_[kInventoryTotalsRow]->text().isEmpty());
+    QVERIFY(w.titles_cells_[0]->text().isEmpty());
+    for (TypedCombo* c : w.type_boxes_) {
       QCOMPARE(c->count(), 3);
       QCOMPARE(c->itemText(0), QString("Classical"));
       QVERIFY(c->currentText().isEmpty());
@@ -133,21 +133,21 @@ class InventoryWindowTest : public QObject {
     f.prompts.expect_message("Nothing to print...");
     w.PrintButton->click();
 
-    w.Combo1[0]->setEditText("Jazz");
-    w.Combo1[1]->setEditText("Rock");
+    w.type_boxes_[0]->setEditText("Jazz");
+    w.type_boxes_[1]->setEditText("Rock");
     w.CalcButton->click();
     // Jazz: 3 titles, 1 on loan, 5 pieces, 3 x 2.50.
-    QCOMPARE(w.Total[0]->text(), QString("3"));
-    QCOMPARE(w.OnLoan[0]->text(), QString("1"));
-    QCOMPARE(w.InStock[0]->text(), QString("2"));
-    QCOMPARE(w.pieces[0]->text(), QString("5"));
-    QCOMPARE(w.Total[1]->text(), QString("1"));
-    QCOMPARE(w.Total[kInventoryTotalsRow]->text(), QString("4"));
-    QCOMPARE(w.pieces[kInventoryTotalsRow]->text(), QString("7"));
-    QCOMPARE(w.dvalue[kInventoryTotalsRow]->text(), QString("$ 10.00"));
+    QCOMPARE(w.titles_cells_[0]->text(), QString("3"));
+    QCOMPARE(w.on_loan_cells_[0]->text(), QString("1"));
+    QCOMPARE(w.in_stock_cells_[0]->text(), QString("2"));
+    QCOMPARE(w.pieces_cells_[0]->text(), QString("5"));
+    QCOMPARE(w.titles_cells_[1]->text(), QString("1"));
+    QCOMPARE(w.titles_cells_[kInventoryTotalsRow]->text(), QString("4"));
+    QCOMPARE(w.pieces_cells_[kInventoryTotalsRow]->text(), QString("7"));
+    QCOMPARE(w.value_cells_[kInventoryTotalsRow]->text(), QString("$ 10.00"));
     // Nothing the user typed was replaced by a list entry.
-    QCOMPARE(w.Combo1[1]->currentText(), QString("Rock"));
-    QVERIFY(w.Combo1[2]->currentText().isEmpty());
+    QCOMPARE(w.type_boxes_[1]->currentText(), QString("Rock"));
+    QVERIFY(w.type_boxes_[2]->currentText().isEmpty());
   }
 
   // The preview draws the report on its pages, and closing it prints nothing
@@ -155,7 +155,7 @@ class InventoryWindowTest : public QObject {
   void thePreviewShowsTheReport() {
     Fixture f;
     InventoryWindow w(f.services);
-    w.Combo1[0]->setEditText("CD");
+    w.type_boxes_[0]->setEditText("CD");
     w.CalcButton->click();
     InventoryPrintJob job;
     job.types = w.types();

@@ -75,19 +75,19 @@ class PrintDialogsTest : public QObject {
     Fixture f;
     InventoryWindow w(f.services);
     QCOMPARE(w.windowTitle(), QString("ZOR Inventory"));
-    QCOMPARE(w.Combo1[0]->count(), 2);
+    QCOMPARE(w.type_boxes_[0]->count(), 2);
     f.prompts.expect_message("Nothing to print...");
     w.PrintButton->click();
     f.prompts.expect_message("Nothing to Calculate...  Choose MEDIA TYPES, then Calculate...");
     w.CalcButton->click();
-    w.Combo1[0]->setEditText("cd ");
+    w.type_boxes_[0]->setEditText("cd ");
     w.CalcButton->click();
-    QCOMPARE(w.Total[10]->text(), QString("3"));
-    QCOMPARE(w.OnLoan[0]->text(), QString("1"));
-    QCOMPARE(w.InStock[0]->text(), QString("2"));
-    QCOMPARE(w.pieces[0]->text(), QString("4"));
-    QCOMPARE(w.dvalue[10]->text(), QString("$ 15.50"));
-    QVERIFY(w.Total[1]->text().isEmpty());
+    QCOMPARE(w.titles_cells_[10]->text(), QString("3"));
+    QCOMPARE(w.on_loan_cells_[0]->text(), QString("1"));
+    QCOMPARE(w.in_stock_cells_[0]->text(), QString("2"));
+    QCOMPARE(w.pieces_cells_[0]->text(), QString("4"));
+    QCOMPARE(w.value_cells_[10]->text(), QString("$ 15.50"));
+    QVERIFY(w.titles_cells_[1]->text().isEmpty());
 
     InventoryPrintJob job;
     job.types = w.types();
@@ -131,7 +131,7 @@ class PrintDialogsTest : public QObject {
                                               "or more inches that leave room on a page of 8.27 by 11 inches.");
 
       InventoryWindow w(f.services);
-      w.Combo1[0]->setEditText("CD");
+      w.type_boxes_[0]->setEditText("CD");
       w.CalcButton->click();
       InventoryPrintJob job;
       job.types = w.types();

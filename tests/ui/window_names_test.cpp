@@ -170,8 +170,8 @@ class WindowNamesTest : public QObject, public MainWindowRig {
   // The inventory's cells by column and row.
   void inventoryCells() {
     InventoryWindow w(rig->services);
-    QCOMPARE(NameOf(w.OnLoan[2]), QString("ON LOAN, type 3"));
-    QCOMPARE(NameOf(w.Total[kInventoryTotalsRow]), QString("TOTAL, TOTALS"));
+    QCOMPARE(NameOf(w.on_loan_cells_[2]), QString("ON LOAN, type 3"));
+    QCOMPARE(NameOf(w.titles_cells_[kInventoryTotalsRow]), QString("TOTAL, TOTALS"));
   }
 };
 
