@@ -42,16 +42,16 @@ HeaderEditorDialog::HeaderEditorDialog(Settings& settings, int header, Prompts& 
   setAttribute(Qt::WA_DeleteOnClose);
 
   auto* column = new QVBoxLayout(this);
-  Panel = new QLabel(QString::fromStdString(layout_.PanelCaption()), this);
-  Panel->setObjectName("Panel");
-  Panel->setAlignment(Qt::AlignCenter);
-  Panel->setFrameShape(QFrame::Panel);
-  Panel->setFrameShadow(QFrame::Raised);
-  QFont f = Panel->font();
+  header_panel_ = new QLabel(QString::fromStdString(layout_.PanelCaption()), this);
+  header_panel_->setObjectName("Panel");
+  header_panel_->setAlignment(Qt::AlignCenter);
+  header_panel_->setFrameShape(QFrame::Panel);
+  header_panel_->setFrameShadow(QFrame::Raised);
+  QFont f = header_panel_->font();
   f.setBold(true);
   f.setPointSize(f.pointSize() + 3);
-  Panel->setFont(f);
-  column->addWidget(Panel);
+  header_panel_->setFont(f);
+  column->addWidget(header_panel_);
 
   auto* grid = new QGridLayout();
   for (int j = 0; j < kListColumns; ++j) grid->addWidget(buildColumn(j), j / 4, j % 4);
@@ -122,24 +122,24 @@ QWidget* HeaderEditorDialog::buildColumn(int j) {
   const QString of_column = QString(", column #%1").arg(j + 1);
   auto* width_caption = new QLabel("Column Width", frame);
   grid->addWidget(width_caption, 2, 0, 1, 3);
-  c.CWdecrease = arrow("CWdecrease", Qt::LeftArrow, "Narrower column");
+  c.narrower_button = arrow("CWdecrease", Qt::LeftArrow, "Narrower column");
   c.ColumnWidth = NumberLabel(Indexed("ColumnWidth", j), frame);
-  c.CWincrease = arrow("CWincrease", Qt::RightArrow, "Wider column");
-  grid->addWidget(c.CWdecrease, 3, 0);
+  c.wider_button = arrow("CWincrease", Qt::RightArrow, "Wider column");
+  grid->addWidget(c.narrower_button, 3, 0);
   grid->addWidget(c.ColumnWidth, 3, 1);
-  grid->addWidget(c.CWincrease, 3, 2);
+  grid->addWidget(c.wider_button, 3, 2);
   width_caption->setBuddy(c.ColumnWidth);
   NameValue("Column Width" + of_column, c.ColumnWidth);
 
   if (HeaderLayout::HasTrailingSpaces(j)) {
     auto* spaces_caption = new QLabel("Trailing Spaces", frame);
     grid->addWidget(spaces_caption, 4, 0, 1, 3);
-    c.TSdecrease = arrow("TSdecrease", Qt::LeftArrow, "Fewer trailing spaces");
+    c.fewer_spaces_button = arrow("TSdecrease", Qt::LeftArrow, "Fewer trailing spaces");
     c.TrailingSpaces = NumberLabel(Indexed("TrailingSpaces", j), frame);
-    c.TSincrease = arrow("TSincrease", Qt::RightArrow, "More trailing spaces");
-    grid->addWidget(c.TSdecrease, 5, 0);
+    c.more_spaces_button = arrow("TSincrease", Qt::RightArrow, "More trailing spaces");
+    grid->addWidget(c.fewer_spaces_button, 5, 0);
     grid->addWidget(c.TrailingSpaces, 5, 1);
-    grid->addWidget(c.TSincrease, 5, 2);
+    grid->addWidget(c.more_spaces_button, 5, 2);
     spaces_caption->setBuddy(c.TrailingSpaces);
     NameValue("Trailing Spaces" + of_column, c.TrailingSpaces);
   } else {
@@ -181,20 +181,20 @@ QWidget* HeaderEditorDialog::buildColumn(int j) {
     layout_.ChooseField(j, entry, settings_);
     refresh();
   });
-  connect(c.CWdecrease, &QToolButton::clicked, this, [this, j] {
+  connect(c.narrower_button, &QToolButton::clicked, this, [this, j] {
     layout_.DecreaseWidth(j);
     refresh();
   });
-  connect(c.CWincrease, &QToolButton::clicked, this, [this, j] {
+  connect(c.wider_button, &QToolButton::clicked, this, [this, j] {
     layout_.IncreaseWidth(j);
     refresh();
   });
-  if (c.TSdecrease) {
-    connect(c.TSdecrease, &QToolButton::clicked, this, [this, j] {
+  if (c.fewer_spaces_button) {
+    connect(c.fewer_spaces_button, &QToolButton::clicked, this, [this, j] {
       layout_.DecreaseTrailing(j);
       refresh();
     });
-    connect(c.TSincrease, &QToolButton::clicked, this, [this, j] {
+    connect(c.more_spaces_button, &QToolButton::clicked, this, [this, j] {
       layout_.IncreaseTrailing(j);
       refresh();
     });

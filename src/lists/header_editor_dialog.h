@@ -30,11 +30,11 @@ class HeaderEditorDialog : public QDialog {
   struct ColumnControls {
     QComboBox* FieldBox = nullptr;
     QLabel* ColumnWidth = nullptr;
-    QToolButton* CWdecrease = nullptr;
-    QToolButton* CWincrease = nullptr;
+    QToolButton* narrower_button = nullptr;
+    QToolButton* wider_button = nullptr;
     QLabel* TrailingSpaces = nullptr;
-    QToolButton* TSdecrease = nullptr;
-    QToolButton* TSincrease = nullptr;
+    QToolButton* fewer_spaces_button = nullptr;
+    QToolButton* more_spaces_button = nullptr;
     QLabel* MinWidth = nullptr;
     QLabel* MaxWidth = nullptr;
     QLabel* TotalWidth = nullptr;
@@ -51,7 +51,7 @@ class HeaderEditorDialog : public QDialog {
   std::function<void()> on_saved_;
   std::array<ColumnControls, kListColumns> columns_;
   QLabel* GrandTotal = nullptr;
-  QLabel* Panel = nullptr;
+  QLabel* header_panel_ = nullptr;
   QPushButton* SaveButton = nullptr;
   QPushButton* QuitButton = nullptr;
 };
