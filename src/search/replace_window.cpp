@@ -54,11 +54,11 @@ ReplaceWindow::ReplaceWindow(Services& services, const ItemRecord& current, QWid
   };
   SearchForBox = value_box("SEARCH FOR", "SearchForBox",
                            "Within the chosen field, if a record matches this, it will be replaced");
-  GFCRbutton = new QPushButton("CURRENT", this);
-  GFCRbutton->setObjectName("GFCRbutton");
-  GFCRbutton->setToolTip("Take the chosen field's value from the current record");
-  GFCRbutton->setAutoDefault(false);
-  column->addWidget(GFCRbutton, 0, Qt::AlignRight);
+  take_current_button_ = new QPushButton("CURRENT", this);
+  take_current_button_->setObjectName("GFCRbutton");
+  take_current_button_->setToolTip("Take the chosen field's value from the current record");
+  take_current_button_->setAutoDefault(false);
+  column->addWidget(take_current_button_, 0, Qt::AlignRight);
   ReplaceBox = value_box("REPLACE WITH", "ReplaceBox", "Any search matches will be replaced with this");
 
   auto* buttons = new QHBoxLayout();
@@ -72,7 +72,7 @@ ReplaceWindow::ReplaceWindow(Services& services, const ItemRecord& current, QWid
   column->addLayout(buttons);
 
   connect(FieldBox, &QComboBox::activated, this, [this](int) { FillReplaceLists(); });
-  connect(GFCRbutton, &QPushButton::clicked, this, &ReplaceWindow::TakeCurrentValue);
+  connect(take_current_button_, &QPushButton::clicked, this, &ReplaceWindow::TakeCurrentValue);
   connect(ReplaceButton, &QPushButton::clicked, this, &ReplaceWindow::RunSearchAndReplace);
   connect(QuitButton, &QToolButton::clicked, this, &QDialog::reject);
   AddAccessKeys(this);

@@ -30,7 +30,7 @@ class ReplaceWindow : public QDialog {
   QComboBox* FieldBox = nullptr;
   TypedCombo* SearchForBox = nullptr;
   TypedCombo* ReplaceBox = nullptr;
-  QPushButton* GFCRbutton = nullptr;
+  QPushButton* take_current_button_ = nullptr;
   QPushButton* ReplaceButton = nullptr;
   QToolButton* QuitButton = nullptr;
 

@@ -42,7 +42,7 @@ class ReplaceWindowTest : public QObject {
     QCOMPARE(w.FieldBox->itemText(2), QString("LOCATION"));
     QCOMPARE(w.FieldBox->toolTip(), QString("Field to Search"));
     QCOMPARE(WithoutAccessKey(w.ReplaceButton->text()), QString("Start SEARCH && REPLACE"));
-    QCOMPARE(WithoutAccessKey(w.GFCRbutton->text()), QString("CURRENT"));
+    QCOMPARE(WithoutAccessKey(w.take_current_button_->text()), QString("CURRENT"));
     QCOMPARE(w.QuitButton->toolTip(), QString("EXIT back to main screen"));
     QCOMPARE(w.SearchForBox->count(), 2);  // the media types
     QCOMPARE(w.SearchForBox->lineEdit()->maxLength(), 20);
@@ -54,7 +54,7 @@ class ReplaceWindowTest : public QObject {
     w.FieldBox->setCurrentIndex(2);
     emit w.FieldBox->activated(2);
     QCOMPARE(w.SearchForBox->count(), 0);  // locations are typed
-    w.GFCRbutton->click();
+    w.take_current_button_->click();
     QCOMPARE(w.SearchForBox->currentText(), QString("Shelf 9"));
     QVERIFY(UnnamedControls(&w).isEmpty());
   }
