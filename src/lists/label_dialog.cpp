@@ -62,15 +62,15 @@ LabelDialog::LabelDialog(Services& services, QWidget* parent) : QDialog(parent),
   auto* display = new QGroupBox("Label Display", this);
   auto* display_grid = new QGridLayout(display);
   for (int k = 0; k < 3; ++k) {
-    PrintCombo[k] = new QComboBox(display);
-    PrintCombo[k]->setObjectName(QString("PrintCombo(%1)").arg(k));
-    PrintCombo[k]->setToolTip(kLineTips[k]);
+    line_content_boxes_[k] = new QComboBox(display);
+    line_content_boxes_[k]->setObjectName(QString("PrintCombo(%1)").arg(k));
+    line_content_boxes_[k]->setToolTip(kLineTips[k]);
     for (int i = 0; i < kLabelLineContents; ++i)
-      PrintCombo[k]->addItem(UiText(LabelLineContentName(services_.settings, i)));
+      line_content_boxes_[k]->addItem(UiText(LabelLineContentName(services_.settings, i)));
     auto* l = new QLabel(QString("Line %1").arg(k + 1), display);
-    l->setBuddy(PrintCombo[k]);
+    l->setBuddy(line_content_boxes_[k]);
     display_grid->addWidget(l, k, 0);
-    display_grid->addWidget(PrintCombo[k], k, 1);
+    display_grid->addWidget(line_content_boxes_[k], k, 1);
   }
   column->addWidget(display);
 
@@ -164,7 +164,7 @@ LabelDialog::LabelDialog(Services& services, QWidget* parent) : QDialog(parent),
 
 void LabelDialog::setLabelSettings(const LabelSettings& given) {
   const LabelSettings s = Sanitized(given);
-  for (int k = 0; k < 3; ++k) PrintCombo[k]->setCurrentIndex(s.lines[k]);
+  for (int k = 0; k < 3; ++k) line_content_boxes_[k]->setCurrentIndex(s.lines[k]);
   SheetOption[s.single_sheets() ? 0 : 1]->setChecked(true);
   ColumnsBox->setCurrentIndex(s.columns);
   RowsBox->setCurrentIndex(s.rows_index);
@@ -186,7 +186,7 @@ LabelSettings LabelDialog::labelSettings() const {
   s.between_rows = Whole(BetweenRowsBox->text(), 0, kMaxLabelSpacing);
   s.between_columns = Whole(BetweenColumnsBox->text(), 0, kMaxLabelSpacing);
   s.max_chars = Whole(MaxCharsBox->text(), 1, kMaxLabelChars);
-  for (int k = 0; k < 3; ++k) s.lines[k] = static_cast<int16_t>(PrintCombo[k]->currentIndex());
+  for (int k = 0; k < 3; ++k) s.lines[k] = static_cast<int16_t>(line_content_boxes_[k]->currentIndex());
   s.font = Whole(FontBox->currentText(), 0, kMaxLabelFont);
   return Sanitized(s);
 }

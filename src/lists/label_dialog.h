@@ -29,7 +29,7 @@ class LabelDialog : public QDialog {
   // the labels on `surface`. True when printed.
   bool printOn(PrintSurface& surface);
 
-  std::array<QComboBox*, 3> PrintCombo{};
+  std::array<QComboBox*, 3> line_content_boxes_{};
   TypedCombo* FontBox = nullptr;
   QLineEdit* MaxCharsBox = nullptr;
   QLineEdit* FromLeftBox = nullptr;
