@@ -51,19 +51,19 @@ void BackupWindow::buildControls() {
   DriveFrame = new QGroupBox("Floppy Drive to Use:", this);
   DriveFrame->setObjectName("DriveFrame");
   DriveFrame->setToolTip("Choose which drive to use");
-  Aoption = new QRadioButton("A: drive", DriveFrame);
-  Aoption->setObjectName("Aoption");
-  Aoption->setToolTip("CLICK if you're using your A: drive");
-  Boption = new QRadioButton("B: drive", DriveFrame);
-  Boption->setObjectName("Boption");
-  Boption->setToolTip("CLICK if you're using your B: drive");
+  drive_a_option_ = new QRadioButton("A: drive", DriveFrame);
+  drive_a_option_->setObjectName("Aoption");
+  drive_a_option_->setToolTip("CLICK if you're using your A: drive");
+  drive_b_option_ = new QRadioButton("B: drive", DriveFrame);
+  drive_b_option_->setObjectName("Boption");
+  drive_b_option_->setToolTip("CLICK if you're using your B: drive");
   FolderButton = new QPushButton("Folder...", DriveFrame);
   FolderButton->setObjectName("FolderButton");
   FolderButton->setToolTip("Use a folder in place of the chosen drive");
   FolderButton->setAutoDefault(false);
   auto* drives = new QVBoxLayout(DriveFrame);
-  drives->addWidget(Aoption);
-  drives->addWidget(Boption);
+  drives->addWidget(drive_a_option_);
+  drives->addWidget(drive_b_option_);
   drives->addWidget(FolderButton);
 
   HeadingPanel = new QLabel(kBackupHeading, this);
@@ -74,9 +74,9 @@ void BackupWindow::buildControls() {
   BackupText->setObjectName("BackupText");
   RestoreText = new QLabel(kRestoreDescription, this);
   RestoreText->setObjectName("RestoreText");
-  DiskInfo1 = new QLabel(this);
-  DiskInfo1->setObjectName("DiskInfo1");
-  for (QLabel* l : {BackupText, RestoreText, DiskInfo1}) {
+  disk_info_label_ = new QLabel(this);
+  disk_info_label_->setObjectName("DiskInfo1");
+  for (QLabel* l : {BackupText, RestoreText, disk_info_label_}) {
     l->setWordWrap(true);
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Sunken);
@@ -90,7 +90,7 @@ void BackupWindow::buildControls() {
   texts->addWidget(BackupText);
   texts->addWidget(RestoreText);
   texts->addWidget(DriveFrame);
-  texts->addWidget(DiskInfo1);
+  texts->addWidget(disk_info_label_);
   auto* top = new QHBoxLayout(this);
   top->addLayout(buttons);
   top->addLayout(texts, 1);
@@ -99,22 +99,23 @@ void BackupWindow::buildControls() {
   connect(RestoreButton, &QPushButton::clicked, this, [this] { Restore(); });
   connect(QuitButton, &QPushButton::clicked, this, &QDialog::reject);
   connect(FolderButton, &QPushButton::clicked, this, [this] { ChooseFolder(); });
-  connect(Aoption, &QRadioButton::toggled, this, [this] { refreshDrives(); });
+  connect(drive_a_option_, &QRadioButton::toggled, this, [this] { refreshDrives(); });
 }
 
 void BackupWindow::refreshDrives() {
   Drives& drives = services_.drives;
   const int count = drives.floppy_count();
-  Boption->setEnabled(count > 1 || !drives.chosen_folder('B').empty());
-  if (!Aoption->isChecked() && !Boption->isChecked()) (g_last_letter == 'B' && Boption->isEnabled() ? Boption : Aoption)->setChecked(true);
-  if (Boption->isChecked() && !Boption->isEnabled()) Aoption->setChecked(true);
-  Aoption->setText(QString::fromStdString("A: drive" + MediumName(drives, 'A').substr(8)));
-  Boption->setText(QString::fromStdString("B: drive" + MediumName(drives, 'B').substr(8)));
+  drive_b_option_->setEnabled(count > 1 || !drives.chosen_folder('B').empty());
+  if (!drive_a_option_->isChecked() && !drive_b_option_->isChecked())
+    (g_last_letter == 'B' && drive_b_option_->isEnabled() ? drive_b_option_ : drive_a_option_)->setChecked(true);
+  if (drive_b_option_->isChecked() && !drive_b_option_->isEnabled()) drive_a_option_->setChecked(true);
+  drive_a_option_->setText(QString::fromStdString("A: drive" + MediumName(drives, 'A').substr(8)));
+  drive_b_option_->setText(QString::fromStdString("B: drive" + MediumName(drives, 'B').substr(8)));
   Result<Volume> v = drives.drive(letter());
-  DiskInfo1->setText(v.status ? QString("%1 bytes free of %2 bytes; %3 drive(s)")
-                                     .arg(Bytes(v.outcome.space.free_bytes), Bytes(v.outcome.space.total_bytes))
-                                     .arg(count)
-                              : QString::fromStdString(v.status.message()));
+  disk_info_label_->setText(v.status ? QString("%1 bytes free of %2 bytes; %3 drive(s)")
+                                           .arg(Bytes(v.outcome.space.free_bytes), Bytes(v.outcome.space.total_bytes))
+                                           .arg(count)
+                                     : QString::fromStdString(v.status.message()));
 }
 
 void BackupWindow::showEvent(QShowEvent* event) {

@@ -24,7 +24,7 @@ class BackupWindow : public QDialog {
   explicit BackupWindow(Services& services, QWidget* parent = nullptr);
 
   bool restored() const { return restored_; }
-  char letter() const { return Boption->isChecked() ? 'B' : 'A'; }
+  char letter() const { return drive_b_option_->isChecked() ? 'B' : 'A'; }
   // Asks for the folder that stands in for the chosen drive; empty on Cancel.
   std::function<QString()> chooseFolder;
 
@@ -32,13 +32,13 @@ class BackupWindow : public QDialog {
   QPushButton* RestoreButton = nullptr;
   QPushButton* QuitButton = nullptr;
   QGroupBox* DriveFrame = nullptr;  // "Floppy Drive to Use:"
-  QRadioButton* Aoption = nullptr;
-  QRadioButton* Boption = nullptr;
+  QRadioButton* drive_a_option_ = nullptr;
+  QRadioButton* drive_b_option_ = nullptr;
   QPushButton* FolderButton = nullptr;
   QLabel* HeadingPanel = nullptr;
   QLabel* BackupText = nullptr;
   QLabel* RestoreText = nullptr;
-  QLabel* DiskInfo1 = nullptr;
+  QLabel* disk_info_label_ = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;

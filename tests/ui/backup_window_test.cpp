@@ -60,8 +60,8 @@ class BackupWindowTest : public QObject {
         {w.BackupButton, "BACKUP current library to floppy disk"},
         {w.RestoreButton, "RESTORE previous backup to hard drive"},
         {w.QuitButton, "QUIT to MAIN screen"},
-        {w.Aoption, "CLICK if you're using your A: drive"},
-        {w.Boption, "CLICK if you're using your B: drive"},
+        {w.drive_a_option_, "CLICK if you're using your A: drive"},
+        {w.drive_b_option_, "CLICK if you're using your B: drive"},
         {w.DriveFrame, "Choose which drive to use"},
     };
     for (const Control& c : controls) QCOMPARE(c.widget->toolTip(), QString(c.tip));
@@ -69,14 +69,14 @@ class BackupWindowTest : public QObject {
     QCOMPARE(w.HeadingPanel->text(), QString("Library Backup"));
     QCOMPARE(w.BackupText->text(), QString(kBackupDescription));
     QCOMPARE(w.RestoreText->text(), QString(kRestoreDescription));
-    QCOMPARE(w.Aoption->text(), QString("A: drive (DISKETTE)"));
-    QVERIFY(w.Aoption->isChecked());
-    QVERIFY(!w.Boption->isEnabled());  // one removable volume
+    QCOMPARE(w.drive_a_option_->text(), QString("A: drive (DISKETTE)"));
+    QVERIFY(w.drive_a_option_->isChecked());
+    QVERIFY(!w.drive_b_option_->isEnabled());  // one removable volume
     QVERIFY(testing::UnnamedControls(&w).isEmpty());
 
     f.drives.floppies = 2;
     BackupWindow two(f.services);
-    QVERIFY(two.Boption->isEnabled());
+    QVERIFY(two.drive_b_option_->isEnabled());
   }
 
   // Folder... makes the folder stand in for the drive; BACKUP writes the set
@@ -86,7 +86,7 @@ class BackupWindowTest : public QObject {
     BackupWindow w(f.services);
     w.chooseFolder = [&f] { return QString::fromStdString(f.folder); };
     w.FolderButton->click();
-    QCOMPARE(w.Aoption->text(), QString::fromStdString("A: drive (the folder " + f.folder + ")"));
+    QCOMPARE(w.drive_a_option_->text(), QString::fromStdString("A: drive (the folder " + f.folder + ")"));
     w.show();
     f.prompts.expect_message("Insert diskette # 1 into drive A: (the folder " + f.folder + ")", kInsertGoOn)
         .expect_message(kBackupSuccessText);
