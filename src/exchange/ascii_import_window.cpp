@@ -101,23 +101,23 @@ void AsciiForm::buildControls() {
   FieldListLabel = MakeLabel(this, "FieldListLabel", " DATA fields in ASCII (record #1)");
   FieldList = MakeList(this, "FieldList", true);
   ZorListLabel = MakeLabel(this, "ZorListLabel", "ZOR Fields");
-  ZORLIST = MakeList(this, "ZORLIST", true);
+  record_field_list_ = MakeList(this, "ZORLIST", true);
   MatchListLabel = MakeLabel(this, "MatchListLabel", "MATCHES (field route)");
   MatchList = MakeList(this, "MatchList", false);
   FieldListLabel->setBuddy(FieldList);
-  ZorListLabel->setBuddy(ZORLIST);
+  ZorListLabel->setBuddy(record_field_list_);
   MatchListLabel->setBuddy(MatchList);
 
   MatchButton = MakeButton(this, "MatchButton", "MATCH");
   UnmatchButton = MakeButton(this, "UnmatchButton", "&REMOVE");
   ImportButton = MakeButton(this, "ImportButton", "IMPORT");
   QuitButton = MakeButton(this, "QuitButton", "CANCEL");
-  Command1 = MakeButton(this, "Command1", "^ Can't Desipher? ^");
+  cant_decipher_button_ = MakeButton(this, "Command1", "^ Can't Desipher? ^");
   MatchButton->setToolTip("Match the selected DATA field with the selected ZOR field");
   UnmatchButton->setToolTip("Take back the selected match: its DATA field and ZOR field can be matched again");
   ImportButton->setToolTip("Import every line of the file with the matches made");
   QuitButton->setToolTip("Close without importing");
-  Command1->setToolTip("Help when the DATA fields make no sense");
+  cant_decipher_button_->setToolTip("Help when the DATA fields make no sense");
 
   DirectionsFrame = new QGroupBox("Directions", this);
   DirectionsFrame->setObjectName("DirectionsFrame");
@@ -153,7 +153,7 @@ void AsciiForm::buildControls() {
   lists->addWidget(FieldListLabel, 0, 0);
   lists->addWidget(FieldList, 1, 0);
   lists->addWidget(ZorListLabel, 0, 1);
-  lists->addWidget(ZORLIST, 1, 1);
+  lists->addWidget(record_field_list_, 1, 1);
   lists->addWidget(MatchListLabel, 0, 2);
   lists->addWidget(MatchList, 1, 2);
   lists->setColumnStretch(0, 2);
@@ -168,7 +168,7 @@ void AsciiForm::buildControls() {
   buttons->addWidget(MatchButton);
   buttons->addWidget(UnmatchButton);
   buttons->addWidget(ImportButton);
-  buttons->addWidget(Command1);
+  buttons->addWidget(cant_decipher_button_);
   buttons->addStretch(1);
   buttons->addWidget(QuitButton);
   auto* top = new QVBoxLayout(this);
@@ -187,7 +187,7 @@ void AsciiForm::buildControls() {
   connect(HeaderCheck, &QCheckBox::toggled, this, [this] { headerChosen(); });
   connect(ImportButton, &QPushButton::clicked, this, [this] { ImportMatchedFile(); });
   connect(QuitButton, &QPushButton::clicked, this, &QDialog::reject);
-  connect(Command1, &QPushButton::clicked, this,
+  connect(cant_decipher_button_, &QPushButton::clicked, this,
           [this] { services_.prompts.inform(kCsvHelpText, Icon::Information); });
   connect(EncodingBox, &QComboBox::currentIndexChanged, this, [this] { encodingChosen(); });
 }
@@ -210,10 +210,10 @@ void AsciiForm::showMatches() {
     entry->setData(kFieldRole, m.match.data_field);
     entry->setData(kTargetRole, static_cast<int>(m.match.target));
   }
-  ZORLIST->clear();
+  record_field_list_->clear();
   for (const CsvTargetItem& t : targets_) {
     if (target_used[static_cast<size_t>(t.target)]) continue;
-    auto* item = new QListWidgetItem(UiText(t.caption), ZORLIST);
+    auto* item = new QListWidgetItem(UiText(t.caption), record_field_list_);
     item->setData(kTargetRole, static_cast<int>(t.target));
   }
   // One item per field of line 1 not yet matched.
@@ -226,7 +226,7 @@ void AsciiForm::showMatches() {
   fillFieldList();
   // Keyboard users start at the first field of each list; nothing is selected yet.
   FieldList->setCurrentRow(0, QItemSelectionModel::NoUpdate);
-  ZORLIST->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+  record_field_list_->setCurrentRow(0, QItemSelectionModel::NoUpdate);
 }
 
 void AsciiForm::proposeMatches() {
@@ -298,7 +298,7 @@ void AsciiForm::showEvent(QShowEvent* event) {
 
 void AsciiForm::MatchFields() {
   const QList<QListWidgetItem*> field = FieldList->selectedItems();
-  const QList<QListWidgetItem*> target = ZORLIST->selectedItems();
+  const QList<QListWidgetItem*> target = record_field_list_->selectedItems();
   if (field.size() != 1 || target.size() != 1) {
     services_.prompts.inform(kCsvSelectBothText, Icon::Stop);
     return;

@@ -47,14 +47,14 @@ class AsciiForm : public QDialog {
   QLabel* FieldListLabel = nullptr;
   QListWidget* FieldList = nullptr;
   QLabel* ZorListLabel = nullptr;
-  QListWidget* ZORLIST = nullptr;
+  QListWidget* record_field_list_ = nullptr;
   QLabel* MatchListLabel = nullptr;
   QListWidget* MatchList = nullptr;
   QPushButton* MatchButton = nullptr;
   QPushButton* UnmatchButton = nullptr;
   QPushButton* ImportButton = nullptr;
   QPushButton* QuitButton = nullptr;
-  QPushButton* Command1 = nullptr;
+  QPushButton* cant_decipher_button_ = nullptr;
   QGroupBox* DirectionsFrame = nullptr;
   QLabel* NotesLabel = nullptr;
   QLabel* EncodingLabel = nullptr;

@@ -74,7 +74,7 @@ void Select(QListWidget* list, const QString& text) {
 
 void Match(AsciiForm& w, const QString& field, const QString& target) {
   Select(w.FieldList, field);
-  Select(w.ZORLIST, target);
+  Select(w.record_field_list_, target);
   QTest::mouseClick(w.MatchButton, Qt::LeftButton);
 }
 
@@ -99,15 +99,15 @@ class AsciiImportWindowTest : public QObject {
     QCOMPARE(w.UnmatchButton->text(), QString("&REMOVE"));
     QCOMPARE(w.ImportButton->text(), QString("IMPORT"));
     QCOMPARE(w.QuitButton->text(), QString("CANCEL"));
-    QCOMPARE(w.Command1->text(), QString("^ Can't Desipher? ^"));
+    QCOMPARE(w.cant_decipher_button_->text(), QString("^ Can't Desipher? ^"));
     QCOMPARE(w.DirectionsFrame->title(), QString("Directions"));
     QVERIFY(w.DirectionsFrame->findChild<QLabel*>()->text().startsWith("Click a DATA field, then click"));
     QCOMPARE(w.NotesLabel->text(), QString("*The NOTES field can be matched with more than one DATA field"));
     QCOMPARE(w.HeaderCheck->text(), QString("&First line holds field names"));
     QVERIFY(!w.HeaderCheck->isChecked());
-    QCOMPARE(Texts(w.ZORLIST), (QStringList{"ALBUM", "ARTIST(S)", "MEDIA TYPE", "QUANTITY IN SET", "CATEGORY",
-                                            "CATALOG NUMBER", "LOCATION", "INDUSTRY RATING", "PERSONAL RATING",
-                                            "DATED", "VALUE", "NOTES"}));
+    QCOMPARE(Texts(w.record_field_list_),
+             (QStringList{"ALBUM", "ARTIST(S)", "MEDIA TYPE", "QUANTITY IN SET", "CATEGORY", "CATALOG NUMBER",
+                          "LOCATION", "INDUSTRY RATING", "PERSONAL RATING", "DATED", "VALUE", "NOTES"}));
     QCOMPARE(Texts(w.FieldList), (QStringList{" 1 > 1", " 2 > Abbey Road", " 3 > Beatles", QString(" 4 > Caf\u00E9")}));
     QVERIFY2(testing::UnnamedControls(&w).isEmpty(), qPrintable(testing::UnnamedControls(&w).join(", ")));
 
@@ -118,7 +118,7 @@ class AsciiImportWindowTest : public QObject {
     QCOMPARE(w.FieldList->item(3)->text(), QString(" 4 > Caf\u00C3\u00A9"));
 
     f.prompts.expect_message(kCsvHelpText);
-    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    QTest::mouseClick(w.cant_decipher_button_, Qt::LeftButton);
     f.prompts.verify();
     QCOMPARE(f.prompts.messages().back().icon, Icon::Information);
   }
@@ -151,7 +151,7 @@ class AsciiImportWindowTest : public QObject {
     w.EncodingBox->setCurrentIndex(w.EncodingBox->findData(static_cast<int>(CsvEncoding::Utf16Be)));
     QCOMPARE(w.FieldList->count(), 3);
     QCOMPARE(w.MatchList->count(), 0);
-    QCOMPARE(w.ZORLIST->count(), 12);
+    QCOMPARE(w.record_field_list_->count(), 12);
 
     // As 8-bit text its NUL bytes are refused; the box stays at the last reading.
     f.prompts.expect_message(kCsvNotTrueText);
@@ -175,26 +175,26 @@ class AsciiImportWindowTest : public QObject {
     // Nothing selected, or only one side: the lists stay as they are.
     for (int side = 0; side < 3; ++side) {
       w.FieldList->clearSelection();
-      w.ZORLIST->clearSelection();
+      w.record_field_list_->clearSelection();
       if (side == 1) w.FieldList->item(0)->setSelected(true);
-      if (side == 2) w.ZORLIST->item(0)->setSelected(true);
+      if (side == 2) w.record_field_list_->item(0)->setSelected(true);
       f.prompts.expect_message(kCsvSelectBothText);
       QTest::mouseClick(w.MatchButton, Qt::LeftButton);
       f.prompts.verify();
       QCOMPARE(f.prompts.messages().back().icon, Icon::Stop);
       QCOMPARE(w.MatchList->count(), 0);
       QCOMPARE(w.FieldList->count(), 4);
-      QCOMPARE(w.ZORLIST->count(), 12);
+      QCOMPARE(w.record_field_list_->count(), 12);
     }
     Match(w, " 3 > Comedy", "CATEGORY");
     QCOMPARE(Texts(w.MatchList), QStringList{" 3 > CATEGORY"});
-    QVERIFY(!Texts(w.ZORLIST).contains("CATEGORY"));
+    QVERIFY(!Texts(w.record_field_list_).contains("CATEGORY"));
     QCOMPARE(Texts(w.FieldList), (QStringList{" 1 > a", " 2 > b", " 4 > d"}));
     Match(w, " 1 > a", "NOTES");
     Match(w, " 4 > d", "NOTES");
     QCOMPARE(Texts(w.MatchList), (QStringList{" 3 > CATEGORY", " 1 > NOTES", " 4 > NOTES"}));
-    QVERIFY(Texts(w.ZORLIST).contains("NOTES"));
-    QVERIFY(w.ZORLIST->selectedItems().isEmpty());
+    QVERIFY(Texts(w.record_field_list_).contains("NOTES"));
+    QVERIFY(w.record_field_list_->selectedItems().isEmpty());
     QCOMPARE(Texts(w.FieldList), QStringList{" 2 > b"});
   }
 
@@ -243,8 +243,8 @@ class AsciiImportWindowTest : public QObject {
     QCOMPARE(Texts(w.MatchList),
              (QStringList{" 1 > CATALOG NUMBER", " 2 > TITLE", " 3 > ARTIST(S)", " 5 > VALUE", " 6 > NOTES"}));
     QCOMPARE(Texts(w.FieldList), QStringList{" 4 > Colour"});
-    QCOMPARE(Texts(w.ZORLIST), (QStringList{"MEDIA TYPE", "QUANTITY IN SET", "CATEGORY", "LOCATION",
-                                            "INDUSTRY RATING", "PERSONAL RATING", "DATED", "NOTES"}));
+    QCOMPARE(Texts(w.record_field_list_), (QStringList{"MEDIA TYPE", "QUANTITY IN SET", "CATEGORY", "LOCATION",
+                                                       "INDUSTRY RATING", "PERSONAL RATING", "DATED", "NOTES"}));
 
     // Nothing selected: nothing is taken back.
     f.prompts.expect_message("Select a match in the MATCHES list to remove it.");
@@ -255,7 +255,7 @@ class AsciiImportWindowTest : public QObject {
     w.MatchList->setCurrentRow(2);
     QTest::mouseClick(w.UnmatchButton, Qt::LeftButton);
     QCOMPARE(Texts(w.FieldList), (QStringList{" 3 > Manufacturer", " 4 > Colour"}));
-    QCOMPARE(Texts(w.ZORLIST).first(), QString("ARTIST(S)"));
+    QCOMPARE(Texts(w.record_field_list_).first(), QString("ARTIST(S)"));
     Match(w, " 3 > Manufacturer", "NOTES");
     Match(w, " 4 > Colour", "CATEGORY");
 
