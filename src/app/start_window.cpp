@@ -26,27 +26,27 @@ StartWindow::StartWindow(std::chrono::milliseconds close_delay)
   title->setFont(f);
   title->setMinimumHeight(90);
   v->addWidget(title);
-  GaugeLabel = new QLabel("LOADING...", this);
-  GaugeLabel->setObjectName("GaugeLabel");
-  GaugeLabel->setAlignment(Qt::AlignCenter);
-  v->addWidget(GaugeLabel);
-  Gauge = new QProgressBar(this);
-  Gauge->setObjectName("Gauge");
-  Gauge->setRange(0, 100);
-  Gauge->setValue(0);
-  Gauge->setTextVisible(false);
-  v->addWidget(Gauge);
+  status_label_ = new QLabel("LOADING...", this);
+  status_label_->setObjectName("GaugeLabel");
+  status_label_->setAlignment(Qt::AlignCenter);
+  v->addWidget(status_label_);
+  progress_bar_ = new QProgressBar(this);
+  progress_bar_->setObjectName("Gauge");
+  progress_bar_->setRange(0, 100);
+  progress_bar_->setValue(0);
+  progress_bar_->setTextVisible(false);
+  v->addWidget(progress_bar_);
   auto* version = new QLabel(QString("Version  %1").arg(kProgramVersion), this);
   version->setObjectName("VersionLabel");
   version->setAlignment(Qt::AlignRight);
   v->addWidget(version);
   setFixedSize(420, 230);
 
-  Timer1.setObjectName("Timer1");
-  Timer1.setSingleShot(true);
-  Timer1.setInterval(close_delay);
-  connect(&Timer1, &QTimer::timeout, this, [this] {
-    Timer1.stop();
+  close_timer_.setObjectName("Timer1");
+  close_timer_.setSingleShot(true);
+  close_timer_.setInterval(close_delay);
+  connect(&close_timer_, &QTimer::timeout, this, [this] {
+    close_timer_.stop();
     close();
     emit finished();
   });
@@ -54,10 +54,10 @@ StartWindow::StartWindow(std::chrono::milliseconds close_delay)
 }
 
 void StartWindow::setStatus(const QString& text) {
-  GaugeLabel->setText(text);
-  GaugeLabel->repaint();
+  status_label_->setText(text);
+  status_label_->repaint();
 }
 
-void StartWindow::startTimer1() { Timer1.start(); }
+void StartWindow::startTimer1() { close_timer_.start(); }
 
 }  // namespace vantrel

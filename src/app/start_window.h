@@ -1,6 +1,6 @@
 #pragma once
 // The start-up window (StartForm): product name, loading status and version,
-// shown while start-up runs; Timer1 closes it a while (2112 ms) after loading
+// shown while start-up runs; close_timer_ closes it a while (2112 ms) after loading
 // ends.
 #include <QLabel>
 #include <QProgressBar>
@@ -16,18 +16,18 @@ class StartWindow : public QWidget {
   static constexpr std::chrono::milliseconds kCloseDelay{2112};
   // `close_delay`: how long the window stays after loading ends.
   explicit StartWindow(std::chrono::milliseconds close_delay = kCloseDelay);
-  void setStatus(const QString& text);  // GaugeLabel, repainted at once
-  // Starts Timer1; `finished` follows when it fires and the window has closed.
+  void setStatus(const QString& text);  // status_label_, repainted at once
+  // Starts close_timer_; `finished` follows when it fires and the window has closed.
   void startTimer1();
-  QTimer* timer1() { return &Timer1; }
+  QTimer* timer1() { return &close_timer_; }
 
  signals:
   void finished();
 
  private:
-  QLabel* GaugeLabel;
-  QProgressBar* Gauge;
-  QTimer Timer1;
+  QLabel* status_label_;
+  QProgressBar* progress_bar_;
+  QTimer close_timer_;
 };
 
 }  // namespace vantrel

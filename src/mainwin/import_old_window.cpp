@@ -42,51 +42,51 @@ ImportOldWindow::ImportOldWindow(Library& library, Prompts& prompts, QWidget* ma
   setWindowTitle("Vantrel");
   setAttribute(Qt::WA_DeleteOnClose);
   auto* v = new QVBoxLayout(this);
-  Panel = new QLabel(QString("Updating Library to %1 Format...").arg(kProgramVersion), this);
-  Panel->setObjectName("Panel");
-  Panel->setAlignment(Qt::AlignCenter);
-  Panel->setFrameShape(QFrame::Panel);
-  Panel->setFrameShadow(QFrame::Raised);
-  Panel->setMinimumHeight(40);
-  v->addWidget(Panel);
-  Gauge1 = new QProgressBar(this);
-  Gauge1->setObjectName("Gauge1");
-  Gauge1->setRange(0, 100);
-  Gauge1->setValue(0);
-  v->addWidget(Gauge1);
+  message_panel_ = new QLabel(QString("Updating Library to %1 Format...").arg(kProgramVersion), this);
+  message_panel_->setObjectName("Panel");
+  message_panel_->setAlignment(Qt::AlignCenter);
+  message_panel_->setFrameShape(QFrame::Panel);
+  message_panel_->setFrameShadow(QFrame::Raised);
+  message_panel_->setMinimumHeight(40);
+  v->addWidget(message_panel_);
+  progress_bar_ = new QProgressBar(this);
+  progress_bar_->setObjectName("Gauge1");
+  progress_bar_->setRange(0, 100);
+  progress_bar_->setValue(0);
+  v->addWidget(progress_bar_);
   setFixedSize(420, 120);
 
   QApplication::setOverrideCursor(Qt::WaitCursor);
   CenterOnScreen(this);
   if (main_) main_->setEnabled(false);
-  TheTimer.setSingleShot(true);
-  TheTimer.setInterval(update_delay);
-  connect(&TheTimer, &QTimer::timeout, this, [this] {
-    TheTimer.stop();
+  update_timer_.setSingleShot(true);
+  update_timer_.setInterval(update_delay);
+  connect(&update_timer_, &QTimer::timeout, this, [this] {
+    update_timer_.stop();
     runUpdate();
     close();
   });
-  Timer2.setSingleShot(true);
-  Timer2.setInterval(200);
-  connect(&Timer2, &QTimer::timeout, this, [this] {
-    Timer2.stop();
+  raise_timer_.setSingleShot(true);
+  raise_timer_.setInterval(200);
+  connect(&raise_timer_, &QTimer::timeout, this, [this] {
+    raise_timer_.stop();
     raise();
     repaint();
   });
-  TheTimer.start();
-  Timer2.start();
+  update_timer_.start();
+  raise_timer_.start();
 }
 
 void ImportOldWindow::cancel() {
   if (running_ || closed_) return;
   cancelled_ = true;
-  TheTimer.stop();
-  Timer2.stop();
+  update_timer_.stop();
+  raise_timer_.stop();
   close();
 }
 
 void ImportOldWindow::runUpdate() {
-  GaugeProgress progress(Gauge1);
+  GaugeProgress progress(progress_bar_);
   running_ = true;
   Status s = UpdateLibraryFormat(library_, progress);
   running_ = false;
@@ -98,7 +98,7 @@ void ImportOldWindow::runUpdate() {
 }
 
 void ImportOldWindow::closeEvent(QCloseEvent* event) {
-  if ((TheTimer.isActive() && !cancelled_) || running_) {
+  if ((update_timer_.isActive() && !cancelled_) || running_) {
     // The update has not run yet, or runs: closing now would leave the library
     // old or half converted.
     event->ignore();

@@ -22,9 +22,9 @@ class ImportOldWindow : public QWidget {
   // `update_delay` after the window appears.
   ImportOldWindow(Library& library, Prompts& prompts, QWidget* main, std::function<void()> done,
                   std::chrono::milliseconds update_delay = kUpdateDelay);
-  QProgressBar* gauge() const { return Gauge1; }
-  QTimer* theTimer() { return &TheTimer; }
-  QTimer* timer2() { return &Timer2; }
+  QProgressBar* gauge() const { return progress_bar_; }
+  QTimer* theTimer() { return &update_timer_; }
+  QTimer* timer2() { return &raise_timer_; }
   // The conversion is under way (it processes events between records).
   bool running() const { return running_; }
   // Before the conversion has started: closes the window without converting
@@ -41,10 +41,10 @@ class ImportOldWindow : public QWidget {
   Prompts& prompts_;
   QWidget* main_;
   std::function<void()> done_;
-  QLabel* Panel;
-  QProgressBar* Gauge1;
-  QTimer TheTimer;
-  QTimer Timer2;
+  QLabel* message_panel_;
+  QProgressBar* progress_bar_;
+  QTimer update_timer_;
+  QTimer raise_timer_;
   bool closed_ = false;
   bool running_ = false;
   bool cancelled_ = false;
