@@ -13,6 +13,7 @@
 #include "app/command_line.h"
 #include "app/qt_application.h"
 #include "app/sample_library.h"
+#include "common/timing_marks.h"
 #include "platform/quit_signals.h"
 #include "storage/item_record.h"
 
@@ -39,6 +40,7 @@ QIcon ProgramIcon() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vantrel::TimingMark("start");
   // Answered on the terminal before any window is thought of, so they work
   // without a display too.
   const std::vector<std::string> given(argv + 1, argv + argc);

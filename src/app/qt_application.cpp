@@ -7,6 +7,7 @@
 
 #include "app/start_window.h"
 #include "app/startup.h"
+#include "common/timing_marks.h"
 #include "lists/list_window.h"
 #include "mainwin/import_old_window.h"
 #include "mainwin/main_window.h"
@@ -121,6 +122,7 @@ void Application::FinishStartup() {
   }
   phase_ = Phase::Running;
   main_->commands().ShowCurrentRecord();
+  TimingMark("record shown");
   if (library_.format_is_old()) {
     // A View-mode station writes nothing, so the update waits for one in Edit mode.
     prompts_.inform("The library file " + library_.LibraryPath() +

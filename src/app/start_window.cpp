@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "common/prompts.h"
+#include "common/timing_marks.h"
 #include "platform/busy_window.h"
 #include "storage/item_record.h"
 
@@ -47,6 +48,7 @@ StartWindow::StartWindow(std::chrono::milliseconds close_delay)
   close_timer_.setInterval(close_delay);
   connect(&close_timer_, &QTimer::timeout, this, [this] {
     close_timer_.stop();
+    TimingWaitEnd("start timer");
     close();
     emit finished();
   });
@@ -58,6 +60,9 @@ void StartWindow::setStatus(const QString& text) {
   status_label_->repaint();
 }
 
-void StartWindow::startTimer1() { close_timer_.start(); }
+void StartWindow::startTimer1() {
+  TimingWaitBegin("start timer");
+  close_timer_.start();
+}
 
 }  // namespace vantrel

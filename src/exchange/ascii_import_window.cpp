@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/ansi_text.h"
+#include "common/timing_marks.h"
 #include "exchange/csv_header_match.h"
 #include "platform/accessible_names.h"
 #include "platform/busy_window.h"
@@ -321,6 +322,7 @@ void AsciiForm::RemoveMatch() {
 }
 
 void AsciiForm::ImportMatchedFile() {
+  TimingMark("button import");
   if (made_.empty()) {
     services_.prompts.inform(kCsvNeedMatchesText, Icon::Information);
     return;

@@ -5,6 +5,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "common/timing_marks.h"
 #include "platform/accessible_names.h"
 #include "platform/busy_window.h"
 #include "platform/tooltip_switch.h"
@@ -29,7 +30,10 @@ BackupWindow::BackupWindow(Services& services, QWidget* parent) : QDialog(parent
   setObjectName("BackupForm");
   setWindowTitle(kBackupTitle);
   setModal(true);
-  chooseFolder = [this] { return QFileDialog::getExistingDirectory(this, "Folder to Use"); };
+  chooseFolder = [this] {
+    TimingWait answered("folder dialog");
+    return QFileDialog::getExistingDirectory(this, "Folder to Use");
+  };
   buildControls();
   refreshDrives();
   NameControls(this);
@@ -135,6 +139,7 @@ void BackupWindow::ChooseFolder() {
 }
 
 void BackupWindow::Backup() {
+  TimingMark("button backup");
   g_last_letter = letter();
   BackupOutcome outcome;
   {
@@ -147,6 +152,7 @@ void BackupWindow::Backup() {
 }
 
 void BackupWindow::Restore() {
+  TimingMark("button restore");
   g_last_letter = letter();
   RestoreOutcome outcome;
   {

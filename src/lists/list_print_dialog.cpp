@@ -13,6 +13,7 @@
 
 #include "common/ansi_text.h"
 #include "common/number_text.h"
+#include "common/timing_marks.h"
 #include "platform/access_keys.h"
 #include "platform/accessible_names.h"
 #include "platform/busy_window.h"
@@ -50,7 +51,10 @@ bool PrintThroughDialog(Services& services, QWidget* parent, const QString& docu
   services.printer->qprinter().setDocName(document);
   QPrintDialog dialog(&services.printer->qprinter(), parent);
   dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
-  if (dialog.exec() != QDialog::Accepted) return false;
+  {
+    TimingWait answered("print dialog");
+    if (dialog.exec() != QDialog::Accepted) return false;
+  }
   if (!checks()) return false;
   Status s;
   {
@@ -261,6 +265,7 @@ bool ListPrintDialog::printOn(PrintSurface& surface) {
 }
 
 void ListPrintDialog::print() {
+  TimingMark("button print");
   if (!checked()) return;
   const ListPrintOptions o = options();
   Services& sv = services_;

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "common/ansi_text.h"
+#include "common/timing_marks.h"
 #include "platform/access_keys.h"
 #include "platform/accessible_names.h"
 #include "platform/busy_window.h"
@@ -154,6 +155,7 @@ SortKeys SortWindow::keys() const {
 }
 
 void SortWindow::StartSort() {
+  TimingMark("button sort");
   // Pressing Start SORT forgets the record list, whatever the sort comes to.
   start_pressed_ = true;
   Result<SortOutcome> result;

@@ -1,6 +1,7 @@
 // The main window's menu tree: names, captions, access keys, shortcuts, separators.
 #include <QMenuBar>
 
+#include "common/timing_marks.h"
 #include "mainwin/main_window.h"
 
 namespace vantrel {
@@ -8,6 +9,8 @@ namespace vantrel {
 QAction* MainWindow::addItem(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut) {
   auto* a = menu->addAction(caption);
   a->setObjectName(name);
+  // Connected before the command itself, so the mark comes first.
+  connect(a, &QAction::triggered, this, [mark = "menu " + name.toStdString()] { TimingMark(mark); });
   if (!shortcut.isEmpty()) {
     a->setShortcut(shortcut);
     a->setShortcutContext(Qt::WindowShortcut);

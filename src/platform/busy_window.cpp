@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "common/timing_marks.h"
+
 namespace vantrel {
 
 void FitOnScreen(QWidget* w) {
@@ -119,7 +121,7 @@ int BusyScope::depth_ = 0;
 std::function<void()> BusyScope::after_last_;
 
 BusyScope::BusyScope(QWidget* caller) {
-  ++depth_;
+  if (depth_++ == 0) TimingMark("busy-begin");
   keyboard_ = KeyboardOwner::Now(caller);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   if (caller && caller->isEnabled()) {
@@ -132,6 +134,7 @@ BusyScope::~BusyScope() {
   if (disabled_) disabled_->setEnabled(true);
   QApplication::restoreOverrideCursor();
   keyboard_.giveBack();
+  if (depth_ == 1) TimingMark("busy-end");
   if (--depth_ == 0 && after_last_) {
     std::function<void()> then = std::move(after_last_);
     after_last_ = nullptr;

@@ -11,6 +11,7 @@
 #include <QTreeView>
 #include <cstdio>
 
+#include "common/timing_marks.h"
 #include "platform/busy_window.h"
 
 namespace vantrel {
@@ -51,6 +52,7 @@ int QtPrompts::run(QDialog& dialog) {
   if (unattended_) return QDialog::Rejected;
   open_.push_back(&dialog);
   QApplication::setOverrideCursor(Qt::ArrowCursor);
+  TimingWait answered("dialog");
   const int r = dialog.exec();
   QApplication::restoreOverrideCursor();
   open_.pop_back();
