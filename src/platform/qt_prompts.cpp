@@ -48,11 +48,11 @@ void QtPrompts::EndUnattended() {
     if (d) d->reject();
 }
 
-int QtPrompts::run(QDialog& dialog) {
+int QtPrompts::run(QDialog& dialog, const char* what) {
   if (unattended_) return QDialog::Rejected;
   open_.push_back(&dialog);
   QApplication::setOverrideCursor(Qt::ArrowCursor);
-  TimingWait answered("dialog");
+  TimingWait answered(what);
   const int r = dialog.exec();
   QApplication::restoreOverrideCursor();
   open_.pop_back();
@@ -97,7 +97,7 @@ Answer QtPrompts::message(const std::string& text, Icon icon, Buttons buttons, c
     std::fprintf(stderr, "Vantrel: %s\n", line.toUtf8().constData());
   }
   // A box closed without a button (Escape, the program ending) reads as Escape.
-  switch (run(box)) {
+  switch (run(box, "message")) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
     case QMessageBox::Retry: return Answer::Retry;
@@ -120,7 +120,7 @@ std::string QtPrompts::input(const std::string& prompt, const std::string& title
   }
   dlg.setTextValue(QString::fromStdString(default_text));
   dlg.setInputMode(QInputDialog::TextInput);
-  int r = run(dlg);
+  int r = run(dlg, "input");
   if (r != QDialog::Accepted) return {};
   return dlg.textValue().toStdString();
 }
@@ -137,7 +137,7 @@ std::string QtPrompts::password(const std::string& prompt, const std::string& ti
     edit->setObjectName("PasswordInput");
     edit->setMaxLength(kPasswordMaxLength);
   }
-  int r = run(dlg);
+  int r = run(dlg, "password");
   if (r != QDialog::Accepted) return {};
   return dlg.textValue().toStdString();
 }
@@ -168,7 +168,7 @@ std::string QtPrompts::file_dialog(const FileDialogRequest& request) {
       files->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
   }
   if (auto* places = dlg.findChild<QSplitter*>("splitter")) places->setSizes({dlg.width() / 6, dlg.width() * 5 / 6});
-  int r = run(dlg);
+  int r = run(dlg, "file dialog");
   if (r != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
   return dlg.selectedFiles().first().toStdString();
 }

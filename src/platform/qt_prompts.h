@@ -35,7 +35,8 @@ class QtPrompts : public Prompts {
  private:
   QWidget* parent() const;
   // Runs a dialog, unless the program is ending: then it is closed at once.
-  int run(QDialog& dialog);
+  // `what` names the wait in the timing marks.
+  int run(QDialog& dialog, const char* what);
 
   bool unattended_ = false;
   std::vector<QPointer<QDialog>> open_;

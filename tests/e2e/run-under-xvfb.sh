@@ -63,8 +63,10 @@ export XDG_RUNTIME_DIR="$state/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset WAYLAND_DISPLAY SESSION_MANAGER
 
-# The script gets less than ctest's 300 s so that this runner always cleans up.
-timeout --kill-after=5 240 bash "$script" "$@"
+# The script gets less than ctest's 300 s so that this runner always cleans up;
+# E2E_SCRIPT_TIMEOUT gives a longer script (a benchmark) its own limit.
+limit=${E2E_SCRIPT_TIMEOUT:-240}
+timeout --kill-after=5 "$limit" bash "$script" "$@"
 rc=$?
-[ "$rc" -eq 124 ] && echo "e2e: $(basename "$script") ran out of time (240 s)" >&2
+[ "$rc" -eq 124 ] && echo "e2e: $(basename "$script") ran out of time ($limit s)" >&2
 exit "$rc"
