@@ -2,7 +2,7 @@
 # The commands a user waits for, timed in the real program from its own marks:
 # run with VANTREL_TIMING naming a file, the program appends a line
 # "<CLOCK_MONOTONIC ns> <mark>" when a command starts (its menu item or button),
-# when its work begins and ends, when the list or record 1 is shown, and
+# when its work begins and ends, when record 1 is shown and the list drawn, and
 # around every question, dialog and fixed timer it waits on. A figure is the
 # time from the command's start to its end less those waits: what the script
 # costs (each xdotool call, each poll) is no part of it, and only marks written
@@ -188,6 +188,7 @@ for run in $(seq "$runs"); do
   app=$PID
   wait_mark '^record shown$'
   record_figure "Start-up to record 1 (less the start window's timer)" '^start$' '^record shown$' first
+  record_figure "  of which before the timer" '^start$' '^wait-begin start timer$' first
   wait_main_window "$app"
   keys "$MAIN_WID" F12
   wait_exit "$app"
@@ -203,13 +204,13 @@ main=$MAIN_WID
 list_all() {
   begin_action
   keys "$main" alt+r a
-  answer_until '^list shown$'  # the list-limit message at 32,000
+  answer_until '^list painted$'  # the list-limit message at 32,000
   wait_window "$app" 'Records Listed$' "$main"
   list=$WID
 }
 for run in $(seq "$runs"); do
   list_all
-  record_figure "LIST ALL" '^menu rabar$' '^list shown$' first
+  record_figure "LIST ALL" '^menu rabar$' '^list painted$' first
   [ "$run" -eq "$runs" ] || back_to_main "$list"
 done
 
@@ -248,12 +249,12 @@ wait_typed "$main" "Artist 5"
 for run in $(seq "$runs"); do
   begin_action
   keys "$main" alt+r l
-  answer_until '^list shown$'
+  answer_until '^list painted$'
   wait_window "$app" 'Records Listed$' "$main"
   list=$WID
   [[ $(window_name "$list") =~ ^\ ([0-9]+)\ \ of\ \ $records\ \ Records\ Listed$ ]] ||
     fail "ALL FIELDS search: list titled '$(window_name "$list")'"
-  record_figure "ALL FIELDS search (\"Artist 5\", ${BASH_REMATCH[1]} matches)" '^menu rlbar$' '^list shown$' first
+  record_figure "ALL FIELDS search (\"Artist 5\", ${BASH_REMATCH[1]} matches)" '^menu rlbar$' '^list painted$' first
   back_to_main "$list"
 done
 

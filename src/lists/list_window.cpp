@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "common/ansi_text.h"
+#include "common/timing_marks.h"
 #include "lists/header_editor_dialog.h"
 #include "lists/label_dialog.h"
 #include "lists/list_export_dialog.h"
@@ -299,6 +300,8 @@ void ListWindow::onListDoubleClick(const QPoint& pos) {
 }
 
 bool ListWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The lines drawn: when the user sees the list (marked as the drawing begins).
+  if (watched == ListBox->viewport() && event->type() == QEvent::Paint) TimingMark("list painted");
   if (watched == HeaderBox && (event->type() == QEvent::KeyPress || event->type() == QEvent::Wheel) &&
       !HeaderBox->view()->isVisible()) {
     // The box handles the step itself; an activation it makes meanwhile waits

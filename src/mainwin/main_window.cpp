@@ -16,7 +16,6 @@
 #include <algorithm>
 
 #include "common/ansi_text.h"
-#include "common/timing_marks.h"
 #include "lending/bulk_loan_window.h"
 #include "lending/lending.h"
 #include "lists/list_window.h"
@@ -431,7 +430,6 @@ void MainWindow::showListWindow() {
   list_window_->raise();
   list_window_->activateWindow();
   hide();
-  TimingMark("list shown");
 }
 
 void MainWindow::ReturnFromListWindow() {
