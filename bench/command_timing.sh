@@ -182,13 +182,28 @@ back_to_main() {  # LIST_WID
 
 # --- start-up to record 1 -----------------------------------------------------------
 
+# Starts the program as start_vantrel does, with a "launch" mark written just
+# before the exec, so that loading the program counts too.
+start_timed() {
+  E2E_RUNS=$((E2E_RUNS + 1))
+  (cd "$WORK" && exec python3 -c '
+import os, sys, time
+with open(sys.argv[1], "a") as marks:
+    marks.write("%d launch\n" % time.monotonic_ns())
+os.execv(sys.argv[2], sys.argv[2:])' "$MARKS" "$VANTREL") >"$LOGS/vantrel-$E2E_RUNS.log" 2>&1 &
+  PID=$!
+  E2E_PIDS+=("$PID")
+}
+
 for run in $(seq "$runs"); do
   begin_action
-  start_vantrel
+  start_timed
   app=$PID
   wait_mark '^record shown$'
-  record_figure "Start-up to record 1 (less the start window's timer)" '^start$' '^record shown$' first
-  record_figure "  of which before the timer" '^start$' '^wait-begin start timer$' first
+  record_figure "Start-up to record 1 (less the start window's timer)" '^launch$' '^record shown$' first
+  record_figure "Start-up: exec to main()" '^launch$' '^start$' first
+  record_figure "Start-up: main() to the start window's timer" '^start$' '^wait-begin start timer$' first
+  record_figure "Start-up: the timer's end to record 1" '^wait-end start timer$' '^record shown$' first
   wait_main_window "$app"
   keys "$MAIN_WID" F12
   wait_exit "$app"
