@@ -448,6 +448,25 @@ TEST_F(LibraryCommandsTest, MergeOfTheLibraryIntoItselfDoublesItOnce) {
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(Decoded(Slot(after, 3 + i)).Title.trimmed(), "A" + std::to_string(i));
 }
 
+TEST_F(LibraryCommandsTest, MergeIntoALibraryCutBelowItsCountWritesNothingPastTheEnd) {
+  // Another program cut the file after it was opened: the count says five, the
+  // file holds fewer. A merged record would land behind a hole of no record.
+  WriteBytes(dir.file("source.ZOR"), Library("B", 2));
+  for (int slots : {3, 4}) {
+    SCOPED_TRACE(std::to_string(slots) + " slots left");
+    OpenLibrary(Library("A", 5));
+    ASSERT_EQ(TruncateFile(lib_path, LibraryLength(slots)), 0);
+    const std::string before = Bytes();
+    prompts.expect_file_dialog(dir.file("source.ZOR")).expect_message_starting("Record 6 lies beyond the end");
+    EXPECT_FALSE(MergeLibraryCommand(library, prompts, progress, drives));
+    prompts.verify();
+    EXPECT_NE(prompts.messages().back().text.find("No records were merged."), std::string::npos);
+    EXPECT_EQ(Bytes(), before);
+    EXPECT_EQ(library.record_count(), 5);
+    library.Close();
+  }
+}
+
 // A file whose k-th write fails once (a transient error), every other write going through.
 FileOpener FailOnceOpener(std::shared_ptr<int> writes, int k) {
   class Once : public BlockFile {
