@@ -301,6 +301,9 @@ bool MergeLibraryCommand(Library& library, Prompts& prompts, Progress& progress,
     return false;
   };
 
+  // The slots once: in Edit mode no other station lengthens or cuts the file,
+  // so each write's place is known without asking the file again.
+  int64_t slots = library.SlotsPresent();
   uint8_t buf[ItemRecord::kSize];
   int32_t merged = 0;
   for (int32_t i = 1; i <= n; ++i) {
@@ -313,7 +316,7 @@ bool MergeLibraryCommand(Library& library, Prompts& prompts, Progress& progress,
       if (library.ReadRaw(slot, old) == ReadResult::Error) return rollback(library.ReadFailure());
       stale.insert(stale.end(), old, old + sizeof old);
     }
-    if (Status s = library.WriteRaw(slot, buf); !s) return rollback(s);
+    if (Status s = library.WriteRawTracked(slot, buf, slots); !s) return rollback(s);
     merged = i;
     progress.step(i, n);
   }

@@ -126,12 +126,13 @@ Status Library::WriteError(int32_t n, int err) const {
                        path_ + ": " + std::strerror(err));
 }
 
-Status Library::WriteSlot(int32_t n, const uint8_t* buf) {
+Status Library::WriteSlot(int32_t n, const uint8_t* buf) { return WriteSlotWithin(n, buf, SlotsPresent()); }
+
+Status Library::WriteSlotWithin(int32_t n, const uint8_t* buf, int64_t slots) {
   if (!file_) return Status::Error("No library file is open.");
   if (!file_->writable())
     return Status::Error("The library file " + path_ + " is read-only: nothing can be written to it.");
   if (n < 1) return Status::Error("Record number " + std::to_string(n) + " is not in the library.");
-  int64_t slots = SlotsPresent();
   if (slots < 0) return Status::Error("Cannot read the length of the library file " + path_ + ".");
   if (n > slots + 1)
     return Status::Error("Record " + std::to_string(n) + " lies beyond the end of the library file " + path_ +
@@ -156,6 +157,13 @@ Status Library::WriteRaw(int32_t n, const uint8_t* buf) {
   std::memcpy(out + item_offset::FormatVersion, on_disk + item_offset::FormatVersion,
               sizeof(ItemRecord::FormatVersion) + sizeof(ItemRecord::EditLock));
   return WriteSlot(1, out);
+}
+
+Status Library::WriteRawTracked(int32_t n, const uint8_t* buf, int64_t& slots) {
+  Status s = n == 1 ? WriteRaw(1, buf) : WriteSlotWithin(n, buf, slots);
+  // The slot written is in the file now, however short it was before.
+  if (s && n > slots) slots = n;
+  return s;
 }
 
 Status Library::WriteRecord(int32_t n, const ItemRecord& record) {

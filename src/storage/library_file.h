@@ -77,6 +77,11 @@ class Library {
   // last_error() set.
   int64_t ReadSpan(int32_t first, uint8_t* buf, size_t size);
   Status WriteRaw(int32_t n, const uint8_t* buf);
+  // WriteRaw for a pass that writes many slots while it holds the edit lock (no
+  // other station lengthens or cuts the file meanwhile): `slots` is what
+  // SlotsPresent said before the pass and is kept up to date here, so a write
+  // is one call and still none lands past the end of the file.
+  Status WriteRawTracked(int32_t n, const uint8_t* buf, int64_t& slots);
 
   // Edit mode only: record 1 gets the count, version "5.2" and the lock. A
   // library the format update has not converted keeps its old version.
@@ -141,6 +146,8 @@ class Library {
   Status SetEditLock(bool on);
   Status WriteError(int32_t n, int err) const;
   Status WriteSlot(int32_t n, const uint8_t* buf);
+  // WriteSlot with the slots the file holds already known.
+  Status WriteSlotWithin(int32_t n, const uint8_t* buf, int64_t slots);
   // Slots n..count (those the file holds) each take the slot behind them.
   Status ShiftDown(int32_t n, Progress& progress);
   // The count limited to the slots present; true when it had to be limited.
