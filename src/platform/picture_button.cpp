@@ -29,7 +29,11 @@ void UseIconTheme() {
 
 QIcon ThemeIcon(const QString& theme_name, QStyle::StandardPixmap fallback, const QWidget* widget) {
   UseIconTheme();
-  return QIcon::fromTheme(theme_name, widget->style()->standardIcon(fallback));
+  // The style's picture only where the theme has none (the test QIcon::fromTheme
+  // makes): made up front it costs start-up milliseconds for nothing.
+  QIcon icon = QIcon::fromTheme(theme_name);
+  if (!icon.isNull() && !icon.availableSizes().isEmpty()) return icon;
+  return widget->style()->standardIcon(fallback);
 }
 
 QToolButton* PictureButton(QWidget* parent, const QString& name, const QString& tooltip, const QString& theme_name,
