@@ -45,6 +45,8 @@ StartWindow::StartWindow(std::chrono::milliseconds close_delay)
 
   close_timer_.setObjectName("Timer1");
   close_timer_.setSingleShot(true);
+  // A coarse timer may fire 5% early or late (over 100 ms either way here).
+  close_timer_.setTimerType(Qt::PreciseTimer);
   close_timer_.setInterval(close_delay);
   connect(&close_timer_, &QTimer::timeout, this, [this] {
     close_timer_.stop();
