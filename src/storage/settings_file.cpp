@@ -1,5 +1,6 @@
 #include "storage/settings_file.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -61,16 +62,25 @@ Status SaveSettings(const Settings& settings, const std::filesystem::path& dir, 
 Status LoadSettings(Settings& settings, const std::filesystem::path& dir, FileOps& ops) {
   const std::filesystem::path path = SettingsPath(dir);
   std::string bytes;
-  if (Result<ReadOutcome> read = ReadFileStart(path, Settings::kSize, bytes); read.outcome == ReadOutcome::Error) {
+  // One byte past the record tells a longer file from one holding the record alone.
+  if (Result<ReadOutcome> read = ReadFileStart(path, Settings::kSize + 1, bytes);
+      read.outcome == ReadOutcome::Error) {
     // Left as it is: it may be readable again next time.
     settings = Settings();
     return read.status;
   }
   settings = Settings();
-  if (bytes.size() > 1) settings.Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  if (bytes.size() > 1)
+    settings.Decode(reinterpret_cast<const uint8_t*>(bytes.data()), std::min(bytes.size(), Settings::kSize));
 
   Status result = ProtectMasterPassword(settings);
-  if (Status s = SaveSettings(settings, dir, ops); !s && result) result = s;
+  // The record goes back so that the file holds it whole; a file holding
+  // exactly that already is left alone (each start would flush a rewrite).
+  std::string record;
+  const bool unchanged = SettingsFileBytes(settings, record) && record == bytes;
+  if (!unchanged) {
+    if (Status s = SaveSettings(settings, dir, ops); !s && result) result = s;
+  }
   if (settings.SettingsVersion != kSettingsVersion) {
     if (Status s = UpgradeSettings(settings, dir); !s && result) result = s;
   }

@@ -9,6 +9,7 @@
 
 #include "storage/settings_file.h"
 #include "common/ansi_text.h"
+#include "support/failing_file_ops.h"
 #include "support/settings_bytes.h"
 #include "support/temp_dir.h"
 
@@ -177,6 +178,37 @@ TEST(SettingsFileTest, FilesOfEveryLength) {
     ASSERT_TRUE(LoadSettings(s, dir.path())) << c.name;
     EXPECT_EQ(ReadBytes(dir.file("ZOR.CFG")), c.expected) << c.name;
     EXPECT_EQ(s, Decoded(c.expected)) << c.name;
+  }
+}
+
+TEST(SettingsFileTest, LoadRewritesTheFileOnlyWhenItDiffersFromTheRecord) {
+  // Every start loads the settings: a file already holding the record exactly
+  // is not rewritten (a flushed write and a rename for nothing).
+  const std::string custom = EveryFieldSet().text(4, 20, "").bytes();
+  struct Case {
+    const char* name;
+    std::string file;
+    bool rewritten;
+  };
+  const Case cases[] = {
+      {"the record", custom, false},
+      {"the defaults", SettingsBytes::Defaults().bytes(), false},
+      {"empty", "", true},
+      {"cut short", custom.substr(0, 1144), true},
+      {"one byte longer", custom + "z", true},
+      {"a password in the clear", EveryFieldSet().bytes(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteBytes(dir.file("ZOR.CFG"), c.file);
+    testing::FailingFileOps ops;
+    Settings s;
+    ASSERT_TRUE(LoadSettings(s, dir.path(), ops));
+    EXPECT_EQ(ops.writes > 0, c.rewritten);
+    std::string expected;
+    ASSERT_TRUE(SettingsFileBytes(s, expected));
+    EXPECT_EQ(ReadBytes(dir.file("ZOR.CFG")), expected);
   }
 }
 
