@@ -6,10 +6,19 @@
 
 namespace vantrel {
 
-Printer::Printer() : printer_(QPrinter::HighResolution), surface_(printer_) {}
+Printer::Printer() = default;
+Printer::~Printer() = default;
+
+Printer::Chosen& Printer::chosen() {
+  if (!chosen_) chosen_ = std::make_unique<Chosen>();
+  return *chosen_;
+}
+
+PrintSurface& Printer::surface() { return chosen().surface; }
+QPrinter& Printer::qprinter() { return chosen().printer; }
 
 bool Printer::Setup(QWidget* parent) {
-  QPrintDialog dialog(&printer_, parent);
+  QPrintDialog dialog(&qprinter(), parent);
   dialog.setWindowTitle("Printer Setup");
   // Set-up chooses the printer and its paper; what to print is each command's.
   dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);

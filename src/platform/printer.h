@@ -2,6 +2,7 @@
 // The program's one printer, kept for the whole run: Printer Setup changes it
 // and every print goes to it, so the user's choice holds until the program ends.
 #include <QPrinter>
+#include <memory>
 
 #include "platform/qt_print_surface.h"
 
@@ -12,7 +13,10 @@ namespace vantrel {
 class Printer {
  public:
   // The system's default printer; a PDF file once Printer Setup chooses one.
+  // Asked of the system at the first use, not at start-up, where it costs
+  // milliseconds (more with a print server to ask).
   Printer();
+  ~Printer();
   Printer(const Printer&) = delete;
   Printer& operator=(const Printer&) = delete;
 
@@ -21,12 +25,17 @@ class Printer {
   bool Setup(QWidget* parent);
 
   // What the printing commands draw on; each EndDocument sends one job.
-  PrintSurface& surface() { return surface_; }
-  QPrinter& qprinter() { return printer_; }
+  PrintSurface& surface();
+  QPrinter& qprinter();
 
  private:
-  QPrinter printer_;
-  QtPrintSurface surface_;
+  struct Chosen {
+    Chosen() : printer(QPrinter::HighResolution), surface(printer) {}
+    QPrinter printer;
+    QtPrintSurface surface;
+  };
+  Chosen& chosen();
+  std::unique_ptr<Chosen> chosen_;
 };
 
 }  // namespace vantrel
