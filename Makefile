@@ -7,8 +7,13 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 deps:
 	./scripts/install-deps.sh
 
+# Extra cache settings for the configure step; test and bench add the benchmarks
+# (a plain build leaves them out, and with them Google Benchmark and SQLite).
+CMAKE_OPTIONS ?=
+test bench: CMAKE_OPTIONS += -DVANTREL_BUILD_BENCH=ON
+
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_OPTIONS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
