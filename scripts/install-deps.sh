@@ -1,7 +1,32 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Vantrel needs to build, test and run.
-# Only missing packages are installed; runs apt as root or through sudo.
+# Installs the Debian packages Vantrel needs to build, test and run, and the
+# node packages one test reads with (tests/node, at the versions its lock pins).
+# Only what is missing is installed; runs apt as root or through sudo.
 set -euo pipefail
+cd "$(dirname "$0")/.."
+
+install_missing() {
+  local missing=() p
+  for p in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+      sudo=(sudo)
+    else
+      echo "error: these packages are missing and neither root nor sudo is available: ${missing[*]}" >&2
+      exit 1
+    fi
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
 
 packages=(
   build-essential cmake pkg-config
@@ -22,24 +47,16 @@ command -v npm >/dev/null 2>&1 || packages+=(npm)
 # a python3 installed otherwise is left as it is.
 command -v python3 >/dev/null 2>&1 || packages+=(python3)
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
+install_missing "${packages[@]}"
 
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing: ${missing[*]}"
-if [ "$(id -u)" -eq 0 ]; then
-  SUDO=()
-elif command -v sudo >/dev/null 2>&1; then
-  SUDO=(sudo)
-else
-  echo "error: these packages are missing and neither root nor sudo is available: ${missing[*]}" >&2
-  exit 1
+# mdb-reader, exactly as tests/node/package-lock.json pins it, in tests/node/node_modules
+# where the test's reader script finds it; again only when the lock changes. The stamp
+# is written last, so an interrupted install is redone rather than trusted.
+node_dir=tests/node
+stamp=$node_dir/node_modules/.vantrel-lock
+if ! cmp -s "$node_dir/package-lock.json" "$stamp"; then
+  echo "Installing the node packages of $node_dir"
+  rm -f "$stamp"
+  (cd "$node_dir" && npm ci --no-audit --no-fund --loglevel=error)
+  cp "$node_dir/package-lock.json" "$stamp"
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${SUDO[@]}" apt-get update -qq
-"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,8 +1,8 @@
 // ZOR.MDB as two independent readers see it: mdbtools (mdb-ver, mdb-tables,
 // mdb-schema, mdb-count, mdb-export) and mdb-reader run by node. Every value
 // of every row must come back, texts at full width with their trailing blanks.
-// Both readers are installed by the project's scripts (mdbtools and node by
-// scripts/install-deps.sh, mdb-reader by tests/node/install.sh, called here).
+// Both readers are installed by scripts/install-deps.sh (mdbtools and node from
+// Debian, mdb-reader into tests/node/node_modules); the test installs nothing.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -81,9 +83,21 @@ bool OnPath(const std::string& program) {
   return false;
 }
 
-// mdb-reader and the reader script, installed beside the test binary.
-fs::path ReaderDir() { return fs::read_symlink("/proc/self/exe").parent_path() / "node-mdb-reader"; }
-fs::path NodeSourceDir() { return fs::path(__FILE__).parent_path().parent_path() / "node"; }
+// The reader script, with mdb-reader in node_modules beside it.
+fs::path NodeDir() { return fs::path(__FILE__).parent_path().parent_path() / "node"; }
+
+std::string FileText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// install-deps.sh leaves a copy of the lock it installed; a missing or older copy
+// means mdb-reader is absent or not the pinned version.
+bool MdbReaderInstalled() {
+  const std::string lock = FileText(NodeDir() / "package-lock.json");
+  return !lock.empty() && FileText(NodeDir() / "node_modules" / ".vantrel-lock") == lock &&
+         fs::exists(NodeDir() / "node_modules" / "mdb-reader" / "package.json");
+}
 
 // ---- the records -------------------------------------------------------------
 
@@ -223,12 +237,10 @@ class MdbReaders : public ::testing::Test {
   }
 
   void CheckWithMdbReader(const std::string& db, const std::vector<ItemRecord>& records) {
-    if (!OnPath("node") || !OnPath("npm"))
-      GTEST_SKIP() << "node and npm are not installed (scripts/install-deps.sh installs them)";
-    const fs::path dest = ReaderDir();
-    ProgramRun install = Execute(dir_, {(NodeSourceDir() / "install.sh").string(), dest.string()});
-    ASSERT_EQ(install.exit_code, 0) << "installing mdb-reader failed:\n" << install.err;
-    ProgramRun reader = Execute(dir_, {"node", (dest / "read_mdb.mjs").string(), db, kAccessTableName});
+    ASSERT_TRUE(OnPath("node")) << "node is not installed: run scripts/install-deps.sh";
+    ASSERT_TRUE(MdbReaderInstalled()) << "mdb-reader is not installed at the version "
+                                      << (NodeDir() / "package-lock.json") << " pins: run scripts/install-deps.sh";
+    ProgramRun reader = Execute(dir_, {"node", (NodeDir() / "read_mdb.mjs").string(), db, kAccessTableName});
     ASSERT_EQ(reader.exit_code, 0) << reader.err;
     std::vector<std::string> lines = Split(reader.out, '\n');
     ASSERT_EQ(lines.size(), records.size() + 1);
