@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps configure build run check-display test sanitize bench package screenshots clean
+.PHONY: deps configure build run check-display test sanitize bench package screenshots format clean
 
 deps:
 	./scripts/install-deps.sh
@@ -54,6 +54,12 @@ package: build
 # The manual's pictures, made from the real program under Xvfb (docs/screenshots/).
 screenshots: build
 	tests/e2e/run-under-xvfb.sh tests/e2e/screenshots.sh $(BUILD)/vantrel $(BUILD)/vantrel-tool $(CURDIR)
+
+# Formats every C++ file of the tree with .clang-format (clang-format is installed on
+# demand, not with the packages CI needs).
+format:
+	./scripts/install-deps.sh --format
+	git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format -i
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)

@@ -2,6 +2,7 @@
 # Installs the Debian packages Vantrel needs to build, test and run, and the
 # node packages one test reads with (tests/node, at the versions its lock pins).
 # Only what is missing is installed; runs apt as root or through sudo.
+#   --format   installs clang-format alone (for make format; CI does not need it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,6 +28,11 @@ install_missing() {
   "${sudo[@]}" apt-get update -qq
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
+
+if [ "${1:-}" = "--format" ]; then
+  install_missing clang-format
+  exit 0
+fi
 
 packages=(
   build-essential cmake pkg-config
