@@ -132,9 +132,11 @@ void RunBuild(benchmark::State& state, const std::string& name, const SearchCrit
   Stopwatch lib_time, raw_time;
   FairTimes fair_time;
   size_t entries = 0;
+  // One list built again and again, as the program keeps one list for its
+  // list window: each build takes the blocks the one before gave back.
+  RecordList list;
+  list.set_self_sorting(self_sorting);
   for (auto _ : state) {
-    RecordList list;
-    list.set_self_sorting(self_sorting);
     lib_time.time([&] {
       if (!list.BuildNew(lib, settings, criteria, progress, prompts)) std::abort();
     });

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <mutex>
 #include <numeric>
 
 #include "common/ansi_text.h"
@@ -273,75 +272,6 @@ std::string_view ListLineFormat::StoreStored(ListLineStore& store, const uint8_t
   return store.Commit(at, static_cast<size_t>(PutStored(at, bytes) - at));
 }
 
-namespace {
-// Blocks of lists gone, for the next ones; at most a full list's worth. Never
-// destroyed, so that a list destroyed at exit still finds it.
-constexpr size_t kSpareBlocks = 16;
-struct Spares {
-  std::mutex mutex;
-  std::vector<std::unique_ptr<char[]>> blocks;
-};
-Spares& SpareBlocks() {
-  static Spares* spares = new Spares;
-  return *spares;
-}
-}  // namespace
-
-ListLineStore& ListLineStore::operator=(ListLineStore&& other) noexcept {
-  if (this == &other) return *this;
-  clear();
-  blocks_ = std::move(other.blocks_);
-  next_ = other.next_;
-  left_ = other.left_;
-  other.blocks_.clear();
-  other.next_ = nullptr;
-  other.left_ = 0;
-  return *this;
-}
-
-char* ListLineStore::Room(size_t most) {
-  if (left_ < most) {
-    std::unique_ptr<char[]> spare;
-    if (most <= kBlockBytes) {
-      Spares& spares = SpareBlocks();
-      std::lock_guard<std::mutex> lock(spares.mutex);
-      if (!spares.blocks.empty()) {
-        spare = std::move(spares.blocks.back());
-        spares.blocks.pop_back();
-      }
-    }
-    if (spare) {
-      blocks_.push_back(std::move(spare));
-      left_ = kBlockBytes;
-    } else {
-      const size_t size = std::max(kBlockBytes, most);
-      blocks_.push_back(std::unique_ptr<char[]>(new char[size]));
-      left_ = size;
-    }
-    next_ = blocks_.back().get();
-  }
-  return next_;
-}
-
-std::string_view ListLineStore::Add(std::string_view line) {
-  char* at = Room(line.size());
-  if (!line.empty()) std::memcpy(at, line.data(), line.size());
-  return Commit(at, line.size());
-}
-
-void ListLineStore::clear() {
-  if (!blocks_.empty()) {
-    // A longer line's larger block serves later as one of the usual size.
-    Spares& spares = SpareBlocks();
-    std::lock_guard<std::mutex> lock(spares.mutex);
-    for (auto& b : blocks_)
-      if (spares.blocks.size() < kSpareBlocks) spares.blocks.push_back(std::move(b));
-  }
-  blocks_.clear();
-  next_ = nullptr;
-  left_ = 0;
-}
-
 std::string FormatListLine(const ItemRecord& record, const Settings& settings, int header_index) {
   const ListLineFormat format(settings, header_index);
   std::string line;
@@ -385,7 +315,7 @@ RecordList& RecordList::operator=(const RecordList& other) {
 
 void RecordList::assign(const std::vector<ListEntry>& entries) {
   // Into new storage first: the entries may be this list's own.
-  ListLineStore store;
+  ListLineStore store(lines_.pool());
   std::vector<ListEntry> copied;
   copied.reserve(entries.size());
   for (const ListEntry& e : entries) copied.push_back({store.Add(e.line), e.record});
@@ -465,7 +395,7 @@ Status RecordList::Reformat(Library& library, const Settings& settings, Progress
     std::vector<std::string_view> lines;
     lines.reserve(entries_.size());
     const ListLineFormat format(settings, current_header_);
-    ListLineStore store;  // the list keeps its lines until every new one is there
+    ListLineStore store(lines_.pool());  // the list keeps its lines until every new one is there
     LibraryScan scan(library);
     auto record_at = [this](int64_t p) { return entries_[static_cast<size_t>(p)].record; };
     ScanRuns runs(record_at, count, 1, scan.slots_per_buffer());

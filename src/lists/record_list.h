@@ -10,6 +10,7 @@
 #include "common/progress.h"
 #include "common/prompts.h"
 #include "common/status.h"
+#include "lists/record_list_store.h"
 #include "search/search_criteria.h"
 #include "storage/item_fields.h"
 #include "storage/item_record.h"
@@ -33,36 +34,6 @@ struct ListEntry {
 
   std::string_view line;
   int32_t record = 0;
-};
-
-// The bytes of a list's lines, in blocks that never move, so that the lines'
-// views stay valid as more are added.
-class ListLineStore {
- public:
-  ListLineStore() = default;
-  ~ListLineStore() { clear(); }
-  ListLineStore(const ListLineStore&) = delete;
-  ListLineStore& operator=(const ListLineStore&) = delete;
-  ListLineStore(ListLineStore&& other) noexcept { *this = std::move(other); }
-  ListLineStore& operator=(ListLineStore&& other) noexcept;
-
-  // Room for a line of up to `most` bytes; Commit says how many it took.
-  char* Room(size_t most);
-  std::string_view Commit(char* at, size_t used) {
-    left_ -= used;
-    next_ += used;
-    return {at, used};
-  }
-  std::string_view Add(std::string_view line);
-  // Gives the blocks back; a few are kept for the next list, whose pages are
-  // then already there rather than faulted in afresh for every build.
-  void clear();
-
- private:
-  static constexpr size_t kBlockBytes = 256 * 1024;
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  char* next_ = nullptr;
-  size_t left_ = 0;
 };
 
 // List field codes run 1..kLastListFieldCode; 0 is a column not in use.
@@ -133,8 +104,9 @@ void SortEntries(std::vector<ListEntry>& entries);
 
 class RecordList {
  public:
-  RecordList() = default;
-  RecordList(const RecordList& other) { *this = other; }
+  // The list keeps a pool of its own for its lines' blocks; a copy starts one afresh.
+  RecordList() : lines_(std::make_shared<ListBlockPool>()) {}
+  RecordList(const RecordList& other) : RecordList() { *this = other; }
   RecordList& operator=(const RecordList& other);
   RecordList(RecordList&&) noexcept = default;
   RecordList& operator=(RecordList&&) noexcept = default;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 
 #include "common/ansi_text.h"
@@ -305,6 +306,45 @@ TEST_F(RecordListTest, ReformatUnderAnotherHeaderAndSortWhenAsked) {
   EXPECT_EQ(Records(), (std::vector<int32_t>{2, 4, 5, 3, 1}));
   EXPECT_EQ(progress_.captions.back(), "Sorting List...");
   EXPECT_EQ(progress_.begins, progress_.ends);
+}
+
+// Each list draws its lines' blocks from a pool of its own: a list built again
+// takes back the blocks it gave up, whatever other lists gave up meanwhile, and
+// a copy or a moved list keeps its lines while the other is rebuilt.
+TEST_F(RecordListTest, EachListReusesItsOwnBlocks) {
+  Build();
+  RecordList other = list_;
+  const char* mine = list_.entries()[0].line.data();
+  const char* theirs = other.entries()[0].line.data();
+  EXPECT_NE(mine, theirs);
+  list_.clear();
+  other.clear();
+  list_.set_current_header(1);
+  Build();
+  EXPECT_EQ(list_.entries()[0].line.data(), mine);
+  EXPECT_EQ(list_.entries()[0].line, FormatListLine(Item("Zebra"), settings_, 1));
+
+  other = list_;
+  RecordList moved = std::move(list_);
+  EXPECT_EQ(moved.entries()[0].line.data(), mine);
+  list_ = RecordList();
+  list_.set_current_header(0);
+  Build();
+  for (const RecordList* l : {&other, &moved}) {
+    ASSERT_EQ(l->size(), 5u);
+    EXPECT_EQ(l->entries()[4].line, FormatListLine(Item("banana"), settings_, 1));
+  }
+  EXPECT_EQ(list_.entries()[4].line, FormatListLine(Item("banana"), settings_, 0));
+}
+
+TEST(ListBlockPool, KeepsAtMostAFullListsWorth) {
+  ListBlockPool pool;
+  std::vector<std::unique_ptr<char[]>> blocks;
+  for (size_t i = 0; i <= ListBlockPool::kMostKept; ++i) blocks.push_back(pool.Take());
+  const char* last = blocks.back().get();
+  for (auto& b : blocks) pool.Give(std::move(b));
+  EXPECT_EQ(pool.kept(), ListBlockPool::kMostKept);
+  EXPECT_NE(pool.Take().get(), last);  // the one beyond the limit was freed
 }
 
 // The sort's keys (eight-byte heads, then the rest) give the order of a stable
