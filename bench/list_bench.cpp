@@ -226,9 +226,11 @@ RecordList FullList() {
 void BM_SortList(benchmark::State& state) {
   const RecordList full = FullList();
   SilentProgress progress;
+  // One list sorted again and again, as the program's list window does.
+  RecordList list;
   for (auto _ : state) {
     state.PauseTiming();
-    RecordList list = full;
+    list = full;
     state.ResumeTiming();
     list.Sort(progress);
     benchmark::DoNotOptimize(list.entries().data());

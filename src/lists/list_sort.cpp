@@ -11,16 +11,10 @@
 namespace vantrel {
 namespace {
 
-// Upper-cased copies of the lines (in one block), ordered with a plain byte
-// comparison: the same order as AnsiCompareNoCase, at a fraction of the cost
-// per comparison. Equal keys keep their order (the index decides), as a stable
-// sort would.
-struct SortKey {
-  uint64_t head;  // eight bytes of the key from the depth sorted on, big-endian, zeros past its end
-  const char* text;
-  uint32_t size;
-  uint32_t index;
-};
+// Keys are ordered with a plain byte comparison of the upper-cased copies: the
+// same order as AnsiCompareNoCase, at a fraction of the cost per comparison.
+// Equal keys keep their order (the index decides), as a stable sort would.
+using SortKey = ListSortKey;
 
 uint64_t HeadAt(const SortKey& k, size_t depth) {
   if (k.size >= depth + 8) {
@@ -56,19 +50,27 @@ struct HeadThenRest {
 };
 
 // Stable by head: one byte of it a pass, least significant first; a byte that
-// is the same in every key costs no pass. `counts` holds 8 * 256 entries.
+// is the same in every key costs no pass, and a pass sums only the counts
+// between the byte's lowest and highest possible values (the AND and the OR of
+// the heads): the runs sorted are mostly small, where 256 counts a pass would
+// cost more than the keys. `counts` holds 8 * 256 entries.
 void RadixByHead(SortKey* begin, SortKey* end, SortKey* scratch, uint32_t* counts) {
   const size_t n = static_cast<size_t>(end - begin);
   std::fill(counts, counts + 8 * 256, 0u);
-  for (const SortKey* k = begin; k != end; ++k)
+  uint64_t all_and = ~uint64_t{0}, all_or = 0;
+  for (const SortKey* k = begin; k != end; ++k) {
     for (int b = 0; b < 8; ++b) ++counts[static_cast<size_t>(b) * 256 + ((k->head >> (8 * b)) & 0xFF)];
+    all_and &= k->head;
+    all_or |= k->head;
+  }
   SortKey* from = begin;
   SortKey* to = scratch;
   for (int b = 0; b < 8; ++b) {
+    const unsigned lo = (all_and >> (8 * b)) & 0xFF, hi = (all_or >> (8 * b)) & 0xFF;
+    if (lo == hi) continue;
     uint32_t* c = counts + static_cast<size_t>(b) * 256;
-    if (c[(begin->head >> (8 * b)) & 0xFF] == n) continue;
     uint32_t sum = 0;
-    for (int v = 0; v < 256; ++v) {
+    for (unsigned v = lo; v <= hi; ++v) {
       const uint32_t here = c[v];
       c[v] = sum;
       sum += here;
@@ -91,15 +93,27 @@ size_t CommonPrefix(const char* a, const char* b, size_t from, size_t most) {
   return same;
 }
 
+// How many keys ahead a pass over keys asks for the text it will read.
+constexpr ptrdiff_t kAhead = 8;
+
+void SortRunsFrom(SortKey* begin, SortKey* end, SortKey* scratch, uint32_t* counts, size_t depth);
+
 // Keys sharing their first `depth` bytes (all at least that long), heads taken
 // at `depth`: radix by head, then each run of equal heads from the first byte
 // its keys do not all share (lines of one title share dozens), and so on.
+
 void SortKeysFrom(SortKey* begin, SortKey* end, SortKey* scratch, uint32_t* counts, size_t depth) {
   if (end - begin < 32) {
     std::sort(begin, end, HeadThenRest{depth});
     return;
   }
   RadixByHead(begin, end, scratch, counts);
+  SortRunsFrom(begin, end, scratch, counts, depth);
+}
+
+// Keys sharing their first `depth` bytes, in order of their heads taken at
+// `depth`: each run of equal heads sorted by what follows.
+void SortRunsFrom(SortKey* begin, SortKey* end, SortKey* scratch, uint32_t* counts, size_t depth) {
   for (SortKey* run = begin; run != end;) {
     SortKey* run_end = run + 1;
     bool full = run->size >= depth + 8;
@@ -109,10 +123,17 @@ void SortKeysFrom(SortKey* begin, SortKey* end, SortKey* scratch, uint32_t* coun
     }
     if (run_end - run > 1) {
       if (full) {
+        // Each key's text is asked for a few keys ahead, so that the loads
+        // overlap rather than wait in turn.
         size_t common = run->size;
-        for (const SortKey* k = run + 1; k != run_end; ++k)
+        for (const SortKey* k = run + 1; k != run_end; ++k) {
+          if (run_end - k > kAhead) __builtin_prefetch(k[kAhead].text + depth + 8);
           common = CommonPrefix(run->text, k->text, depth + 8, std::min<size_t>(common, k->size));
-        for (SortKey* k = run; k != run_end; ++k) k->head = HeadAt(*k, common);
+        }
+        for (SortKey* k = run; k != run_end; ++k) {
+          if (run_end - k > kAhead) __builtin_prefetch(k[kAhead].text + common);
+          k->head = HeadAt(*k, common);
+        }
         SortKeysFrom(run, run_end, scratch, counts, common);
       } else {
         // A key ending inside the head (its zeros may stand for its end).
@@ -125,44 +146,61 @@ void SortKeysFrom(SortKey* begin, SortKey* end, SortKey* scratch, uint32_t* coun
 
 }  // namespace
 
-std::vector<size_t> SortedListOrder(const std::vector<ListEntry>& entries) {
-  // The working memory stays for the next sort (a few MB for a full list), so
-  // each sort does not fault in fresh pages for its keys all over again.
-  struct Workspace {
-    std::vector<char> upper;
-    std::vector<SortKey> keys, scratch;
-  };
-  thread_local Workspace w;
+void ListSortSpace::Sort(std::vector<ListEntry>& entries) {
+  const size_t n = entries.size();
+  if (n < 2) return;
   size_t total = 0;
   for (const ListEntry& e : entries) total += e.line.size();
-  if (w.upper.size() < total + 1) w.upper.resize(total + 1);
-  if (w.keys.size() < entries.size()) {
-    w.keys.resize(entries.size());
-    w.scratch.resize(entries.size());
+  if (upper_.size() < total + 1) upper_.resize(total + 1);
+  if (keys_.size() < n) {
+    keys_.resize(n);
+    scratch_.resize(n);
   }
-  char* at = w.upper.data();
-  SortKey* key = w.keys.data();
+  // The first eight bytes of every line, upper-cased, put the keys in order of
+  // their heads; the upper-cased copies are then written in that order, so
+  // that each run of equal heads finds its keys' texts side by side rather
+  // than all over the copies.
+  SortKey* key = keys_.data();
   for (const ListEntry& e : entries) {
-    AnsiUpperCopy(at, e.line.data(), e.line.size());
-    *key = {0, at, static_cast<uint32_t>(e.line.size()), static_cast<uint32_t>(key - w.keys.data())};
-    key->head = HeadAt(*key, 0);
-    ++key;
-    at += e.line.size();
+    SortKey& k = *key++;
+    char head[16];  // sixteen bytes go in one step
+    k.size = static_cast<uint32_t>(e.line.size());
+    k.index = static_cast<uint32_t>(&k - keys_.data());
+    k.text = head;
+    AnsiUpperCopy(head, e.line.data(), std::min<size_t>(k.size, 16));
+    k.head = HeadAt(k, 0);
   }
   uint32_t counts[8 * 256];
-  SortKeysFrom(w.keys.data(), key, w.scratch.data(), counts, 0);
-  std::vector<size_t> order;
-  order.reserve(entries.size());
-  for (const SortKey* k = w.keys.data(); k != key; ++k) order.push_back(k->index);
-  return order;
+  RadixByHead(keys_.data(), key, scratch_.data(), counts);
+  char* at = upper_.data();
+  for (SortKey* k = keys_.data(); k != key; ++k) {
+    if (key - k > kAhead) __builtin_prefetch(entries[k[kAhead].index].line.data());
+    const std::string_view line = entries[k->index].line;
+    // Sixteen bytes a step, the last step overlapping the one before rather
+    // than a byte at a time.
+    const size_t size = line.size(), most = size & ~size_t{15};
+    if (most > 0) {
+      AnsiUpperCopy(at, line.data(), most);
+      if (most < size) AnsiUpperCopy(at + size - 16, line.data() + size - 16, 16);
+    } else {
+      AnsiUpperCopy(at, line.data(), size);
+    }
+    k->text = at;
+    at += line.size();
+  }
+  SortRunsFrom(keys_.data(), key, scratch_.data(), counts, 0);
+  // Gathered into the other vector (independent loads, which overlap), which
+  // then keeps the old order's storage for the next sort.
+  sorted_.clear();
+  sorted_.reserve(n);
+  for (const SortKey* k = keys_.data(); k != key; ++k) sorted_.push_back(entries[k->index]);
+  entries.swap(sorted_);
+  sorted_.clear();
 }
 
 void SortEntries(std::vector<ListEntry>& entries) {
-  std::vector<size_t> order = SortedListOrder(entries);
-  std::vector<ListEntry> sorted;
-  sorted.reserve(entries.size());
-  for (size_t i : order) sorted.push_back(std::move(entries[i]));
-  entries = std::move(sorted);
+  ListSortSpace space;
+  space.Sort(entries);
 }
 
 }  // namespace vantrel

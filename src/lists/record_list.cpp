@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <numeric>
 
 #include "common/ansi_text.h"
@@ -123,6 +124,30 @@ char* PutColumn(char* out, const Fields& r, int code, int w) {
   }
   return out;
 }
+
+// The gauge at base + i * span / count for i counting up, set only where that
+// changes: a hundred divisions for a pass rather than one a record.
+class PercentSteps {
+ public:
+  PercentSteps(Progress& progress, int64_t count, int base = 0, int span = 100)
+      : progress_(progress), count_(count), base_(base), span_(span) {}
+  void at(int64_t i) {
+    if (i >= next_) Set(i);
+  }
+
+ private:
+  void Set(int64_t i) {
+    const int64_t v = count_ > 0 ? i * span_ / count_ : 0;
+    progress_.set_percent(base_ + static_cast<int>(v));
+    // The first i whose percent is past v.
+    next_ = count_ > 0 ? ((v + 1) * count_ + span_ - 1) / span_ : std::numeric_limits<int64_t>::max();
+  }
+
+  Progress& progress_;
+  int64_t count_;
+  int base_, span_;
+  int64_t next_ = 0;
+};
 
 // Drops the entries not marked, the others keeping their order.
 void KeepMarked(std::vector<ListEntry>& entries, const std::vector<bool>& keep) {
@@ -304,6 +329,11 @@ std::string CaptionText(int32_t entry_count, int32_t record_count) {
          NumberText(static_cast<int64_t>(record_count)) + "  Records Listed";
 }
 
+RecordList::RecordList() : lines_(std::make_shared<ListBlockPool>()) {}
+RecordList::~RecordList() = default;
+RecordList::RecordList(RecordList&&) noexcept = default;
+RecordList& RecordList::operator=(RecordList&&) noexcept = default;
+
 RecordList& RecordList::operator=(const RecordList& other) {
   if (this == &other) return *this;
   self_sorting_ = other.self_sorting_;
@@ -339,13 +369,15 @@ Status RecordList::BuildNew(Library& library, const Settings& settings, const Se
   const int32_t n = library.record_count();
   record_count_ = n;
   CriteriaMatcher matcher(criteria);
+  const bool every = matcher.matches_all();
   const ListLineFormat format(settings, current_header_);
   lines_.clear();
   LibraryScan scan(library);
   Status status;
   entries_.reserve(static_cast<size_t>(std::clamp(n, 0, limit)));
+  PercentSteps steps(progress, n);
   for (int32_t r = 1; r <= n; ++r) {
-    progress.step(r, n);
+    steps.at(r);
     const uint8_t* bytes = nullptr;
     ReadResult got = scan.Raw(r, n, bytes);
     if (got == ReadResult::Error) {
@@ -353,7 +385,7 @@ Status RecordList::BuildNew(Library& library, const Settings& settings, const Se
       break;
     }
     if (got == ReadResult::EndOfFile) break;  // a count beyond the file's end
-    if (!matcher.matches_stored(bytes)) continue;
+    if (!every && !matcher.matches_stored(bytes)) continue;
     entries_.push_back({format.StoreStored(lines_, bytes), r});
     if (static_cast<int32_t>(entries_.size()) >= limit) {
       prompts.inform("You've reached the list limit of " + NumberText(static_cast<int64_t>(limit)) +
@@ -362,7 +394,7 @@ Status RecordList::BuildNew(Library& library, const Settings& settings, const Se
       break;
     }
   }
-  if (self_sorting_) SortEntries(entries_);
+  if (self_sorting_) SortInPlace();
   return status;
 }
 
@@ -413,20 +445,21 @@ Status RecordList::Reformat(Library& library, const Settings& settings, Progress
   return Status::Ok();
 }
 
+void RecordList::SortInPlace() {
+  if (!sort_space_) sort_space_ = std::make_unique<ListSortSpace>();
+  sort_space_->Sort(entries_);
+}
+
 void RecordList::Sort(Progress& progress) {
   if (entries_.size() < 2) return;
   ProgressScope scope(progress, kSortCaption);
   const int64_t count = static_cast<int64_t>(entries_.size());
   // The gauge keeps its two halves: taking the lines in, giving them back.
-  for (int64_t p = 0; p < count; ++p) progress.set_percent(static_cast<int>(p * 50 / count));
-  std::vector<size_t> order = SortedListOrder(entries_);
-  std::vector<ListEntry> sorted;
-  sorted.reserve(entries_.size());
-  for (int64_t p = 0; p < count; ++p) {
-    progress.set_percent(50 + static_cast<int>(p * 50 / count));
-    sorted.push_back(std::move(entries_[order[p]]));
-  }
-  entries_ = std::move(sorted);
+  PercentSteps taking(progress, count, 0, 50);
+  for (int64_t p = 0; p < count; ++p) taking.at(p);
+  SortInPlace();
+  PercentSteps giving(progress, count, 50, 50);
+  for (int64_t p = 0; p < count; ++p) giving.at(p);
 }
 
 void RecordList::RemoveWhere(const std::vector<bool>& highlighted, bool remove_highlighted,

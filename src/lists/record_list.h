@@ -102,14 +102,18 @@ std::string CaptionText(int32_t entry_count, int32_t record_count);
 // Stable, case-insensitive order of the lines (Windows-1252 upper case, byte order).
 void SortEntries(std::vector<ListEntry>& entries);
 
+class ListSortSpace;
+
 class RecordList {
  public:
-  // The list keeps a pool of its own for its lines' blocks; a copy starts one afresh.
-  RecordList() : lines_(std::make_shared<ListBlockPool>()) {}
+  // The list keeps a pool of its own for its lines' blocks, and once sorted
+  // the sort's working memory; a copy starts both afresh.
+  RecordList();
+  ~RecordList();
   RecordList(const RecordList& other) : RecordList() { *this = other; }
   RecordList& operator=(const RecordList& other);
-  RecordList(RecordList&&) noexcept = default;
-  RecordList& operator=(RecordList&&) noexcept = default;
+  RecordList(RecordList&&) noexcept;
+  RecordList& operator=(RecordList&&) noexcept;
 
   const std::vector<ListEntry>& entries() const { return entries_; }
   size_t size() const { return entries_.size(); }
@@ -151,9 +155,11 @@ class RecordList {
  private:
   Status ReadError(const Library& library) const;
   void RemoveWhere(const std::vector<bool>& highlighted, bool remove_highlighted, Progress& progress);
+  void SortInPlace();
 
   std::vector<ListEntry> entries_;
   ListLineStore lines_;
+  std::unique_ptr<ListSortSpace> sort_space_;
   bool self_sorting_ = false;
   int current_header_ = 0;
   int32_t record_count_ = 0;
