@@ -18,29 +18,28 @@
 namespace vantrel::bench {
 namespace {
 
-constexpr const char* kWordsA[] = {"Blue", "Midnight", "Silent", "Golden", "Broken", "Electric",
-                                   "Lonely", "Crimson", "Endless", "Wild", "Hidden", "Last",
-                                   "Northern", "Paper", "Velvet", "Winter", "Summer", "Iron"};
-constexpr const char* kWordsB[] = {"River", "Highway", "Garden", "Dreams", "Letters", "Skies",
-                                   "Train", "Harbor", "Mountain", "City", "Heart", "Machine",
-                                   "Season", "Road", "Island", "Symphony", "Empire", "Shadow"};
+constexpr const char* kWordsA[] = {"Blue",     "Midnight", "Silent",  "Golden", "Broken", "Electric",
+                                   "Lonely",   "Crimson",  "Endless", "Wild",   "Hidden", "Last",
+                                   "Northern", "Paper",    "Velvet",  "Winter", "Summer", "Iron"};
+constexpr const char* kWordsB[] = {"River",  "Highway", "Garden",   "Dreams",   "Letters", "Skies",
+                                   "Train",  "Harbor",  "Mountain", "City",     "Heart",   "Machine",
+                                   "Season", "Road",    "Island",   "Symphony", "Empire",  "Shadow"};
 constexpr const char* kArtists[] = {
-    "Miles Davis", "The Beatles", "Ella Fitzgerald", "Johann Sebastian Bach", "Agatha Christie",
-    "Steven Spielberg", "Nirvana", "Patsy Cline", "Ludwig van Beethoven", "Stephen King",
-    "Sierra On-Line", "Microsoft", "Bob Marley", "Joni Mitchell", "Alfred Hitchcock",
-    "Björk Guðmundsdóttir", "Duke Ellington", "Maxis", "Aretha Franklin", "Isaac Asimov"};
-constexpr const char* kMedia[] = {"Audio CD",        "Audio Tape",      "LP Record",
-                                  "Video Tape, VHS", "Laser Disc",      "Book, Hardcover",
-                                  "Book, Paperback", "CD-ROM",          "Diskette, 3.5\"",
-                                  "Photograph",      "Video Tape, 8mm", "Magazine"};
+    "Miles Davis",          "The Beatles",    "Ella Fitzgerald", "Johann Sebastian Bach", "Agatha Christie",
+    "Steven Spielberg",     "Nirvana",        "Patsy Cline",     "Ludwig van Beethoven",  "Stephen King",
+    "Sierra On-Line",       "Microsoft",      "Bob Marley",      "Joni Mitchell",         "Alfred Hitchcock",
+    "Björk Guðmundsdóttir", "Duke Ellington", "Maxis",           "Aretha Franklin",       "Isaac Asimov"};
+constexpr const char* kMedia[] = {"Audio CD",        "Audio Tape",      "LP Record",       "Video Tape, VHS",
+                                  "Laser Disc",      "Book, Hardcover", "Book, Paperback", "CD-ROM",
+                                  "Diskette, 3.5\"", "Photograph",      "Video Tape, 8mm", "Magazine"};
 constexpr const char* kCategories[] = {
-    "MUSIC - Jazz",      "MUSIC - Rock",       "MUSIC - Classical",  "MUSIC - Country",
-    "GENERAL - Drama",   "GENERAL - Comedy",   "GENERAL - Sci Fi",   "GENERAL - Children's",
-    "BOOK - Fiction",    "BOOK - Non Fiction", "GAME - Strategic",   "Software - Program",
-    "Inventory, Home",   "GENERAL - Classic",  "GENERIC - Old Name", "NEW to Library"};
+    "MUSIC - Jazz",    "MUSIC - Rock",       "MUSIC - Classical",  "MUSIC - Country",
+    "GENERAL - Drama", "GENERAL - Comedy",   "GENERAL - Sci Fi",   "GENERAL - Children's",
+    "BOOK - Fiction",  "BOOK - Non Fiction", "GAME - Strategic",   "Software - Program",
+    "Inventory, Home", "GENERAL - Classic",  "GENERIC - Old Name", "NEW to Library"};
 constexpr const char* kRated[] = {"G", "PG", "PG-13", "R", "NR", ""};
-constexpr const char* kBorrowers[] = {"Ann Lee", "Bob Smith", "Carol Jones", "Dave O'Neil",
-                                      "Eve Martínez", "Frank Wu", "Grace Kim"};
+constexpr const char* kBorrowers[] = {"Ann Lee",      "Bob Smith", "Carol Jones", "Dave O'Neil",
+                                      "Eve Martínez", "Frank Wu",  "Grace Kim"};
 constexpr const char* kNotes[] = {
     "",
     "Side A: Intro; Overture; Theme. Side B: Reprise; Finale.",
@@ -227,8 +226,7 @@ void Keep(const std::string& name, const char* counter, double value) {
 }
 }  // namespace
 
-void ReportRatio(benchmark::State& state, const std::string& name, const Stopwatch& library,
-                 const Stopwatch& raw) {
+void ReportRatio(benchmark::State& state, const std::string& name, const Stopwatch& library, const Stopwatch& raw) {
   const double n = static_cast<double>(state.iterations());
   if (n == 0 || raw.seconds() <= 0) return;
   state.counters["lib_ms"] = library.seconds() * 1000 / n;
@@ -238,8 +236,8 @@ void ReportRatio(benchmark::State& state, const std::string& name, const Stopwat
   Keep(name, "ratio", ratio);
 }
 
-void ReportScan(benchmark::State& state, const std::string& name, const Stopwatch& library,
-                const Stopwatch& raw, const Stopwatch& chunked, const Stopwatch& sqlite) {
+void ReportScan(benchmark::State& state, const std::string& name, const Stopwatch& library, const Stopwatch& raw,
+                const Stopwatch& chunked, const Stopwatch& sqlite) {
   ReportRatio(state, name, library, raw);
   const double n = static_cast<double>(state.iterations());
   if (n == 0 || chunked.seconds() <= 0 || sqlite.seconds() <= 0) return;
@@ -266,8 +264,7 @@ void ReportFairAnchor(benchmark::State& state, const std::string& name, const St
   Keep(name, "fts5_build_ms", build_ms);
 }
 
-ChunkedReader::ChunkedReader(const std::string& path)
-    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), buf_(kChunk) {
+ChunkedReader::ChunkedReader(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), buf_(kChunk) {
   if (fd_ < 0) std::abort();
 }
 
@@ -320,8 +317,7 @@ void FillItemsTable(sqlite3* db_) {
         db_);
   Check(sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr), db_);
   sqlite3_stmt* insert = nullptr;
-  Check(sqlite3_prepare_v2(db_, "INSERT INTO items VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &insert, nullptr),
-        db_);
+  Check(sqlite3_prepare_v2(db_, "INSERT INTO items VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &insert, nullptr), db_);
   for (int32_t i = 1; i <= kBenchRecords; ++i) {
     const ItemRecord r = BenchRecord(i);
     const std::string texts[] = {Trimmed(r.Title.stored()),          Trimmed(r.Artist.stored()),
@@ -331,8 +327,7 @@ void FillItemsTable(sqlite3* db_) {
                                  Trimmed(r.Location.stored()),       Trimmed(r.Category.stored())};
     const int text_columns[] = {1, 2, 3, 5, 6, 7, 8, 9, 10, 12};
     for (int c = 0; c < 10; ++c)
-      sqlite3_bind_text(insert, text_columns[c], texts[c].data(), static_cast<int>(texts[c].size()),
-                        SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, text_columns[c], texts[c].data(), static_cast<int>(texts[c].size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(insert, 4, r.Personal_Rating);
     sqlite3_bind_int(insert, 11, r.Times_Borrowed);
     sqlite3_bind_double(insert, 13, r.Value);

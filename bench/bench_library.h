@@ -80,14 +80,13 @@ class Stopwatch {
 // Sets the counters "lib_ms", "raw_ms" (per iteration) and "ratio" (library
 // time / raw time) and keeps the ratio for the summary printed on stderr when
 // the run ends.
-void ReportRatio(benchmark::State& state, const std::string& name, const Stopwatch& library,
-                 const Stopwatch& raw);
+void ReportRatio(benchmark::State& state, const std::string& name, const Stopwatch& library, const Stopwatch& raw);
 
 // For the scans: beside "ratio" (to the per-slot read loop `raw`), the counters
 // "chunked_ratio" (to the whole file read in 128 KB chunks, the floor of a
 // pass) and "sqlite_ratio" (to the same search done by SQLite in this process).
-void ReportScan(benchmark::State& state, const std::string& name, const Stopwatch& library,
-                const Stopwatch& raw, const Stopwatch& chunked, const Stopwatch& sqlite);
+void ReportScan(benchmark::State& state, const std::string& name, const Stopwatch& library, const Stopwatch& raw,
+                const Stopwatch& chunked, const Stopwatch& sqlite);
 
 // The whole file in chunks of the size the library's batched reader uses.
 class ChunkedReader {
@@ -111,8 +110,7 @@ class SqliteAnchor {
   // Steps through every row of the query, taking each column; the rows found.
   int64_t Run(const std::string& sql);
   // ALL FIELDS as SQLite does it: upper(every compared field joined) LIKE '%text%'.
-  static std::string AllFieldsLike(const std::string& upper_text, const std::string& columns,
-                                   bool first_only = false);
+  static std::string AllFieldsLike(const std::string& upper_text, const std::string& columns, bool first_only = false);
   ~SqliteAnchor();
 
  private:

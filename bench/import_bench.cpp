@@ -66,8 +66,8 @@ void BM_ImportCsvFile(benchmark::State& state) {
   lib.EditMode = true;
   // Every exported field matched back to the field it came from.
   using T = CsvTarget;
-  const CsvMatch matches[] = {{1, T::PersonalRating}, {2, T::Title},         {3, T::Artist}, {4, T::IndustryRating},
-                              {5, T::MediaType},      {6, T::CatalogNumber}, {7, T::Value},  {8, T::Quantity},
+  const CsvMatch matches[] = {{1, T::PersonalRating}, {2, T::Title},         {3, T::Artist},    {4, T::IndustryRating},
+                              {5, T::MediaType},      {6, T::CatalogNumber}, {7, T::Value},     {8, T::Quantity},
                               {9, T::Dated},          {10, T::Location},     {11, T::Category}, {12, T::Notes}};
   SilentProgress progress;
   Stopwatch lib_time, raw_time;

@@ -119,8 +119,8 @@ struct FairTimes {
   }
 };
 
-void RunBuild(benchmark::State& state, const std::string& name, const SearchCriteria& criteria,
-              bool self_sorting, const std::string& sql, const FairQuery& fair) {
+void RunBuild(benchmark::State& state, const std::string& name, const SearchCriteria& criteria, bool self_sorting,
+              const std::string& sql, const FairQuery& fair) {
   Library& lib = OpenBenchLibrary();
   RawReader raw(lib.LibraryPath());
   ChunkedReader chunked(lib.LibraryPath());
@@ -167,20 +167,22 @@ void BM_BuildListNoCriteriaSelfSorting(benchmark::State& state) {
            std::string("SELECT rowid, ") + kListColumns + " FROM items ORDER BY upper(title), upper(artist)",
            {std::string("SELECT rowid, ") + kListColumns +
                 " FROM items ORDER BY title COLLATE NOCASE, artist COLLATE NOCASE",
-            {}, {}, {}});
+            {},
+            {},
+            {}});
 }
 BENCHMARK(BM_BuildListNoCriteriaSelfSorting)->Unit(benchmark::kMillisecond);
 
 void BM_BuildListAllFieldsNoMatch(benchmark::State& state) {
-  RunBuild(state, "list, ALL FIELDS, no match", {SearchBy::AllFields, LockType::TextAnywhere, "qzqzqz"},
-           false, SqliteAnchor::AllFieldsLike("QZQZQZ", kListColumns), FairSearch("qzqzqz", kListColumns));
+  RunBuild(state, "list, ALL FIELDS, no match", {SearchBy::AllFields, LockType::TextAnywhere, "qzqzqz"}, false,
+           SqliteAnchor::AllFieldsLike("QZQZQZ", kListColumns), FairSearch("qzqzqz", kListColumns));
 }
 BENCHMARK(BM_BuildListAllFieldsNoMatch)->Unit(benchmark::kMillisecond);
 
 void BM_BuildListAllFieldsEveryMatch(benchmark::State& state) {
   // Every catalog number starts "CAT-".
-  RunBuild(state, "list, ALL FIELDS, all match", {SearchBy::AllFields, LockType::TextAnywhere, "cat-"},
-           false, SqliteAnchor::AllFieldsLike("CAT-", kListColumns), FairSearch("cat-", kListColumns));
+  RunBuild(state, "list, ALL FIELDS, all match", {SearchBy::AllFields, LockType::TextAnywhere, "cat-"}, false,
+           SqliteAnchor::AllFieldsLike("CAT-", kListColumns), FairSearch("cat-", kListColumns));
 }
 BENCHMARK(BM_BuildListAllFieldsEveryMatch)->Unit(benchmark::kMillisecond);
 
@@ -298,9 +300,7 @@ void RunExport(benchmark::State& state, const std::string& name, const ListExpor
   ReportRatio(state, name, lib_time, raw_time);
 }
 
-void BM_ExportSingleLine(benchmark::State& state) {
-  RunExport(state, "LIST.TXT single-line", ListExportOptions{});
-}
+void BM_ExportSingleLine(benchmark::State& state) { RunExport(state, "LIST.TXT single-line", ListExportOptions{}); }
 BENCHMARK(BM_ExportSingleLine)->Unit(benchmark::kMillisecond);
 
 void BM_ExportMultiLineAllFields(benchmark::State& state) {

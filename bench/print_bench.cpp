@@ -91,7 +91,7 @@ void BM_InventoryTotalsTenRows(benchmark::State& state) {
   Opened o(state);
   if (o.fd < 0) return;
   InventoryTypes types;
-  const char* media[] = {"Audio CD", "Vinyl", "DVD", "Book", "Video Tape",
+  const char* media[] = {"Audio CD", "Vinyl",   "DVD",  "Book",     "Video Tape",
                          "Cassette", "Blu-ray", "Game", "Software", "Magazine"};
   for (int i = 0; i < kInventoryTypeRows; ++i) types[static_cast<size_t>(i)] = media[i];
   Stopwatch lib_time, raw_time;

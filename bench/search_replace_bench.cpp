@@ -45,8 +45,8 @@ void BM_SearchAndReplaceTenPercent(benchmark::State& state) {
   Stopwatch lib_time, raw_time;
   bool a_to_b = true;
   auto library_run = [&] {
-    Result<int32_t> r = ReplaceThroughout(lib, ItemField::Location, a_to_b ? "box a" : "BOX B",
-                                          a_to_b ? "Box B" : "Box A", progress);
+    Result<int32_t> r =
+        ReplaceThroughout(lib, ItemField::Location, a_to_b ? "box a" : "BOX B", a_to_b ? "Box B" : "Box A", progress);
     if (!r.status || r.outcome != count / 10) std::abort();
     a_to_b = !a_to_b;
   };

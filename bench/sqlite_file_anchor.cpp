@@ -61,7 +61,8 @@ std::string SqliteFileAnchor::OrLike(const std::string& columns, bool first_only
 }
 
 std::string SqliteFileAnchor::Fts5(const std::string& columns, bool first_only) {
-  return "SELECT rowid, " + columns + " FROM items WHERE rowid IN (SELECT rowid FROM items_fts WHERE items_fts MATCH ?1" +
+  return "SELECT rowid, " + columns +
+         " FROM items WHERE rowid IN (SELECT rowid FROM items_fts WHERE items_fts MATCH ?1" +
          (first_only ? " LIMIT 1)" : ")");
 }
 

@@ -35,10 +35,8 @@ class SilentPrompts : public Prompts {
 std::filesystem::path PreparedFolder(const std::string& name, int32_t records) {
   const std::filesystem::path dir = BenchLibrary::Get().Scratch(name);
   std::filesystem::create_directories(dir);
-  if (records == kBenchRecords)
-    BenchLibrary::Get().CopyTo((dir / "RECORDS.ZOR").string());
-  else
-    WriteBenchLibrary((dir / "RECORDS.ZOR").string(), records);
+  if (records == kBenchRecords) BenchLibrary::Get().CopyTo((dir / "RECORDS.ZOR").string());
+  else WriteBenchLibrary((dir / "RECORDS.ZOR").string(), records);
   SilentPrompts prompts;
   Settings settings;
   PrepareStartupFiles(dir, settings, prompts);

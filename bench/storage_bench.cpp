@@ -102,7 +102,8 @@ void BM_DeleteFirstRecord(benchmark::State& state) {
       const int32_t k = std::min(kSpan, count - i);
       const size_t want = static_cast<size_t>(k) * 1500 + kRec;
       if (::pread(fd, span.data(), want, SlotOffset(i)) != static_cast<ssize_t>(want)) std::abort();
-      for (int32_t j = 0; j < k; ++j) std::memcpy(&span[static_cast<size_t>(j) * 1500], &span[static_cast<size_t>(j + 1) * 1500], kRec);
+      for (int32_t j = 0; j < k; ++j)
+        std::memcpy(&span[static_cast<size_t>(j) * 1500], &span[static_cast<size_t>(j + 1) * 1500], kRec);
       const size_t out = static_cast<size_t>(k - 1) * 1500 + kRec;
       if (::pwrite(fd, span.data(), out, SlotOffset(i)) != static_cast<ssize_t>(out)) std::abort();
       i += k;

@@ -77,10 +77,8 @@ void SetField(ItemRecord& record, const ItemFieldInfo& f, const json& v) {
       const int64_t lo = f.kind == FieldKind::Integer ? INT16_MIN : INT32_MIN;
       const int64_t hi = f.kind == FieldKind::Integer ? INT16_MAX : INT32_MAX;
       if (n < lo || n > hi) throw BadSource{std::string(f.name) + " is out of range"};
-      if (f.kind == FieldKind::Integer)
-        PutLe16(at, static_cast<int16_t>(n));
-      else
-        PutLe32(at, static_cast<int32_t>(n));
+      if (f.kind == FieldKind::Integer) PutLe16(at, static_cast<int16_t>(n));
+      else PutLe32(at, static_cast<int32_t>(n));
       break;
     }
     case FieldKind::Double:

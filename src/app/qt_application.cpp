@@ -20,8 +20,8 @@ Application::Application(std::filesystem::path dir, Prompts* prompts, StartupDel
       delays_(delays),
       prompts_(prompts ? *prompts : qt_prompts_),
       printer_(std::make_unique<Printer>()),
-      services_{library_, settings_, pick_lists_, record_list_, prompts_, progress_, drives_, clock_, tooltips_, dir_,
-                printer_.get()} {
+      services_{library_, settings_, pick_lists_, record_list_, prompts_,      progress_,
+                drives_,  clock_,    tooltips_,   dir_,         printer_.get()} {
   process_end_ = [] {
     std::fflush(nullptr);
     ::_exit(0);
@@ -137,17 +137,18 @@ void Application::RunFormatUpdate() {
   if (!main_ || update_) return;
   phase_ = Phase::Updating;
   MainWindow* main = main_.get();
-  auto* update = new ImportOldWindow(library_, prompts_, main, [this, main] {
-    if (main_.get() != main) return;
-    phase_ = Phase::Running;
-    main->commands().ShowCurrentRecord();
-    emit ready();
-    // A quit asked for while the records were converted is carried out now.
-    if (end_pending_)
-      QMetaObject::invokeMethod(this, &Application::EndSession, Qt::QueuedConnection);
-    else if (quit_pending_)
-      QMetaObject::invokeMethod(main, "close", Qt::QueuedConnection);
-  }, delays_.format_update);
+  auto* update = new ImportOldWindow(
+      library_, prompts_, main,
+      [this, main] {
+        if (main_.get() != main) return;
+        phase_ = Phase::Running;
+        main->commands().ShowCurrentRecord();
+        emit ready();
+        // A quit asked for while the records were converted is carried out now.
+        if (end_pending_) QMetaObject::invokeMethod(this, &Application::EndSession, Qt::QueuedConnection);
+        else if (quit_pending_) QMetaObject::invokeMethod(main, "close", Qt::QueuedConnection);
+      },
+      delays_.format_update);
   update_ = update;
   update->show();
 }
@@ -159,8 +160,7 @@ void Application::EndSession() {
     // A question the command asks meanwhile, or asks now, gets Escape's answer
     // unseen, so that the command stops or rolls back its own way.
     if (!end_pending_ && BusyScope::Running()) {
-      BusyScope::AfterLast(
-          [this] { QMetaObject::invokeMethod(this, &Application::EndSession, Qt::QueuedConnection); });
+      BusyScope::AfterLast([this] { QMetaObject::invokeMethod(this, &Application::EndSession, Qt::QueuedConnection); });
     }
     end_pending_ = true;
     qt_prompts_.EndUnattended();

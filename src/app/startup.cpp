@@ -33,8 +33,7 @@ Status WriteFirstRecordIfEmpty(Library& library, bool& created) {
   created = false;
   ItemRecord first;
   ReadResult r = library.ReadRecord(1, first);
-  if (r == ReadResult::Error)
-    return library.ReadFailure();
+  if (r == ReadResult::Error) return library.ReadFailure();
   const int64_t length = library.FileLength();
   if (r == ReadResult::Ok && length >= static_cast<int64_t>(ItemRecord::kSize)) return Status::Ok();
   // Only a new (empty) file becomes a library; a file with something else in it is
@@ -74,8 +73,8 @@ namespace {
 void PlaceSamplesForNewLibrary(const std::filesystem::path& dir, const std::filesystem::path& library,
                                const std::filesystem::path& samples, Prompts& prompts) {
   std::error_code ec;
-  if (samples.empty() || !std::filesystem::equivalent(library.parent_path().empty() ? "." : library.parent_path(),
-                                                      dir, ec))
+  if (samples.empty() ||
+      !std::filesystem::equivalent(library.parent_path().empty() ? "." : library.parent_path(), dir, ec))
     return;
   if (Status s = PlaceSampleLibrary(dir, samples); !s) prompts.inform(s.message(), Icon::Exclamation);
 }

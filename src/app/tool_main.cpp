@@ -114,10 +114,9 @@ int Info(const std::string& path) {
             << "file length: " << summary.file_length << "\n"
             << "stale slots: " << summary.stale_slots << "\n"
             << "last slot: "
-            << (summary.last_slot_bytes_short
-                    ? "cut short (" + std::to_string(summary.last_slot_bytes_short) + " of " +
-                          std::to_string(ItemRecord::kSize) + " bytes)"
-                    : std::string("complete"))
+            << (summary.last_slot_bytes_short ? "cut short (" + std::to_string(summary.last_slot_bytes_short) + " of " +
+                                                    std::to_string(ItemRecord::kSize) + " bytes)"
+                                              : std::string("complete"))
             << "\n";
   return std::cout.flush() ? 0 : Fail("cannot write the output");
 }
@@ -129,8 +128,7 @@ int Dump(const std::string& path) {
   for (int32_t n = 1; n <= library.record_count(); ++n) {
     ReadResult r = library.ReadRecord(n, record);
     if (r == ReadResult::Error)
-      return Fail("cannot read record " + std::to_string(n) + " of " + path + ": " +
-                  library.last_error());
+      return Fail("cannot read record " + std::to_string(n) + " of " + path + ": " + library.last_error());
     // A count larger than the file holds: nothing more is there to show.
     if (r == ReadResult::EndOfFile) break;
     std::cout << tool::RecordJsonLine(record) << "\n";
@@ -157,8 +155,7 @@ std::string OpenForMaintenance(Library& library, const std::string& path, const 
 std::string HoldRefusal(const MaintenanceHold& hold, const std::string& path, const std::string& done,
                         const std::string& verb) {
   switch (hold.outcome()) {
-    case MaintenanceHold::Outcome::Held:
-      return {};
+    case MaintenanceHold::Outcome::Held: return {};
     case MaintenanceHold::Outcome::StationEditing:
       return "the library " + path + " is open in Edit mode on a station now.  Nothing was " + done + "; " + verb +
              " it when no station has it open in Edit mode.";
@@ -169,8 +166,7 @@ std::string HoldRefusal(const MaintenanceHold& hold, const std::string& path, co
       return "the library " + path + " is locked: a station is editing it (its edit lock is set).  Nothing was " +
              done + "; " + verb + " it when no station has it open in Edit mode (a lock left by a station that " +
              "stopped is cleared by 'vantrel-tool clear-lock').";
-    case MaintenanceHold::Outcome::Failed:
-      break;
+    case MaintenanceHold::Outcome::Failed: break;
   }
   return hold.status().message();
 }
@@ -187,13 +183,13 @@ int ClearLock(const std::string& path) {
   // mode, and once taken no station can enter Edit mode before the flag is
   // read and cleared.
   switch (library.TakeStationEditLock()) {
-    case Library::LockResult::Ok:
-      break;
+    case Library::LockResult::Ok: break;
     case Library::LockResult::Busy:
       return Fail("a station is in Edit mode on " + path + " now: its lock is not left behind and stays set");
     case Library::LockResult::Unsupported:
     case Library::LockResult::Error:
-      return Fail("the folder of " + path + " offers no file locks, so whether a station is in Edit mode "
+      return Fail("the folder of " + path +
+                  " offers no file locks, so whether a station is in Edit mode "
                   "cannot be told: the lock stays set (a station that opens the library with network mode off "
                   "and closes it clears it)");
   }
@@ -215,8 +211,7 @@ int Compress(const std::string& path) {
   // A station in View mode reads only live records; one entering Edit mode
   // could add a record behind them just before the cut.
   MaintenanceHold hold(library, HoldScope::Records);
-  if (std::string refused = HoldRefusal(hold, path, "compressed", "compress"); !refused.empty())
-    return Fail(refused);
+  if (std::string refused = HoldRefusal(hold, path, "compressed", "compress"); !refused.empty()) return Fail(refused);
   SilentProgress progress;
   Result<CompressOutcome> r = CompressLibrary(library, progress);
   Status released = hold.Release();
@@ -246,8 +241,8 @@ int SortCommand(const std::vector<std::string>& args) {
     } else if (a == "--by" || a == "--then") {
       if (i + 1 == args.size()) return misuse("'" + a + "' needs a field name");
       const std::string& name = args[++i];
-      std::optional<ItemField> field = a == "--by" ? SortFieldNamed(name, kSortPrimaryFields)
-                                                   : SortFieldNamed(name, kSortSecondaryFields);
+      std::optional<ItemField> field =
+          a == "--by" ? SortFieldNamed(name, kSortPrimaryFields) : SortFieldNamed(name, kSortSecondaryFields);
       if (!field) return misuse("'sort " + a + "' cannot take the field '" + name + "'");
       if (a == "--by") {
         keys.primary = *field;
@@ -297,8 +292,10 @@ int ExportCommand(std::vector<std::string> args) {
     return 2;
   }
   const std::string& path = args[1];
-  const std::filesystem::path output =
-      args.size() == 3 ? args[2] : (utf8 ? kUtf8CsvFileName : csv ? kCommaFileName : kAccessFileName);
+  const std::filesystem::path output = args.size() == 3 ? args[2]
+                                                        : (utf8  ? kUtf8CsvFileName
+                                                           : csv ? kCommaFileName
+                                                                 : kAccessFileName);
   Library library(ReadOnlyFileOpener());
   if (Status s = OpenForInspection(library, path); !s) return Fail(s.message());
   if (!csv && library.record_count() < 2) return Fail("You need at least 2 records for this function");
@@ -327,8 +324,8 @@ int ImportProgramCommand(const std::vector<std::string>& args) {
   if (std::string refused = CheckProgramFile(kind, source); !refused.empty()) {
     const ProgramFileLayout& layout = LayoutOf(kind);
     if (refused == kProgramFileNotAChoiceText)
-      return Fail(source + ": " + refused + "  The " + args[0] + " file's name ends in " + layout.names[0] +
-                  " or " + layout.names[1] + "; nothing was imported");
+      return Fail(source + ": " + refused + "  The " + args[0] + " file's name ends in " + layout.names[0] + " or " +
+                  layout.names[1] + "; nothing was imported");
     return Fail(source + ": " + refused + "  (It is missing, or shorter than 2 bytes.)  Nothing was imported");
   }
   Library library;
@@ -336,8 +333,7 @@ int ImportProgramCommand(const std::vector<std::string>& args) {
   // The import holds the library to itself, and a kill before the commit
   // leaves the file byte for byte as it was.
   MaintenanceHold hold(library, HoldScope::WholeFile);
-  if (std::string refused = HoldRefusal(hold, path, "imported", "import into"); !refused.empty())
-    return Fail(refused);
+  if (std::string refused = HoldRefusal(hold, path, "imported", "import into"); !refused.empty()) return Fail(refused);
   SilentProgress progress;
   Result<ProgramImportCount> r = ImportProgramFile(kind, source, library, progress);
   Status released = hold.Release();
@@ -401,7 +397,7 @@ int ImportCsvCommand(const std::vector<std::string>& args) {
   if (Status s = file.Read(source); !s) return Fail(source + ": " + s.message());
   if (encoding && file.encoding_fixed() && *encoding != file.detected())
     return Fail(source + " starts with a Unicode byte-order mark, so it is read as the encoding the mark names; "
-                "nothing was imported");
+                         "nothing was imported");
   // Read in another layout the file splits into other records.
   if (encoding && !SameLayout(*encoding, file.detected()))
     if (Status s = file.Read(source, encoding); !s) return Fail(source + ": " + s.message());
@@ -412,7 +408,7 @@ int ImportCsvCommand(const std::vector<std::string>& args) {
     matches.outcome = ProposeCsvMatches(CsvFirstLineNames(file, read_as), defaults);
     if (matches.outcome.empty())
       return Fail(source + ": no field name of line 1 is one an import knows; give the matches as --match "
-                  "\"1=TITLE,...\".  Nothing was imported");
+                           "\"1=TITLE,...\".  Nothing was imported");
   } else {
     std::optional<std::string> ansi_matches = Utf8ToAnsi(*match_text);
     if (!ansi_matches) return misuse("'--match' names a field that does not exist");
@@ -424,24 +420,24 @@ int ImportCsvCommand(const std::vector<std::string>& args) {
   Library library;
   if (std::string refused = OpenForMaintenance(library, path, "imported"); !refused.empty()) return Fail(refused);
   MaintenanceHold hold(library, HoldScope::WholeFile);
-  if (std::string refused = HoldRefusal(hold, path, "imported", "import into"); !refused.empty())
-    return Fail(refused);
+  if (std::string refused = HoldRefusal(hold, path, "imported", "import into"); !refused.empty()) return Fail(refused);
   SilentProgress progress;
   if (auto_match) {
     // As --match takes them, so the same import can be run again by hand or changed.
     const std::vector<CsvTargetItem> items = CsvTargetItems(defaults);
     std::string used;
     for (const CsvMatch& m : matches.outcome)
-      used += (used.empty() ? "" : ",") + std::to_string(m.data_field) + "=" +
-              items[static_cast<size_t>(m.target)].caption;
+      used +=
+          (used.empty() ? "" : ",") + std::to_string(m.data_field) + "=" + items[static_cast<size_t>(m.target)].caption;
     std::cout << source << ": matches from the field names of line 1: --match \"" << AnsiToUtf8(used) << "\"\n";
   }
   CsvImportRequest q{library, source, matches.outcome, read_as, header, ragged, progress};
   Result<CsvImportCount> r = ImportCsvRecords(q);
   Status released = hold.Release();
-  if (!r.status) return Fail(r.status.message() + (r.status.message().find("as it was") == std::string::npos
-                                                         ? "  Nothing was imported; the library is as it was"
-                                                         : ""));
+  if (!r.status)
+    return Fail(r.status.message() + (r.status.message().find("as it was") == std::string::npos
+                                          ? "  Nothing was imported; the library is as it was"
+                                          : ""));
   if (!released) return Fail(released.message());
   std::string report = CsvImportReport(r.outcome);
   report = report.substr(report.find("\r\n\r\n") + 4);  // the sentences after "IMPORT Complete"

@@ -75,12 +75,8 @@ std::string RecordJsonLine(const ItemRecord& record) {
   nlohmann::ordered_json line = nlohmann::ordered_json::object();
   for (const ItemFieldValue& f : ItemFieldValues(record)) {
     switch (f.kind) {
-      case ItemFieldValue::Kind::Text:
-        line[f.name] = AnsiToUtf8(f.text);
-        break;
-      case ItemFieldValue::Kind::Integer:
-        line[f.name] = f.integer;
-        break;
+      case ItemFieldValue::Kind::Text: line[f.name] = AnsiToUtf8(f.text); break;
+      case ItemFieldValue::Kind::Integer: line[f.name] = f.integer; break;
       case ItemFieldValue::Kind::Double:
         line[f.name] = f.number;  // not finite: written as null
         break;
@@ -121,7 +117,8 @@ std::string ParsePickArgs(const std::vector<std::string>& args, const std::strin
       } else if (a == "--lock") {
         if (!(out.lock = LockTypeNamed(v)))
           return "'--lock' takes a lock type as the Lock Type box shows it (e.g. \"TEXT (anywhere within)\"), "
-                 "not '" + v + "'";
+                 "not '" +
+                 v + "'";
       } else if (a == "--on") {
         std::optional<std::string> ansi = Utf8ToAnsi(v);
         if (!ansi) return "'--on' holds a character a library cannot hold";
@@ -163,7 +160,8 @@ int SearchCommand(const std::vector<std::string>& args) {
   PickArgs p;
   if (std::string fault = ParsePickArgs(args, "search", {"--json", "--csv"}, {}, p); !fault.empty())
     return Misuse(fault);
-  if (!p.by || !p.lock || !p.on) return Misuse("'search' takes the library file, --by FIELD, --lock TYPE and --on TEXT");
+  if (!p.by || !p.lock || !p.on)
+    return Misuse("'search' takes the library file, --by FIELD, --lock TYPE and --on TEXT");
   if (p.options.size() > 1) return Misuse("'search' takes only one of --json and --csv");
   enum class Style { Plain, Json, Csv } style = Style::Plain;
   if (!p.options.empty()) style = p.options[0].first == "--json" ? Style::Json : Style::Csv;

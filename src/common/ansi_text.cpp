@@ -310,11 +310,13 @@ std::u16string AnsiToUtf16(std::string_view ansi) {
       false);
   if (!done.codec) {
     le.clear();
-    for (char c : ansi) AppendUtf16Le(le, static_cast<unsigned char>(c) < 0x80 ? static_cast<unsigned char>(c) : 0xFFFD);
+    for (char c : ansi)
+      AppendUtf16Le(le, static_cast<unsigned char>(c) < 0x80 ? static_cast<unsigned char>(c) : 0xFFFD);
   }
   std::u16string out(le.size() / 2, u'\0');
   for (size_t k = 0; k < out.size(); ++k)
-    out[k] = static_cast<char16_t>(static_cast<unsigned char>(le[2 * k]) | static_cast<unsigned char>(le[2 * k + 1]) << 8);
+    out[k] =
+        static_cast<char16_t>(static_cast<unsigned char>(le[2 * k]) | static_cast<unsigned char>(le[2 * k + 1]) << 8);
   return out;
 }
 
@@ -388,7 +390,8 @@ char* AnsiUpperCopy(char* dst, const char* src, size_t n) {
     const __m128i accented =
         _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(x, f7), _mm_cmpeq_epi8(x, ff)),
                          _mm_and_si128(_mm_cmpgt_epi8(x, e0), _mm_cmplt_epi8(x, _mm_setzero_si128())));
-    const __m128i caron = _mm_or_si128(_mm_cmpeq_epi8(x, c9a), _mm_or_si128(_mm_cmpeq_epi8(x, c9c), _mm_cmpeq_epi8(x, c9e)));
+    const __m128i caron =
+        _mm_or_si128(_mm_cmpeq_epi8(x, c9a), _mm_or_si128(_mm_cmpeq_epi8(x, c9c), _mm_cmpeq_epi8(x, c9e)));
     __m128i sub = _mm_and_si128(_mm_or_si128(lower, accented), x20);
     sub = _mm_or_si128(sub, _mm_and_si128(caron, x10));
     sub = _mm_or_si128(sub, _mm_and_si128(_mm_cmpeq_epi8(x, ff), x60));
@@ -425,9 +428,9 @@ size_t BlankTrimmedLength(const char* p, size_t n) {
   const __m128i blanks = _mm_set1_epi8(' ');
   auto load = [p](size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
   while (e >= 64) {
-    const __m128i all = _mm_and_si128(
-        _mm_and_si128(_mm_cmpeq_epi8(load(e - 16), blanks), _mm_cmpeq_epi8(load(e - 32), blanks)),
-        _mm_and_si128(_mm_cmpeq_epi8(load(e - 48), blanks), _mm_cmpeq_epi8(load(e - 64), blanks)));
+    const __m128i all =
+        _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(load(e - 16), blanks), _mm_cmpeq_epi8(load(e - 32), blanks)),
+                      _mm_and_si128(_mm_cmpeq_epi8(load(e - 48), blanks), _mm_cmpeq_epi8(load(e - 64), blanks)));
     if (_mm_movemask_epi8(all) != 0xFFFF) break;
     e -= 64;
   }

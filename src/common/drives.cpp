@@ -37,8 +37,10 @@ Result<Volume> Drives::drive(char letter) {
   const int volume_index = i == 1 && chosen_[0].empty() ? 1 : 0;
   std::vector<Volume> volumes = removable_volumes();
   if (volume_index < static_cast<int>(volumes.size())) return {volumes[volume_index], Status::Ok()};
-  return {{}, Status::Error("Drive " + name + " is not ready: no removable disk is mounted and no folder is "
-                            "chosen for it.")};
+  return {{},
+          Status::Error("Drive " + name +
+                        " is not ready: no removable disk is mounted and no folder is "
+                        "chosen for it.")};
 }
 
 int Drives::floppy_count() {

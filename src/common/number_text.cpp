@@ -195,8 +195,8 @@ double LeadingNumber(std::string_view text, bool* out_of_range) {
   std::string kept;
   for (char c : text) {
     if (IsBlank(c)) continue;
-    const bool part = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E' ||
-                      c == 'd' || c == 'D';
+    const bool part =
+        (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E' || c == 'd' || c == 'D';
     if (!part) break;
     kept += c;
   }

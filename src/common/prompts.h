@@ -29,25 +29,19 @@ class Prompts {
  public:
   virtual ~Prompts() = default;
   // All texts are UTF-8.
-  virtual Answer message(const std::string& text, Icon icon, Buttons buttons,
-                         const std::string& title) = 0;
+  virtual Answer message(const std::string& text, Icon icon, Buttons buttons, const std::string& title) = 0;
   // The typed text, or empty on Cancel.
-  virtual std::string input(const std::string& prompt, const std::string& title,
-                            const std::string& default_text) = 0;
+  virtual std::string input(const std::string& prompt, const std::string& title, const std::string& default_text) = 0;
   // A password question: what is typed is shown masked, at most
   // kPasswordMaxLength characters. The typed text, or empty on Cancel. Windows
   // ask through their own masked box; the default serves only doubles that
   // answer without showing anything.
-  virtual std::string password(const std::string& prompt, const std::string& title) {
-    return input(prompt, title, "");
-  }
+  virtual std::string password(const std::string& prompt, const std::string& title) { return input(prompt, title, ""); }
   // The chosen path, or empty when the user cancelled.
   virtual std::string file_dialog(const FileDialogRequest& request) = 0;
 
   // Shorthands for the common forms.
-  void inform(const std::string& text, Icon icon = Icon::None) {
-    message(text, icon, Buttons::Ok, kProgramTitle);
-  }
+  void inform(const std::string& text, Icon icon = Icon::None) { message(text, icon, Buttons::Ok, kProgramTitle); }
   bool confirm(const std::string& text) {
     return message(text, Icon::Question, Buttons::YesNo, kConfirmTitle) == Answer::Yes;
   }

@@ -34,8 +34,8 @@ void TimingMark(const std::string& name) {
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   char stamp[32];
-  const int n = std::snprintf(stamp, sizeof stamp, "%lld ",
-                              static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+  const int n =
+      std::snprintf(stamp, sizeof stamp, "%lld ", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
   std::string line(stamp, static_cast<size_t>(n));
   line += name;
   line += '\n';

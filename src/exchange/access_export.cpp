@@ -59,9 +59,18 @@ std::vector<jet::Column> AccessColumns() {
         c.length = f == ItemField::Notes ? 0 : static_cast<uint16_t>(2 * info.width);
         c.ext_flags = jet::kCompressible;
         break;
-      case FieldKind::Integer: c.type = jet::ColumnType::Integer; c.length = 2; break;
-      case FieldKind::Long: c.type = jet::ColumnType::Long; c.length = 4; break;
-      case FieldKind::Double: c.type = jet::ColumnType::Double; c.length = 8; break;
+      case FieldKind::Integer:
+        c.type = jet::ColumnType::Integer;
+        c.length = 2;
+        break;
+      case FieldKind::Long:
+        c.type = jet::ColumnType::Long;
+        c.length = 4;
+        break;
+      case FieldKind::Double:
+        c.type = jet::ColumnType::Double;
+        c.length = 8;
+        break;
     }
     out.push_back(c);
   }

@@ -18,10 +18,22 @@ inline constexpr const char* kAccessTableName = "ZOR_Library";
 
 // The columns in table order: the item field each is filled from.
 inline constexpr ItemField kAccessColumns[] = {
-    ItemField::Title,          ItemField::Artist,         ItemField::Category,     ItemField::Catalog_Number,
-    ItemField::Media_Type,     ItemField::Rated,          ItemField::Personal_Rating, ItemField::On_Loan_To,
-    ItemField::Loaned_On,      ItemField::Last_Loaned_To, ItemField::Date_Last_Borrowed, ItemField::Times_Borrowed,
-    ItemField::Value,          ItemField::Qty_in_Set,     ItemField::Dated,        ItemField::Location,
+    ItemField::Title,
+    ItemField::Artist,
+    ItemField::Category,
+    ItemField::Catalog_Number,
+    ItemField::Media_Type,
+    ItemField::Rated,
+    ItemField::Personal_Rating,
+    ItemField::On_Loan_To,
+    ItemField::Loaned_On,
+    ItemField::Last_Loaned_To,
+    ItemField::Date_Last_Borrowed,
+    ItemField::Times_Borrowed,
+    ItemField::Value,
+    ItemField::Qty_in_Set,
+    ItemField::Dated,
+    ItemField::Location,
     ItemField::Notes,
 };
 

@@ -334,15 +334,10 @@ void AsciiForm::ImportMatchedFile() {
   {
     // This window is disabled and the busy window up until the new library is in place.
     BusyScope busy(this);
-    CsvImportRequest q{services_.library,
-                       path_,
-                       matches,
-                       encoding(),
-                       HeaderCheck->isChecked(),
+    CsvImportRequest q{services_.library, path_, matches, encoding(), HeaderCheck->isChecked(),
                        // A ragged file was accepted before the window opened, as it
                        // reads in that layout.
-                       SameLayout(encoding(), checked_),
-                       services_.progress,
+                       SameLayout(encoding(), checked_), services_.progress,
                        [&prompts](int32_t n) { return prompts.confirm_destructive(CsvUnmappableQuestion(n)); }};
     result = ImportCsvRecords(q);
   }

@@ -63,8 +63,8 @@ class Session {
       Result<Volume> r = q_.drives.drive(q_.letter);
       std::string problem = r.status ? std::string() : r.status.message();
       if (problem.empty() && writing && r.outcome.read_only)
-        problem = "The disk in " + MediumName(q_.drives, q_.letter) +
-                  " is write-protected: nothing can be written to it.";
+        problem =
+            "The disk in " + MediumName(q_.drives, q_.letter) + " is write-protected: nothing can be written to it.";
       if (problem.empty()) return r.outcome;
       if (!Retry(problem)) return std::nullopt;
     }
@@ -152,7 +152,7 @@ struct Survey {
   std::vector<MediumPart> ours;  // this run's earlier media, in a folder that takes one after another
   std::vector<fs::path> old;     // an earlier set's files: what goes
   bool has_id = false;
-  int64_t replaced_bytes = 0;    // what the old files and the side file take: free once they go
+  int64_t replaced_bytes = 0;  // what the old files and the side file take: free once they go
 };
 
 Survey SurveyMedium(const std::string& folder, const std::string& set, int64_t unit) {
@@ -273,13 +273,13 @@ BackupOutcome BackupLibrary(BackupRequest q) {
       if (room < 1) {
         // Recognised by its side file, not by where it is: the next disk may
         // come in at the same mount point.
-        const std::string why =
-            !plan.survey.ours.empty()
-                ? plan.medium + " already holds a diskette of this backup."
-                : plan.medium + " has no room for a backup: it has " + std::to_string(free) +
-                      " free bytes, and one record needs " +
-                      std::to_string(WholeUnits(kRecordBytes, unit) + WholeUnits(std::max(id_bytes, kIdReserve), unit)) +
-                      ".";
+        const std::string why = !plan.survey.ours.empty()
+                                    ? plan.medium + " already holds a diskette of this backup."
+                                    : plan.medium + " has no room for a backup: it has " + std::to_string(free) +
+                                          " free bytes, and one record needs " +
+                                          std::to_string(WholeUnits(kRecordBytes, unit) +
+                                                         WholeUnits(std::max(id_bytes, kIdReserve), unit)) +
+                                          ".";
         if (!session.Retry(Again(why))) return BackupOutcome::Cancelled;
         continue;
       }
@@ -364,7 +364,8 @@ class BackupReader {
       const ssize_t r = ::pread(fd_, buf.data() + got, buf.size() - got, from + static_cast<int64_t>(got));
       if (r < 0 && errno == EINTR) continue;
       if (r < 0) return Status::Error("Cannot read " + path_ + ": " + std::strerror(errno));
-      if (r == 0) return Status::Error("Cannot read " + path_ + ": the file ends early (the medium may have been removed).");
+      if (r == 0)
+        return Status::Error("Cannot read " + path_ + ": the file ends early (the medium may have been removed).");
       got += static_cast<size_t>(r);
     }
     return Status::Ok();
@@ -380,8 +381,9 @@ class BackupReader {
 RestoreOutcome RestoreLibrary(BackupRequest q) {
   Library& library = q.library;
   auto kept = [&q](const std::string& reason) {
-    q.prompts.inform(reason.empty() ? std::string(kRestoreKeptText) : std::string(kRestoreKeptText) + "\r\n\r\n" + reason,
-                     Icon::Exclamation);
+    q.prompts.inform(
+        reason.empty() ? std::string(kRestoreKeptText) : std::string(kRestoreKeptText) + "\r\n\r\n" + reason,
+        Icon::Exclamation);
     return RestoreOutcome::Kept;
   };
   if (library.RefreshRecordCount() == ReadResult::Error) return kept(library.ReadFailure().message());
@@ -447,8 +449,7 @@ RestoreOutcome RestoreLibrary(BackupRequest q) {
           if (c < 1 || c < *k || (id && id->part(1) && id->total != c))
             refusal = name + " on " + medium + " is not a library backup that can be restored: its record count (" +
                       std::to_string(c) + ") cannot be right.";
-          else if (id)
-            refusal = PartMismatch(*id, 1, 1, *k, name, medium);
+          else if (id) refusal = PartMismatch(*id, 1, 1, *k, name, medium);
           if (refusal.empty()) total = c;
         }
       } else if (id && (!set_id || id->set != set_id->set)) {
@@ -477,8 +478,7 @@ RestoreOutcome RestoreLibrary(BackupRequest q) {
       for (int32_t i = 0; i < n_slots; ++i, ++r) {
         q.progress.caption("Restoring record #" + NumberText(static_cast<int64_t>(r)));
         q.progress.step(r, total);
-        if (Status s = rewrite.PutRaw(r, reinterpret_cast<const uint8_t*>(buf.data()) + SlotOffset(i + 1));
-            !s)
+        if (Status s = rewrite.PutRaw(r, reinterpret_cast<const uint8_t*>(buf.data()) + SlotOffset(i + 1)); !s)
           return kept(s.message());
       }
     }

@@ -82,8 +82,7 @@ int32_t RecordsPerMedium(int64_t free_bytes, int64_t unit_bytes) {
 bool IsBackupFileName(const std::string& name) {
   static constexpr std::string_view kStem = "ZORBAKUP.";
   if (name.size() <= kStem.size() || name.compare(0, kStem.size(), kStem) != 0) return false;
-  return std::all_of(name.begin() + kStem.size(), name.end(),
-                     [](char c) { return c >= '0' && c <= '9'; });
+  return std::all_of(name.begin() + kStem.size(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string BackupFileName(int32_t n) { return "ZORBAKUP." + std::to_string(n); }
@@ -110,7 +109,8 @@ namespace {
 
 // A whole number from 1 to INT32_MAX, and nothing else.
 std::optional<int32_t> PositiveNumber(const std::string& text) {
-  if (text.empty() || text.size() > 10 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+  if (text.empty() || text.size() > 10 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return std::nullopt;
   const long long v = std::stoll(text);
   if (v < 1 || v > INT32_MAX) return std::nullopt;
@@ -152,9 +152,11 @@ std::optional<SetIdentity> ParseIdentity(const std::string& text) {
       seen |= 1;
       continue;
     }
-    int32_t* field = key == "medium" ? &id.medium : key == "first" ? &id.first : key == "last" ? &id.last
-                   : key == "total"  ? &id.total
-                                     : nullptr;
+    int32_t* field = key == "medium"  ? &id.medium
+                     : key == "first" ? &id.first
+                     : key == "last"  ? &id.last
+                     : key == "total" ? &id.total
+                                      : nullptr;
     if (!field) continue;
     std::optional<int32_t> v = PositiveNumber(value);
     if (!v) return std::nullopt;

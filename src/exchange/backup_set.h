@@ -47,7 +47,7 @@ struct MediumPart {
 // The side file of each medium: what the set's media in its folder hold. A
 // folder that takes medium after medium names them all.
 struct SetIdentity {
-  std::string set;  // the same text on every medium of one set
+  std::string set;     // the same text on every medium of one set
   int32_t medium = 0;  // the medium written there last
   int32_t first = 0;
   int32_t last = 0;

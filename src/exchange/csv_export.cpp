@@ -20,9 +20,9 @@ constexpr const char* kDoneText = "The file ASCIICOM.TXT has been created in the
 
 // The twelve fields of a line, in the order other programs expect them.
 constexpr ItemField kLineFields[] = {
-    ItemField::Personal_Rating, ItemField::Title,  ItemField::Artist,   ItemField::Rated,
-    ItemField::Media_Type,      ItemField::Catalog_Number, ItemField::Value, ItemField::Qty_in_Set,
-    ItemField::Dated,           ItemField::Location, ItemField::Category, ItemField::Notes,
+    ItemField::Personal_Rating, ItemField::Title,          ItemField::Artist,   ItemField::Rated,
+    ItemField::Media_Type,      ItemField::Catalog_Number, ItemField::Value,    ItemField::Qty_in_Set,
+    ItemField::Dated,           ItemField::Location,       ItemField::Category, ItemField::Notes,
 };
 
 // Each byte as it goes inside the quotes: NUL, CR and LF a blank, a double
@@ -185,8 +185,8 @@ Result<ExportCount> ForEachExportRecord(Library& library, Progress& progress,
   return r;
 }
 
-Result<ExportCount> WriteCommaDelimitedFile(Library& library, const std::filesystem::path& file,
-                                            Progress& progress, FileOps& ops) {
+Result<ExportCount> WriteCommaDelimitedFile(Library& library, const std::filesystem::path& file, Progress& progress,
+                                            FileOps& ops) {
   Result<ExportCount> r;
   OutputFile out(file, ops);
   if (r.status = out.Open(); !r.status) return r;

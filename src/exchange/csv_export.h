@@ -46,8 +46,8 @@ Result<ExportCount> ForEachExportRecord(Library& library, Progress& progress,
 
 // Writes the whole library to `file` through a temporary renamed over it: on
 // any failure an older file of that name stays as it was.
-Result<ExportCount> WriteCommaDelimitedFile(Library& library, const std::filesystem::path& file,
-                                            Progress& progress, FileOps& ops = SystemFileOps());
+Result<ExportCount> WriteCommaDelimitedFile(Library& library, const std::filesystem::path& file, Progress& progress,
+                                            FileOps& ops = SystemFileOps());
 
 // The completion message of an export: `done` and, when records were missing
 // or values garbled, a sentence saying how many.

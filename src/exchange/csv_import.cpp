@@ -143,15 +143,14 @@ std::string CsvRaggedRefusal(const CsvFile& file) {
 }
 
 std::string CsvRaggedQuestion(const CsvFile& file) {
-  return CsvRaggedText(file) +
-         "  Import anyway, leaving out the extra fields and leaving the missing fields empty?";
+  return CsvRaggedText(file) + "  Import anyway, leaving out the extra fields and leaving the missing fields empty?";
 }
 
 namespace {
 
-constexpr const char* kFixedCaptions[] = {"MEDIA TYPE", "QUANTITY IN SET", "CATEGORY",        "CATALOG NUMBER",
-                                          "LOCATION",   "INDUSTRY RATING", "PERSONAL RATING", "DATED",
-                                          "VALUE",      "NOTES"};
+constexpr const char* kFixedCaptions[] = {
+    "MEDIA TYPE",      "QUANTITY IN SET", "CATEGORY", "CATALOG NUMBER", "LOCATION",
+    "INDUSTRY RATING", "PERSONAL RATING", "DATED",    "VALUE",          "NOTES"};
 
 }  // namespace
 
@@ -175,9 +174,7 @@ std::string CsvFieldEntry(int32_t data_field, std::string_view field_text) {
   return NumberText(static_cast<int64_t>(data_field)) + " > " + std::string(field_text);
 }
 
-std::string CsvMatchEntry(int32_t data_field, std::string_view caption) {
-  return CsvFieldEntry(data_field, caption);
-}
+std::string CsvMatchEntry(int32_t data_field, std::string_view caption) { return CsvFieldEntry(data_field, caption); }
 
 Result<std::vector<CsvMatch>> ParseCsvMatches(std::string_view text, const Settings& settings, int32_t fields) {
   Result<std::vector<CsvMatch>> r;
@@ -315,10 +312,8 @@ void ConvertCsvRecord(const CsvReader& record, std::span<const CsvMatch> matches
         bool beyond = false, limited = false;
         const int16_t v = ToInt16(LeadingNumber(value, &beyond), &limited);
         if (beyond || limited) ++count.limited;
-        if (f == ItemField::Personal_Rating)
-          out.Personal_Rating = v;
-        else
-          out.Qty_in_Set = v;
+        if (f == ItemField::Personal_Rating) out.Personal_Rating = v;
+        else out.Qty_in_Set = v;
         break;
       }
       case FieldKind::Double: {
@@ -410,10 +405,10 @@ std::string CsvImportReport(const CsvImportCount& count) {
     text += "  " + std::to_string(count.limited) +
             (one ? " number lay outside what its field can hold" : " numbers lay outside what their fields can hold") +
             " (-32768 to 32767 for ratings and quantities, -1.79769313486231E+308 to 1.79769313486231E+308 for "
-            "values) and " + (one ? "was" : "were") + " limited to that range.";
+            "values) and " +
+            (one ? "was" : "were") + " limited to that range.";
   if (count.unmappable > 0)
-    text += "  " + std::to_string(count.unmappable) +
-            (count.unmappable == 1 ? " character has" : " characters have") +
+    text += "  " + std::to_string(count.unmappable) + (count.unmappable == 1 ? " character has" : " characters have") +
             " no Windows-1252 form and " + (count.unmappable == 1 ? "was" : "were") + " stored as \"?\".";
   return text;
 }
@@ -442,9 +437,8 @@ CsvOpenOutcome OpenCsvForImport(const fs::path& path, const Library& library, Pr
     prompts.inform(CsvTooManyText(file.record_count()), Icon::Stop);
     return CsvOpenOutcome::Refused;
   }
-  if (file.ragged_records() > 0 &&
-      prompts.message(CsvRaggedQuestion(file), Icon::Exclamation, Buttons::YesNoDefaultNo, kConfirmTitle) !=
-          Answer::Yes)
+  if (file.ragged_records() > 0 && prompts.message(CsvRaggedQuestion(file), Icon::Exclamation, Buttons::YesNoDefaultNo,
+                                                   kConfirmTitle) != Answer::Yes)
     return CsvOpenOutcome::Declined;
   if (!ConfirmImportOverwrite(library, prompts)) return CsvOpenOutcome::Declined;
   return CsvOpenOutcome::Ready;

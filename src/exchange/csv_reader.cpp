@@ -149,7 +149,7 @@ bool CsvReader::More() {
     } else {
       // A high surrogate at the very end stands alone; an odd last byte is no character.
       if (carry_.empty()) return false;
-          (void)AppendUtf16AsUtf8(buf_, carry_, OrderOf(encoding_), true);
+      (void)AppendUtf16AsUtf8(buf_, carry_, OrderOf(encoding_), true);
       carry_.clear();
     }
   }

@@ -124,13 +124,13 @@ class CsvReader {
   size_t raw_pos_ = 0;
   std::string buf_;  // decoded, from pos_ on
   size_t pos_ = 0;
-  Status status_;  // the first failure ends the reading
+  Status status_;   // the first failure ends the reading
   Utf8Check utf8_;  // the bytes of an 8-bit file, checked across its pieces
   // UTF-16 carried from one piece to the next: an odd byte, a high surrogate.
   std::string carry_;
   int64_t line_ = 1, record_line_ = 0;
   size_t record_bytes_ = 0;
-  std::string text_;  // the record's fields one after another
+  std::string text_;            // the record's fields one after another
   std::vector<uint32_t> ends_;  // where each field ends in text_
 };
 

@@ -108,8 +108,7 @@ LibraryChange SwitchTo(Library& library, Prompts& prompts, const std::string& pa
   LeaveLibrary(library, prompts);
   if (Status s = library.OpenLibraryFile(path); !s) {
     Status back = library.OpenLibraryFile(old);
-    prompts.inform(s.message() + (back ? "\r\n\r\nThe library " + old + " stays open."
-                                       : "\r\n\r\n" + back.message()),
+    prompts.inform(s.message() + (back ? "\r\n\r\nThe library " + old + " stays open." : "\r\n\r\n" + back.message()),
                    Icon::Stop);
     return LibraryChange::Replaced;
   }
@@ -215,14 +214,12 @@ void CopyLibraryCommand(Library& library, Prompts& prompts, Progress& progress, 
   uint8_t buf[ItemRecord::kSize];
   for (int32_t i = 1; i <= count; ++i) {
     switch (library.ReadRaw(i, buf)) {
-      case ReadResult::Error:
-        return fail(library.ReadFailure());
+      case ReadResult::Error: return fail(library.ReadFailure());
       case ReadResult::EndOfFile:
         return fail(Status::Error("The library file " + library.LibraryPath() + " ends at record " +
                                   std::to_string(i - 1) + ", although it holds " + std::to_string(count) +
                                   " records."));
-      case ReadResult::Ok:
-        break;
+      case ReadResult::Ok: break;
     }
     if (i == 1) {
       // The copy starts unlocked, and counts the records it really holds.
@@ -291,12 +288,12 @@ bool MergeLibraryCommand(Library& library, Prompts& prompts, Progress& progress,
       if (undo && !w) undo = w;
     }
     if (library.FileLength() > length && files.truncate(library.LibraryPath(), length) != 0 && undo)
-      undo = Status::Error("Could not cut the library file " + library.LibraryPath() + " back to its length: " +
-                           std::strerror(errno));
+      undo = Status::Error("Could not cut the library file " + library.LibraryPath() +
+                           " back to its length: " + std::strerror(errno));
     library.set_record_count(count);
     std::string text = why.message() + "\r\n\r\nNo records were merged.";
-    if (!undo) text += "  The slots behind the last record may hold merged data, which is never shown: " +
-                       undo.message();
+    if (!undo)
+      text += "  The slots behind the last record may hold merged data, which is never shown: " + undo.message();
     prompts.inform(text, Icon::Stop);
     return false;
   };

@@ -63,8 +63,8 @@ int TruncateFile(const std::string& path, int64_t length);
 // How the commands reach files other than the open library; tests put failing
 // doubles here.
 struct LibraryFileAccess {
-  FileOps* ops = &SystemFileOps();                   // the new library and the copy
-  FileOpener source_opener = ReadOnlyFileOpener();   // merge sources are only read
+  FileOps* ops = &SystemFileOps();                  // the new library and the copy
+  FileOpener source_opener = ReadOnlyFileOpener();  // merge sources are only read
   std::function<int(const std::string& path, int64_t length)> truncate = TruncateFile;
 };
 

@@ -93,10 +93,8 @@ std::string ProgramFileText(std::string_view record, size_t first, size_t width)
 }
 
 void ConvertProgramRecord(ProgramFile kind, std::string_view record, ItemRecord& item) {
-  if (kind == ProgramFile::Music)
-    ConvertMusic(record, item);
-  else
-    ConvertVideo(record, item);
+  if (kind == ProgramFile::Music) ConvertMusic(record, item);
+  else ConvertVideo(record, item);
 }
 
 ItemRecord ProgramImportBase(ProgramFile kind, const ItemRecord& blank) {
@@ -178,8 +176,8 @@ std::string CheckProgramFile(ProgramFile kind, const std::filesystem::path& sour
   return {};
 }
 
-Result<ProgramImportCount> ImportProgramFile(ProgramFile kind, const std::filesystem::path& source,
-                                             Library& library, Progress& progress, FileOps& ops) {
+Result<ProgramImportCount> ImportProgramFile(ProgramFile kind, const std::filesystem::path& source, Library& library,
+                                             Progress& progress, FileOps& ops) {
   const ProgramFileLayout& layout = LayoutOf(kind);
   Result<ProgramImportCount> out;
   ProgramFileReader reader(source, layout.record_size);
@@ -221,9 +219,8 @@ std::string ProgramImportReport(ProgramFile kind, const ProgramImportCount& coun
   return text;
 }
 
-ProgramImportResult ImportProgramFileCommand(ProgramFile kind, Library& library, Prompts& prompts,
-                                             Progress& progress, const std::function<void()>& imported,
-                                             FileOps& ops) {
+ProgramImportResult ImportProgramFileCommand(ProgramFile kind, Library& library, Prompts& prompts, Progress& progress,
+                                             const std::function<void()>& imported, FileOps& ops) {
   const ProgramFileLayout& layout = LayoutOf(kind);
   FileDialogRequest request;
   request.title = layout.dialog_title;

@@ -30,7 +30,7 @@ inline constexpr const char* kVideoMediaType = "Video Tape";
 struct ProgramFileLayout {
   const char* menu_caption;  // the IMPORT from item
   const char* dialog_title;
-  const char* dialog_filter;  // both letter cases: the old files were named in capitals
+  const char* dialog_filter;         // both letter cases: the old files were named in capitals
   std::array<const char*, 2> names;  // accepted ends of the file name, compared ignoring case
   size_t record_size;
   const char* completion;
@@ -104,8 +104,8 @@ std::string CheckProgramFile(ProgramFile kind, const std::filesystem::path& sour
 // the library only once every record has gone in: a read error, a cancel, a
 // full disk or a kill before that leaves the library as it was. The library's
 // records become the source's records, record 1 current.
-Result<ProgramImportCount> ImportProgramFile(ProgramFile kind, const std::filesystem::path& source,
-                                             Library& library, Progress& progress, FileOps& ops = SystemFileOps());
+Result<ProgramImportCount> ImportProgramFile(ProgramFile kind, const std::filesystem::path& source, Library& library,
+                                             Progress& progress, FileOps& ops = SystemFileOps());
 
 // For a file whose length is not a whole number of records, the sentence
 // that says so; empty otherwise.
@@ -119,8 +119,8 @@ enum class ProgramImportResult { Cancelled, Refused, Declined, Imported, Failed 
 // import and its message. `imported` runs once the new records are in place,
 // before the completion message (the window forgets its record list and shows
 // record 1 there).
-ProgramImportResult ImportProgramFileCommand(ProgramFile kind, Library& library, Prompts& prompts,
-                                             Progress& progress, const std::function<void()>& imported = {},
+ProgramImportResult ImportProgramFileCommand(ProgramFile kind, Library& library, Prompts& prompts, Progress& progress,
+                                             const std::function<void()>& imported = {},
                                              FileOps& ops = SystemFileOps());
 
 }  // namespace vantrel

@@ -38,10 +38,8 @@ void AppendStoredText(std::string& out, std::string_view stored) {
   const std::string_view trimmed = TrimRight(stored);
   bool plain = true;
   for (char c : trimmed) plain = plain && c != '\0' && static_cast<unsigned char>(c) < 0x80;
-  if (plain)
-    AppendText(out, trimmed);
-  else
-    AppendText(out, AnsiToUtf8(CleanText(stored)));
+  if (plain) AppendText(out, trimmed);
+  else AppendText(out, AnsiToUtf8(CleanText(stored)));
 }
 
 // The shortest decimal that converts back to the same double: the number

@@ -9,9 +9,7 @@
 
 namespace vantrel {
 
-std::string BulkLendingList::Key(std::string_view catalog_ansi) {
-  return AnsiUpper(Trim(catalog_ansi));
-}
+std::string BulkLendingList::Key(std::string_view catalog_ansi) { return AnsiUpper(Trim(catalog_ansi)); }
 
 bool BulkLendingList::Add(std::string_view typed_ansi) {
   if (TrimRight(typed_ansi).empty()) return false;
@@ -26,8 +24,8 @@ void BulkLendingList::Remove(size_t index) {
   changed();
 }
 
-BulkRunResult BulkLendingList::Lend(Library& library, std::string_view borrower_ansi,
-                                    const Clock& clock, Progress& progress, Prompts& prompts) {
+BulkRunResult BulkLendingList::Lend(Library& library, std::string_view borrower_ansi, const Clock& clock,
+                                    Progress& progress, Prompts& prompts) {
   if (entries_.empty()) {
     prompts.inform(kNeedCatalogNumbersMessage, Icon::None);
     return {};
@@ -47,8 +45,8 @@ BulkRunResult BulkLendingList::Receive(Library& library, Progress& progress, Pro
   return Run(library, Mode::Receive, {}, {}, progress, prompts);
 }
 
-BulkRunResult BulkLendingList::Run(Library& library, Mode mode, std::string_view borrower,
-                                   std::string_view today, Progress& progress, Prompts& prompts) {
+BulkRunResult BulkLendingList::Run(Library& library, Mode mode, std::string_view borrower, std::string_view today,
+                                   Progress& progress, Prompts& prompts) {
   for (BulkEntry& e : entries_) e.marked = false;
 
   Status status;
@@ -73,8 +71,8 @@ BulkRunResult BulkLendingList::Run(Library& library, Mode mode, std::string_view
       if (read == ReadResult::EndOfFile) break;
 
       // Only the catalog number is needed to decide; most records do not match.
-      const std::string key = Key(std::string_view(
-          reinterpret_cast<const char*>(raw) + item_offset::Catalog_Number, FieldWidth(ItemField::Catalog_Number)));
+      const std::string key = Key(std::string_view(reinterpret_cast<const char*>(raw) + item_offset::Catalog_Number,
+                                                   FieldWidth(ItemField::Catalog_Number)));
       matched.clear();
       for (size_t e = 0; e < entries_.size(); ++e)
         if (entries_[e].catalog == key) matched.push_back(e);
@@ -84,10 +82,8 @@ BulkRunResult BulkLendingList::Run(Library& library, Mode mode, std::string_view
       // with the result, which is what writing after each one would leave.
       ItemRecord record = ItemRecord::Decode(raw);
       for (size_t i = 0; i < matched.size(); ++i) {
-        if (mode == Mode::Lend)
-          LendRecord(record, borrower, today);
-        else
-          ReceiveRecord(record);
+        if (mode == Mode::Lend) LendRecord(record, borrower, today);
+        else ReceiveRecord(record);
       }
       if (Status s = library.WriteRecord(r, record); !s) {
         status = std::move(s);

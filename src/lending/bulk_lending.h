@@ -16,8 +16,7 @@
 namespace vantrel {
 
 inline constexpr const char* kNeedCatalogNumbersMessage = "Need Catalog Number(s)";
-inline constexpr const char* kNeedBorrowerMessage =
-    "WHO'S BORROWING?  ZOR requires a name when lending...";
+inline constexpr const char* kNeedBorrowerMessage = "WHO'S BORROWING?  ZOR requires a name when lending...";
 inline constexpr const char* kUnmatchedCatalogNumbersMessage =
     "One or more of the CATALOG NUMBERs you entered does not exist in the library.  ZOR has left "
     "them in the list for your review.";
@@ -49,8 +48,8 @@ class BulkLendingList {
 
   // LOAN: every record matching an entry goes on loan to the borrower (blanks at
   // either end removed) with today's date, once for each entry it matches.
-  BulkRunResult Lend(Library& library, std::string_view borrower_ansi, const Clock& clock,
-                     Progress& progress, Prompts& prompts);
+  BulkRunResult Lend(Library& library, std::string_view borrower_ansi, const Clock& clock, Progress& progress,
+                     Prompts& prompts);
   // RECEIVE: every record matching an entry is back in stock.
   BulkRunResult Receive(Library& library, Progress& progress, Prompts& prompts);
 
@@ -65,8 +64,8 @@ class BulkLendingList {
 
  private:
   enum class Mode { Lend, Receive };
-  BulkRunResult Run(Library& library, Mode mode, std::string_view borrower, std::string_view today,
-                    Progress& progress, Prompts& prompts);
+  BulkRunResult Run(Library& library, Mode mode, std::string_view borrower, std::string_view today, Progress& progress,
+                    Prompts& prompts);
   BulkRunResult FinishBulkRun(Status status, Prompts& prompts);
 
   void changed() const {

@@ -90,8 +90,7 @@ void BulkLoanWindow::buildControls() {
   auto* list_hint = new QLabel(" Double-Click to REMOVE from List", this);
 
   LoanButton = MakeButton(this, "LoanButton", "LOAN", "Marks all records in the list as being ON LOAN");
-  ReceiveButton = MakeButton(this, "ReceiveButton", "RECEIVE",
-                             "Marks all records in the list as being RETURNED");
+  ReceiveButton = MakeButton(this, "ReceiveButton", "RECEIVE", "Marks all records in the list as being RETURNED");
   QuitButton = MakeButton(this, "QuitButton", "QUIT", "EXIT back to main screen");
 
   auto* directions = new QGroupBox("Directions", this);
@@ -153,9 +152,7 @@ void BulkLoanWindow::showEvent(QShowEvent* event) {
   borrower_box_->setFocus();
 }
 
-void BulkLoanWindow::addCatalogNumber(const std::string& catalog_ansi) {
-  list_.Add(catalog_ansi);
-}
+void BulkLoanWindow::addCatalogNumber(const std::string& catalog_ansi) { list_.Add(catalog_ansi); }
 
 void BulkLoanWindow::AddCatalogNumber() {
   std::string bad;

@@ -7,7 +7,6 @@
 namespace vantrel {
 namespace {
 
-
 Status ReadError(const Library& library) { return library.ReadFailure(); }
 
 }  // namespace

@@ -18,8 +18,7 @@ namespace vantrel {
 inline constexpr const char* kLoanOutPrompt =
     "There's no CATALOG NUMBER associated with this record.  ZOR will only mark THIS record as "
     "being 'ON LOAN'.  Enter the name of who's borrowing below or click CANCEL to abort.";
-inline constexpr const char* kNotOnLoanMessage =
-    "This item is NOT marked as ON LOAN and should be IN STOCK.";
+inline constexpr const char* kNotOnLoanMessage = "This item is NOT marked as ON LOAN and should be IN STOCK.";
 inline constexpr const char* kMarkingSameCatalogCaption = "Marking same catalog #'s...";
 
 // "ZOR 5.2": the title of the borrower's input box.

@@ -81,9 +81,8 @@ HeaderEditorDialog::HeaderEditorDialog(Settings& settings, int header, Prompts& 
   for (int j = 0; j < kListColumns; ++j) {
     QComboBox* box = columns_[j].FieldBox;
     for (const std::string& e : entries) box->addItem(UiText(e));
-    box->setCurrentIndex(layout_.column(j).code >= 0 && layout_.column(j).code < kFieldEntryCount
-                             ? layout_.column(j).code
-                             : 0);
+    box->setCurrentIndex(
+        layout_.column(j).code >= 0 && layout_.column(j).code < kFieldEntryCount ? layout_.column(j).code : 0);
   }
   refresh();
 

@@ -53,9 +53,7 @@ void HeaderLayout::SaveTo(Settings& settings) const {
   }
 }
 
-std::string HeaderLayout::PanelCaption() const {
-  return "Edit Header # " + std::to_string(header_) + " of 7";
-}
+std::string HeaderLayout::PanelCaption() const { return "Edit Header # " + std::to_string(header_) + " of 7"; }
 
 void HeaderLayout::ChooseField(int j, int entry, const Settings& settings) {
   if (!ValidCode(entry)) return;

@@ -126,10 +126,8 @@ std::string InventoryValueText(double sum, std::string_view currency) {
   std::string text = std::string(currency) + NumberText(sum);
   if (text.find_first_of("Ee") != std::string::npos) return text;  // too large for cents to mean anything
   const size_t point = text.find('.');
-  if (point == std::string::npos)
-    text += ".00";
-  else if (point + 2 >= text.size())
-    text += '0';
+  if (point == std::string::npos) text += ".00";
+  else if (point + 2 >= text.size()) text += '0';
   return text;
 }
 

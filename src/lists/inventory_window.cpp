@@ -120,8 +120,7 @@ InventoryWindow::InventoryWindow(Services& services, QWidget* parent) : QDialog(
     // Each cell is announced by its column and row ("ON LOAN, type 3").
     const QString row = r < kInventoryTypeRows ? QString("type %1").arg(r + 1) : QString("TOTALS");
     QLabel* cells[] = {titles_cells_[r], on_loan_cells_[r], in_stock_cells_[r], pieces_cells_[r], value_cells_[r]};
-    for (int c = 0; c < 5; ++c)
-      NameValue(QString("%1, %2").arg(c < 4 ? headings[c] : QString("VALUE"), row), cells[c]);
+    for (int c = 0; c < 5; ++c) NameValue(QString("%1, %2").arg(c < 4 ? headings[c] : QString("VALUE"), row), cells[c]);
   }
   column->addLayout(grid);
   column->addStretch(1);
@@ -321,8 +320,9 @@ bool InventoryPrintDialog::printOn(PrintSurface& surface) {
 void InventoryPrintDialog::print() {
   if (!checked()) return;
   const InventoryPrintJob j = job();
-  if (PrintThroughDialog(services_, this, ReportTitle->text(), [this] { return checked(); },
-                         [j](PrintSurface& surface) { return PrintInventory(surface, j); }))
+  if (PrintThroughDialog(
+          services_, this, ReportTitle->text(), [this] { return checked(); },
+          [j](PrintSurface& surface) { return PrintInventory(surface, j); }))
     accept();
 }
 

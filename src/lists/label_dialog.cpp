@@ -233,9 +233,9 @@ void LabelDialog::print() {
   if (!layoutFits()) return;
   const LabelSettings s = labelSettings();
   Services& sv = services_;
-  if (PrintThroughDialog(sv, this, "Labels", [this] { return layoutFits(); }, [&sv, s](PrintSurface& surface) {
-        return PrintLabels(surface, sv.record_list, sv.library, s, sv.progress);
-      }))
+  if (PrintThroughDialog(
+          sv, this, "Labels", [this] { return layoutFits(); },
+          [&sv, s](PrintSurface& surface) { return PrintLabels(surface, sv.record_list, sv.library, s, sv.progress); }))
     accept();
 }
 

@@ -84,9 +84,7 @@ std::string LabelLineText(const ItemRecord& record, int content, int width) {
   return text;
 }
 
-int LabelPrintPoints(const LabelSettings& settings) {
-  return settings.font < 1 ? 1 : Sanitized(settings).font;
-}
+int LabelPrintPoints(const LabelSettings& settings) { return settings.font < 1 ? 1 : Sanitized(settings).font; }
 
 LabelFontMeasure NominalMeasure(double points) { return {0.6 * points / 72, points / 72}; }
 
@@ -98,7 +96,8 @@ Status CheckLabelLayout(const LabelSettings& settings, const LabelFontMeasure& m
   if (chars * measure.char_width > paper_width + 1e-9)
     return Status::Error("The labels do not fit across the paper: " + std::to_string(across) + " labels of " +
                          std::to_string(s.max_chars) + " characters with the spaces between them need " +
-                         std::to_string(chars) + " characters.  Choose fewer characters, spaces or columns, "
+                         std::to_string(chars) +
+                         " characters.  Choose fewer characters, spaces or columns, "
                          "or a smaller font.");
   const int rows = s.single_sheets() ? s.rows_per_sheet() : 1;
   const int lines = s.from_top + rows * 3 + (rows - 1) * s.between_rows;
@@ -109,8 +108,8 @@ Status CheckLabelLayout(const LabelSettings& settings, const LabelFontMeasure& m
   return Status::Ok();
 }
 
-Status PrintLabels(PrintSurface& surface, const RecordList& list, Library& library,
-                   const LabelSettings& settings, Progress& progress) {
+Status PrintLabels(PrintSurface& surface, const RecordList& list, Library& library, const LabelSettings& settings,
+                   Progress& progress) {
   const LabelSettings s = Sanitized(settings);
   if (Status st = CheckListRecords(list, library); !st) return st;
   if (Status st = surface.SetPage({kPageWidth, kPageHeight, 0, 0}); !st) return st;

@@ -39,7 +39,7 @@ Status CheckLabelLayout(const LabelSettings& settings, const LabelFontMeasure& m
                         double paper_height);
 
 // Checks the entries, then prints every entry's label in list order.
-Status PrintLabels(PrintSurface& surface, const RecordList& list, Library& library,
-                   const LabelSettings& settings, Progress& progress);
+Status PrintLabels(PrintSurface& surface, const RecordList& list, Library& library, const LabelSettings& settings,
+                   Progress& progress);
 
 }  // namespace vantrel

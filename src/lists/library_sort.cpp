@@ -9,9 +9,8 @@
 namespace vantrel {
 
 std::string SortKey(const ItemRecord& record, const SortKeys& keys) {
-  std::string key = KindOf(keys.primary) == FieldKind::Text
-                        ? std::string(Trim(Text(record, keys.primary)))
-                        : std::to_string(IntegerValue(record, keys.primary));
+  std::string key = KindOf(keys.primary) == FieldKind::Text ? std::string(Trim(Text(record, keys.primary)))
+                                                            : std::to_string(IntegerValue(record, keys.primary));
   if (keys.secondary) key += Text(record, *keys.secondary);
   return key;
 }
@@ -21,8 +20,7 @@ std::vector<int32_t> SortedOrder(std::vector<std::string>& keys, bool reverse) {
   std::vector<int32_t> order(keys.size());
   std::iota(order.begin(), order.end(), 1);
   // std::string compares its bytes unsigned, which is the code page's order.
-  std::stable_sort(order.begin(), order.end(),
-                   [&keys](int32_t a, int32_t b) { return keys[a - 1] < keys[b - 1]; });
+  std::stable_sort(order.begin(), order.end(), [&keys](int32_t a, int32_t b) { return keys[a - 1] < keys[b - 1]; });
   if (reverse) std::reverse(order.begin(), order.end());
   return order;
 }
@@ -32,8 +30,8 @@ namespace {
 Result<SortOutcome> Failed(Status status) { return {SortOutcome::Failed, std::move(status)}; }
 
 Status NotInFile(const Library& library, int32_t n) {
-  return Status::Error("Record " + std::to_string(n) + " is no longer in the library file " +
-                       library.LibraryPath() + " (another station may have shortened it).  Nothing was sorted.");
+  return Status::Error("Record " + std::to_string(n) + " is no longer in the library file " + library.LibraryPath() +
+                       " (another station may have shortened it).  Nothing was sorted.");
 }
 
 }  // namespace

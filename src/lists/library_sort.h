@@ -29,9 +29,9 @@ inline constexpr const char* kSortLimitText = "Sort limited to 32,000 records...
 inline constexpr const char* kSortKeysMatchText = "Primary and Secondary are not allowed to match";
 
 // The fields a sort can be by, in the order the sort window offers them.
-inline constexpr std::array<ItemField, 6> kSortPrimaryFields = {
-    ItemField::Title,      ItemField::Artist,        ItemField::Category, ItemField::Personal_Rating,
-    ItemField::Media_Type, ItemField::Catalog_Number};
+inline constexpr std::array<ItemField, 6> kSortPrimaryFields = {ItemField::Title,      ItemField::Artist,
+                                                                ItemField::Category,   ItemField::Personal_Rating,
+                                                                ItemField::Media_Type, ItemField::Catalog_Number};
 inline constexpr std::array<ItemField, 3> kSortSecondaryFields = {ItemField::Title, ItemField::Artist,
                                                                   ItemField::Media_Type};
 

@@ -149,8 +149,7 @@ Status WriteContent(TextOut& out, const RecordList& list, Library& library, cons
   for (int64_t n = 1; n <= count; ++n) {
     progress.step(n, count);
     const int32_t through = runs.At(n - 1);
-    if (scan.Read(entries[n - 1].record, through, record) == ReadResult::Error)
-      return library.ReadFailure();
+    if (scan.Read(entries[n - 1].record, through, record) == ReadResult::Error) return library.ReadFailure();
     for (int i = 0; i < kExportFieldCount; ++i) {
       if (!options.fields[i]) continue;
       if (i == kExportNotesField) WriteNotes(out, record);
@@ -183,16 +182,15 @@ bool ExportFieldShown(const Settings& settings, int index) {
   return index >= 0 && index < kExportFieldCount && !HiddenBySettings(settings, kExportFields[index].field);
 }
 
-Status WriteListFile(const std::string& directory, const RecordList& list, Library& library,
-                     const Settings& settings, const ListExportOptions& options, Progress& progress,
-                     Prompts& prompts, FileOps& ops) {
-  return WriteListFileTo(std::filesystem::path(directory) / kListFileName, list, library, settings, options,
-                         progress, prompts, ops);
+Status WriteListFile(const std::string& directory, const RecordList& list, Library& library, const Settings& settings,
+                     const ListExportOptions& options, Progress& progress, Prompts& prompts, FileOps& ops) {
+  return WriteListFileTo(std::filesystem::path(directory) / kListFileName, list, library, settings, options, progress,
+                         prompts, ops);
 }
 
 Status WriteListFileTo(const std::filesystem::path& file, const RecordList& list, Library& library,
-                       const Settings& settings, const ListExportOptions& options, Progress& progress,
-                       Prompts& prompts, FileOps& ops) {
+                       const Settings& settings, const ListExportOptions& options, Progress& progress, Prompts& prompts,
+                       FileOps& ops) {
   TextOut out;
   {
     ProgressScope scope(progress, kProgressCaption);
@@ -204,8 +202,8 @@ Status WriteListFileTo(const std::filesystem::path& file, const RecordList& list
 bool ConfirmListExport(Prompts& prompts) { return prompts.confirm(kConfirmText); }
 
 ExportOutcome WriteListFileAndReport(const std::string& directory, const RecordList& list, Library& library,
-                                     const Settings& settings, const ListExportOptions& options,
-                                     Progress& progress, Prompts& prompts) {
+                                     const Settings& settings, const ListExportOptions& options, Progress& progress,
+                                     Prompts& prompts) {
   Status s = WriteListFile(directory, list, library, settings, options, progress, prompts);
   if (!s) {
     prompts.inform(s.message(), Icon::Stop);
@@ -216,8 +214,8 @@ ExportOutcome WriteListFileAndReport(const std::string& directory, const RecordL
 }
 
 ExportOutcome ExportListFile(const std::string& directory, const RecordList& list, Library& library,
-                             const Settings& settings, const ListExportOptions& options,
-                             Progress& progress, Prompts& prompts) {
+                             const Settings& settings, const ListExportOptions& options, Progress& progress,
+                             Prompts& prompts) {
   if (!ConfirmListExport(prompts)) return ExportOutcome::Declined;
   return WriteListFileAndReport(directory, list, library, settings, options, progress, prompts);
 }

@@ -37,25 +37,25 @@ bool ExportFieldShown(const Settings& settings, int index);
 // Writes <directory>/LIST.TXT, replacing an older one. The file is written beside
 // it under a temporary name and renamed into place, so a failed write leaves the
 // older file (or none) and no half-written one.
-Status WriteListFile(const std::string& directory, const RecordList& list, Library& library,
-                     const Settings& settings, const ListExportOptions& options, Progress& progress,
-                     Prompts& prompts, FileOps& ops = SystemFileOps());
+Status WriteListFile(const std::string& directory, const RecordList& list, Library& library, const Settings& settings,
+                     const ListExportOptions& options, Progress& progress, Prompts& prompts,
+                     FileOps& ops = SystemFileOps());
 
 // The same file written to `file` rather than <directory>/LIST.TXT.
 Status WriteListFileTo(const std::filesystem::path& file, const RecordList& list, Library& library,
-                       const Settings& settings, const ListExportOptions& options, Progress& progress,
-                       Prompts& prompts, FileOps& ops = SystemFileOps());
+                       const Settings& settings, const ListExportOptions& options, Progress& progress, Prompts& prompts,
+                       FileOps& ops = SystemFileOps());
 
 enum class ExportOutcome { Declined, Written, Failed };
 
 // The EXPORT button: confirmation, the file, then the success or failure message.
 ExportOutcome ExportListFile(const std::string& directory, const RecordList& list, Library& library,
-                             const Settings& settings, const ListExportOptions& options,
-                             Progress& progress, Prompts& prompts);
+                             const Settings& settings, const ListExportOptions& options, Progress& progress,
+                             Prompts& prompts);
 // Its two halves, for a window that shows the hourglass between them.
 bool ConfirmListExport(Prompts& prompts);
 ExportOutcome WriteListFileAndReport(const std::string& directory, const RecordList& list, Library& library,
-                                     const Settings& settings, const ListExportOptions& options,
-                                     Progress& progress, Prompts& prompts);
+                                     const Settings& settings, const ListExportOptions& options, Progress& progress,
+                                     Prompts& prompts);
 
 }  // namespace vantrel

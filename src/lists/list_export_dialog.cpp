@@ -16,8 +16,8 @@
 
 namespace vantrel {
 
-ListExportDialog::ListExportDialog(const RecordList& list, Library& library, const Settings& settings,
-                                   Prompts& prompts, Progress& progress, std::string directory, QWidget* parent)
+ListExportDialog::ListExportDialog(const RecordList& list, Library& library, const Settings& settings, Prompts& prompts,
+                                   Progress& progress, std::string directory, QWidget* parent)
     : QDialog(parent),
       list_(list),
       library_(library),

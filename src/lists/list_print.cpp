@@ -27,11 +27,12 @@ const std::string kRule(kPrintedLineLength, '_');
 
 // The record field of each check box, in printing order.
 constexpr ItemField kPrintFields[kExportFieldCount] = {
-    ItemField::Title,          ItemField::Artist,     ItemField::Catalog_Number, ItemField::Media_Type,
-    ItemField::Rated,          ItemField::Personal_Rating, ItemField::On_Loan_To, ItemField::Loaned_On,
-    ItemField::Last_Loaned_To, ItemField::Qty_in_Set, ItemField::Dated,          ItemField::Location,
-    ItemField::Value,          ItemField::Times_Borrowed, ItemField::Date_Last_Borrowed, ItemField::Category,
-    ItemField::Notes,
+    ItemField::Title,      ItemField::Artist,         ItemField::Catalog_Number,
+    ItemField::Media_Type, ItemField::Rated,          ItemField::Personal_Rating,
+    ItemField::On_Loan_To, ItemField::Loaned_On,      ItemField::Last_Loaned_To,
+    ItemField::Qty_in_Set, ItemField::Dated,          ItemField::Location,
+    ItemField::Value,      ItemField::Times_Borrowed, ItemField::Date_Last_Borrowed,
+    ItemField::Category,   ItemField::Notes,
 };
 static_assert(kPrintFields[kExportNotesField] == ItemField::Notes);
 
@@ -164,8 +165,8 @@ Status CheckPrintMargins(double left, double top, double line_points, double pap
                     height - 2 * top >= line_points / 72;
   if (!room)
     return Status::Error("The margins leave no room to print on the page.  Give margins of 0 or more inches "
-                         "that leave room on a page of " + InchesText(width) + " by " + InchesText(height) +
-                         " inches.");
+                         "that leave room on a page of " +
+                         InchesText(width) + " by " + InchesText(height) + " inches.");
   return Status::Ok();
 }
 
@@ -222,8 +223,9 @@ Status PrintList(PrintSurface& surface, const RecordList& list, Library& library
     surface.MoveTo(0, 0);
     if (Status s = surface.PrintLine(options.title); !s) return s;
     if (Status s = surface.SetFont({"Courier New", options.list_points, false}); !s) return s;
-    return options.style == ListPrintStyle::SingleLine ? PrintSingleLine(surface, list, settings, progress)
-                                                        : PrintMultiLine(surface, list, library, settings, options, progress);
+    return options.style == ListPrintStyle::SingleLine
+               ? PrintSingleLine(surface, list, settings, progress)
+               : PrintMultiLine(surface, list, library, settings, options, progress);
   }();
   return EndAfter(surface, printed);
 }

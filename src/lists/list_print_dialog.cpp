@@ -144,8 +144,10 @@ ListPrintDialog::ListPrintDialog(Services& services, QWidget* parent) : QDialog(
     r->addWidget(new QLabel("Inches", box));
     return std::pair{box, edit};
   };
-  auto [left_frame, left_edit] = margin("Left Margin", "LeftMargin", "Where to begin printing from the LEFT edge of the paper");
-  auto [top_frame, top_edit] = margin("Top Margin", "TopMargin", "Where to begin printing from the TOP edge of the paper");
+  auto [left_frame, left_edit] =
+      margin("Left Margin", "LeftMargin", "Where to begin printing from the LEFT edge of the paper");
+  auto [top_frame, top_edit] =
+      margin("Top Margin", "TopMargin", "Where to begin printing from the TOP edge of the paper");
   LeftMargin = left_edit;
   TopMargin = top_edit;
   left->addWidget(left_frame, 3, 0);
@@ -269,9 +271,11 @@ void ListPrintDialog::print() {
   if (!checked()) return;
   const ListPrintOptions o = options();
   Services& sv = services_;
-  if (PrintThroughDialog(sv, this, TitleBox->text(), [this] { return checked(); }, [&sv, o](PrintSurface& surface) {
-        return PrintList(surface, sv.record_list, sv.library, sv.settings, o, sv.progress);
-      }))
+  if (PrintThroughDialog(
+          sv, this, TitleBox->text(), [this] { return checked(); },
+          [&sv, o](PrintSurface& surface) {
+            return PrintList(surface, sv.record_list, sv.library, sv.settings, o, sv.progress);
+          }))
     accept();
 }
 

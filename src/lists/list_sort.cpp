@@ -32,7 +32,8 @@ uint64_t HeadAt(const SortKey& k, size_t depth) {
 struct LessFrom {
   size_t depth;
   bool operator()(const SortKey& a, const SortKey& b) const {
-    const int c = std::string_view(a.text + depth, a.size - depth).compare(std::string_view(b.text + depth, b.size - depth));
+    const int c =
+        std::string_view(a.text + depth, a.size - depth).compare(std::string_view(b.text + depth, b.size - depth));
     return c != 0 ? c < 0 : a.index < b.index;
   }
 };

@@ -42,8 +42,7 @@ class ListBoxView : public QListView {
   using QListView::QListView;
 
  protected:
-  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
-                                                       const QEvent* event) const override {
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override {
     if (event && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
                   event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::MouseMove)) {
       const auto* mouse = static_cast<const QMouseEvent*>(event);
@@ -72,8 +71,7 @@ int RecordListModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant RecordListModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid() || index.row() >= static_cast<int>(list_.size()))
-    return {};
+  if (role != Qt::DisplayRole || !index.isValid() || index.row() >= static_cast<int>(list_.size())) return {};
   return UiText(list_.entries()[static_cast<size_t>(index.row())].line);
 }
 
@@ -108,8 +106,8 @@ ListWindow::ListWindow(Services& services, QWidget* parent)
                                       "edit-find", QStyle::SP_FileDialogContentsView);
   SortListButton = pictureButton("SortListButton", "SORT List Alphabetically", "view-sort-ascending",
                                  QStyle::SP_ToolBarVerticalExtensionButton);
-  PrintButton = pictureButton("PrintButton", "PRINT Listed Records", "document-print",
-                              QStyle::SP_FileDialogDetailedView);
+  PrintButton =
+      pictureButton("PrintButton", "PRINT Listed Records", "document-print", QStyle::SP_FileDialogDetailedView);
   PrintLabelsButton = pictureButton("PrintLabelsButton", "Print Media Labels for Listed Records",
                                     "x-office-address-book", QStyle::SP_FileDialogInfoView);
   QuitButton = pictureButton("QuitButton", "EXIT to Main Screen", "window-close", QStyle::SP_DialogCloseButton);
@@ -362,7 +360,8 @@ void ListWindow::onPrintLabels() {
 
 void ListWindow::onEditHeader() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  auto* dialog = new HeaderEditorDialog(settings_, list_.current_header() + 1, prompts_, services_.working_folder.string(), this);
+  auto* dialog =
+      new HeaderEditorDialog(settings_, list_.current_header() + 1, prompts_, services_.working_folder.string(), this);
   dialog->setOnSaved([this] {
     FillHeaderBox();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -378,7 +377,8 @@ void ListWindow::onExport() {
     prompts_.inform("Nothing to Export...", Icon::Exclamation);
     return;
   }
-  auto* dialog = new ListExportDialog(list_, library_, settings_, prompts_, progress_, services_.working_folder.string(), this);
+  auto* dialog =
+      new ListExportDialog(list_, library_, settings_, prompts_, progress_, services_.working_folder.string(), this);
   dialog->open();
 }
 

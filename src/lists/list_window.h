@@ -77,8 +77,7 @@ class ListWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  QToolButton* pictureButton(const QString& name, const QString& tooltip, const QString& theme_icon,
-                             int fallback_icon);
+  QToolButton* pictureButton(const QString& name, const QString& tooltip, const QString& theme_icon, int fallback_icon);
   void buildMenus();
   // Runs a list operation inside a busy scope, then shows the list as it stands.
   template <typename F>

@@ -224,7 +224,8 @@ ListLineFormat::ListLineFormat(const Settings& settings, int header_index) {
             ListColumnGapWidth(settings.ListColumnGap.get(h, j))};
     const Column form = CodeInfo(code).form;
     const size_t offset = FieldInfo(CodeInfo(code).field).offset;
-    if (form == Column::FirstW && p.width > 0 && offset + (static_cast<size_t>(p.width) + 15) / 16 * 16 <= ItemRecord::kSize)
+    if (form == Column::FirstW && p.width > 0 &&
+        offset + (static_cast<size_t>(p.width) + 15) / 16 * 16 <= ItemRecord::kSize)
       p.wide_from = offset;
     pieces_.push_back(p);
     const size_t w = static_cast<size_t>(form == Column::FirstW ? p.width : ListColumnMaxWidth(code));
@@ -325,8 +326,8 @@ std::vector<std::string> HeaderTitleLines(const Settings& settings) {
 }
 
 std::string CaptionText(int32_t entry_count, int32_t record_count) {
-  return NumberText(static_cast<int64_t>(entry_count)) + "  of " +
-         NumberText(static_cast<int64_t>(record_count)) + "  Records Listed";
+  return NumberText(static_cast<int64_t>(entry_count)) + "  of " + NumberText(static_cast<int64_t>(record_count)) +
+         "  Records Listed";
 }
 
 RecordList::RecordList() : lines_(std::make_shared<ListBlockPool>()) {}
@@ -462,8 +463,7 @@ void RecordList::Sort(Progress& progress) {
   for (int64_t p = 0; p < count; ++p) giving.at(p);
 }
 
-void RecordList::RemoveWhere(const std::vector<bool>& highlighted, bool remove_highlighted,
-                             Progress& progress) {
+void RecordList::RemoveWhere(const std::vector<bool>& highlighted, bool remove_highlighted, Progress& progress) {
   const int64_t count = static_cast<int64_t>(entries_.size());
   std::vector<bool> keep(entries_.size());
   for (int64_t p = count - 1; p >= 0; --p) {

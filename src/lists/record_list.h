@@ -134,8 +134,8 @@ class RecordList {
   std::string CaptionText(int32_t record_count) const;
 
   // A new list of every record matching the criteria, up to `limit` entries.
-  Status BuildNew(Library& library, const Settings& settings, const SearchCriteria& criteria,
-                  Progress& progress, Prompts& prompts, int32_t limit = kListLimit);
+  Status BuildNew(Library& library, const Settings& settings, const SearchCriteria& criteria, Progress& progress,
+                  Prompts& prompts, int32_t limit = kListLimit);
   // Removes the entries whose records do not match; the others keep order and line.
   Status NarrowBySearch(Library& library, const SearchCriteria& criteria, Progress& progress);
   // Formats every line again under the current header; sorts afterwards when the

@@ -19,8 +19,8 @@
 
 namespace vantrel {
 
-SearchListDialog::SearchListDialog(const Settings& settings, const PickLists& lists, int current_year,
-                                   Prompts& prompts, QWidget* parent)
+SearchListDialog::SearchListDialog(const Settings& settings, const PickLists& lists, int current_year, Prompts& prompts,
+                                   QWidget* parent)
     : QDialog(parent), lists_(lists), year_(current_year), prompts_(prompts) {
   setObjectName("SearchList");
   setWindowTitle("Vantrel");
@@ -99,7 +99,8 @@ SearchListDialog::SearchListDialog(const Settings& settings, const PickLists& li
 }
 
 SearchCriteria SearchListDialog::criteria() const {
-  return {SearchByAt(SearchBox->currentIndex() + 1), LockTypeAt(LockTypeBox->currentIndex()), SearchText(LockOnBox->currentText())};
+  return {SearchByAt(SearchBox->currentIndex() + 1), LockTypeAt(LockTypeBox->currentIndex()),
+          SearchText(LockOnBox->currentText())};
 }
 
 void SearchListDialog::fieldChanged(int index, bool move_focus) {

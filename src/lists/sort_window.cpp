@@ -165,16 +165,10 @@ void SortWindow::StartSort() {
     result = SortLibrary(services_.library, keys(), services_.progress);
   }
   switch (result.outcome) {
-    case SortOutcome::Sorted:
-      accept();
-      return;
-    case SortOutcome::OverLimit:
-      services_.prompts.inform(result.status.message(), Icon::Exclamation);
-      return;
+    case SortOutcome::Sorted: accept(); return;
+    case SortOutcome::OverLimit: services_.prompts.inform(result.status.message(), Icon::Exclamation); return;
     case SortOutcome::KeysMatch:
-    case SortOutcome::Failed:
-      services_.prompts.inform(result.status.message(), Icon::Stop);
-      return;
+    case SortOutcome::Failed: services_.prompts.inform(result.status.message(), Icon::Stop); return;
   }
 }
 

@@ -12,8 +12,7 @@
 
 namespace vantrel {
 
-MainCommands::MainCommands(Library& library, Settings& settings, Prompts& prompts, Progress& progress,
-                           MainView& view)
+MainCommands::MainCommands(Library& library, Settings& settings, Prompts& prompts, Progress& progress, MainView& view)
     : library_(library), settings_(settings), prompts_(prompts), progress_(progress), view_(view) {}
 
 bool MainCommands::Report(const Status& status) {
@@ -56,8 +55,7 @@ bool MainCommands::StoreScreenToRecord() {
                                   library_.LibraryPath() + ": " + library_.last_error()));
     case ReadResult::EndOfFile:
       return true;  // gone from the file (another station, a corrupt count): writing would invent it
-    case ReadResult::Ok:
-      break;
+    case ReadResult::Ok: break;
   }
   if (Status s = FieldsIntoRecord(view_.read_fields(), r); !s) {
     prompts_.inform(s.message(), Icon::Exclamation);
@@ -140,13 +138,10 @@ void MainCommands::ChooseStartMode() {
       case ReadResult::EndOfFile:  // a new library: no station holds it
         first.EditLock = kFalse;
         break;
-      case ReadResult::Ok:
-        break;
+      case ReadResult::Ok: break;
     }
-    if (first.EditLock == kFalse)
-      EnterEditMode();  // takes the lock
-    else
-      EnterViewMode();
+    if (first.EditLock == kFalse) EnterEditMode();  // takes the lock
+    else EnterViewMode();
   }
 }
 
@@ -226,8 +221,7 @@ void MainCommands::AddRecord() {
   std::string media = shown(last_media_type_);
   std::string category = shown(last_category_);
   std::string location = shown(last_location_);
-  view_.set_new_record_texts(settings_.ReuseMediaType ? &media : nullptr,
-                             settings_.ReuseCategory ? &category : nullptr,
+  view_.set_new_record_texts(settings_.ReuseMediaType ? &media : nullptr, settings_.ReuseCategory ? &category : nullptr,
                              settings_.ReuseLocation ? &location : nullptr);
   view_.focus_media_type();
 }
@@ -271,7 +265,7 @@ void MainCommands::PasteOverRecord() {
 }
 
 bool MainCommands::ToggleSpeedOption(int which) {
-  bool* option = which == 0 ? &settings_.ReuseMediaType
+  bool* option = which == 0   ? &settings_.ReuseMediaType
                  : which == 1 ? &settings_.ReuseCategory
                               : &settings_.ReuseLocation;
   if (!library_.EditMode) return *option;  // a View-mode station changes no settings of editing
@@ -296,15 +290,10 @@ std::optional<std::string> MainCommands::LoanOutCommand(const Clock& clock) {
   if (!StoreScreenToRecord()) return std::nullopt;
   Result<LoanOutOutcome> r = LoanOut(library_, current_, prompts_, clock);
   switch (r.outcome) {
-    case LoanOutOutcome::OpenBulkWindow:
-      return std::string(current_.Catalog_Number.stored());
-    case LoanOutOutcome::Cancelled:
-      return std::nullopt;
-    case LoanOutOutcome::Failed:
-      Report(r.status);
-      break;
-    case LoanOutOutcome::Done:
-      break;
+    case LoanOutOutcome::OpenBulkWindow: return std::string(current_.Catalog_Number.stored());
+    case LoanOutOutcome::Cancelled: return std::nullopt;
+    case LoanOutOutcome::Failed: Report(r.status); break;
+    case LoanOutOutcome::Done: break;
   }
   ShowCurrentRecord();
   return std::nullopt;
@@ -396,8 +385,7 @@ void MainCommands::LibraryOpened() {
   if (library_.EditMode) Report(library_.SaveHeader());
   if (library_.format_is_old() && library_.EditMode && format_update_) return format_update_();
   ShowCurrentRecord();
-  if (library_.format_is_old())
-    prompts_.inform(OldLibraryInViewModeText(library_.LibraryPath()), Icon::Information);
+  if (library_.format_is_old()) prompts_.inform(OldLibraryInViewModeText(library_.LibraryPath()), Icon::Information);
 }
 
 void MainCommands::LibraryReplaced() {
@@ -421,8 +409,7 @@ bool MainCommands::Shutdown(const std::string& settings_dir) {
   return true;
 }
 
-void MainCommands::SaveAndRelease(const std::string& settings_dir,
-                                  const std::function<void(const Status&)>& tell) {
+void MainCommands::SaveAndRelease(const std::string& settings_dir, const std::function<void(const Status&)>& tell) {
   // Before a record was shown (a quit during start-up) there is nothing to save
   // but the lock to give back.
   if (record_shown_) tell(library_.SaveHeader());
@@ -435,7 +422,8 @@ void MainCommands::SaveAndRelease(const std::string& settings_dir,
 namespace {
 // A log line is one line: the messages written for boxes may hold line breaks.
 std::string OneLine(std::string text) {
-  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
   return text;
 }
 }  // namespace

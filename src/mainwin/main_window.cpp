@@ -108,8 +108,7 @@ MainWindow::MainWindow(Services& services, QWidget* parent)
   connect(NextRecordButton, &QPushButton::clicked, this, next);
   connect(items_.previous, &QAction::triggered, this, previous);
   connect(PreviousRecordButton, &QPushButton::clicked, this, previous);
-  connect(RecordNumberBox, &IndexBar::pressedAt, this,
-          [this](double x, double w) { commands_.IndexBarPress(x, w); });
+  connect(RecordNumberBox, &IndexBar::pressedAt, this, [this](double x, double w) { commands_.IndexBarPress(x, w); });
   connect(LoanOutButton, &QToolButton::clicked, this, &MainWindow::onLoanOut);
   connect(items_.loan_out, &QAction::triggered, this, &MainWindow::onLoanOut);
   connect(ReceiveBackButton, &QToolButton::clicked, this, &MainWindow::onReceiveBack);
@@ -122,8 +121,7 @@ MainWindow::MainWindow(Services& services, QWidget* parent)
     ListButton();
   });
   for (const QuickListItem& q : items_.quick_lists) {
-    connect(q.action, &QAction::triggered, this,
-            [this, p = q.preset] { RunQuickList(p.s, p.t, p.lock_on); });
+    connect(q.action, &QAction::triggered, this, [this, p = q.preset] { RunQuickList(p.s, p.t, p.lock_on); });
   }
   connect(items_.sort, &QAction::triggered, this, press(SortRecordsButton));
   connect(items_.bulk_loan, &QAction::triggered, this, press(BulkLoanButton));
@@ -299,10 +297,10 @@ void MainWindow::set_index_text(const std::string& text) { RecordNumberBox->setT
 void MainWindow::apply_mode(bool edit_mode, bool lending_available) {
   // The speed options are named too: their items must refuse even when triggered
   // without the menu.
-  QAction* const edit_items[] = {items_.copy_record,      items_.edit_record,    items_.add_record,
-                                  items_.kill_record,      items_.undo,           items_.speed_media_type,
-                                  items_.speed_category,   items_.speed_location, items_.create_new,
-                                  items_.merge,            items_.copy_library};
+  QAction* const edit_items[] = {items_.copy_record,    items_.edit_record,    items_.add_record,
+                                 items_.kill_record,    items_.undo,           items_.speed_media_type,
+                                 items_.speed_category, items_.speed_location, items_.create_new,
+                                 items_.merge,          items_.copy_library};
   for (QAction* a : edit_items) a->setEnabled(edit_mode);
   for (QMenu* m : {items_.tools, items_.speed_options, items_.export_to, items_.import_from}) {
     // A submenu's widget follows its window's enabled state and drags its menu item

@@ -91,16 +91,15 @@ class MainWindow : public QMainWindow, public MainView {
                    const QKeySequence& shortcut = QKeySequence());
   QMenu* addMenu(QMenu* parent, const QString& name, const QString& caption);
   void buildQuickLists(QMenu* reports);
-  QToolButton* toolButton(const QString& name, const QString& tooltip, const QString& theme_icon,
-                          int fallback_icon);
+  QToolButton* toolButton(const QString& name, const QString& tooltip, const QString& theme_icon, int fallback_icon);
   void layoutModePanel();
 
   // handlers
   // The library file commands, in main_window_files.cpp.
   void connectFileCommands();
-  void connectExportCommands();  // EXPORT to ASCII, Access and UTF-8 CSV, in main_window_export.cpp
+  void connectExportCommands();         // EXPORT to ASCII, Access and UTF-8 CSV, in main_window_export.cpp
   void connectProgramImportCommands();  // IMPORT from the older programs' files, main_window_program_import.cpp
-  void connectImportCommands();  // IMPORT from ASCII (comma delimited), main_window_import.cpp
+  void connectImportCommands();         // IMPORT from ASCII (comma delimited), main_window_import.cpp
   void showOpenedLibrary(bool reset_criteria);
   // The desktop's habits beside the menu's own keys, in main_window_habits.cpp:
   // the window's place and size, Ctrl+O and Ctrl+Q, the recent libraries.

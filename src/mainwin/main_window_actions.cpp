@@ -58,10 +58,8 @@ void MainWindow::onTotalsButton() {
 
 void MainWindow::onBackupButton() {
   if (!commands_.BackupChecks(services_.drives)) return;
-  if (OpenBackupWindow(services_, this))
-    commands_.LibraryReplaced();
-  else
-    commands_.ShowCurrentRecord();
+  if (OpenBackupWindow(services_, this)) commands_.LibraryReplaced();
+  else commands_.ShowCurrentRecord();
 }
 
 void MainWindow::onConfigButton() {
@@ -73,8 +71,8 @@ void MainWindow::onOwnersManual() {
   if (!commands_.StoreScreenToRecord()) return;
   if (!ShowManual(this))
     services_.prompts.inform("The owner's manual (manual.md) could not be found beside the program or in its "
-                        "docs folder.",
-                        Icon::Exclamation);
+                             "docs folder.",
+                             Icon::Exclamation);
 }
 
 void MainWindow::onPopupHelp() {

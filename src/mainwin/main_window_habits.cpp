@@ -54,8 +54,7 @@ void MainWindow::saveDesktopHabits() {
     habits_.window = ScreenRect{x(), y(), width(), height()};
   if (isVisible()) habits_.maximized = (windowState() & Qt::WindowMaximized) != 0;
   // Only a habit is lost when this fails; the program's own files do not depend on it.
-  if (Status s = SaveDesktopHabits(services_.working_folder, habits_); !s)
-    qWarning("Vantrel: %s", s.message().c_str());
+  if (Status s = SaveDesktopHabits(services_.working_folder, habits_); !s) qWarning("Vantrel: %s", s.message().c_str());
 }
 
 void MainWindow::rememberOpenLibrary() {

@@ -62,8 +62,8 @@ QLineEdit* TextBox(const QString& name, ItemField field, QWidget* parent) {
 
 QToolButton* MainWindow::toolButton(const QString& name, const QString& tooltip, const QString& theme_icon,
                                     int fallback_icon) {
-  QToolButton* b = PictureButton(tool_strip_, name, tooltip, theme_icon,
-                                 static_cast<QStyle::StandardPixmap>(fallback_icon), 28, 40);
+  QToolButton* b =
+      PictureButton(tool_strip_, name, tooltip, theme_icon, static_cast<QStyle::StandardPixmap>(fallback_icon), 28, 40);
   b->setFocusPolicy(Qt::NoFocus);  // covered buttons must not be reachable by Tab in view mode
   return b;
 }
@@ -85,12 +85,12 @@ QWidget* MainWindow::buildToolbar() {
   TotalsButton = toolButton("TotalsButton", "Inventory Totals Report", "accessories-calculator",
                             QStyle::SP_FileDialogDetailedView);
   BackupButton = toolButton("BackupButton", "BACKUP or RESTORE Library", "media-floppy", QStyle::SP_DriveFDIcon);
-  ConfigButton = toolButton("ConfigButton", "Configure Preferences", "preferences-system",
-                            QStyle::SP_FileDialogListView);
-  OwnersManualButton = toolButton("OwnersManualButton", "Load Owners Manual", "help-contents",
-                                  QStyle::SP_DialogHelpButton);
-  QuitButton = toolButton("QuitButton", "EXIT ZOR (work saved automatically)", "application-exit",
-                          QStyle::SP_DialogCloseButton);
+  ConfigButton =
+      toolButton("ConfigButton", "Configure Preferences", "preferences-system", QStyle::SP_FileDialogListView);
+  OwnersManualButton =
+      toolButton("OwnersManualButton", "Load Owners Manual", "help-contents", QStyle::SP_DialogHelpButton);
+  QuitButton =
+      toolButton("QuitButton", "EXIT ZOR (work saved automatically)", "application-exit", QStyle::SP_DialogCloseButton);
   for (QToolButton* b : {GotoButton, UndoButton, AddRecordButton, KillRecordButton, SortRecordsButton, BulkLoanButton,
                          TotalsButton, BackupButton, ConfigButton, OwnersManualButton, QuitButton})
     row->addWidget(b);
@@ -198,8 +198,8 @@ QWidget* MainWindow::buildRecordFields() {
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(3, 1);
 
-  enter_order_ = {media_type_box_,  CatalogNumberBox, CategoryBox, TitleBox,  ArtistBox,   RatedBox,
-                  RatingBox, QuantityInSetBox, ValueBox,   DatedBox, LocationBox, NotesBox};
+  enter_order_ = {media_type_box_, CatalogNumberBox, CategoryBox, TitleBox, ArtistBox,   RatedBox,
+                  RatingBox,       QuantityInSetBox, ValueBox,    DatedBox, LocationBox, NotesBox};
   for (QWidget* w : enter_order_) {
     w->installEventFilter(this);
     if (auto* c = qobject_cast<QComboBox*>(w); c && c->lineEdit()) c->lineEdit()->installEventFilter(this);
@@ -323,11 +323,9 @@ QWidget* MainWindow::buildCriteriaPanel() {
   auto* lock = new QGridLayout(LockFrame);
   LockTypeBox = new QComboBox(LockFrame);
   LockTypeBox->setObjectName("LockTypeBox");
-  LockTypeBox->setToolTip(
-      "SHOW and IF an item meets the search criteria by how it compares to the LOCK ON text");
+  LockTypeBox->setToolTip("SHOW and IF an item meets the search criteria by how it compares to the LOCK ON text");
   LockOnBox = EditableCombo("LockOnBox", LockFrame);
-  LockOnBox->setToolTip(
-      "TEXT or VALUE to search for   (enter your own, or, if available, choose from list)");
+  LockOnBox->setToolTip("TEXT or VALUE to search for   (enter your own, or, if available, choose from list)");
   LockOnBox->installEventFilter(this);
   if (LockOnBox->lineEdit()) LockOnBox->lineEdit()->installEventFilter(this);
   lock->addWidget(Caption("Lock Type:", LockFrame, "Label12", LockTypeBox), 0, 0);

@@ -17,8 +17,8 @@ void MainWindow::connectProgramImportCommands() {
       BusyScope busy(this);
       // A new set of records: the old screen is not stored into it, the
       // record list is forgotten and record 1 is shown before the message.
-      result = ImportProgramFileCommand(kind, library, prompts, services_.progress,
-                                        [this] { commands_.LibraryReplaced(); });
+      result =
+          ImportProgramFileCommand(kind, library, prompts, services_.progress, [this] { commands_.LibraryReplaced(); });
     }
     if (result != ProgramImportResult::Imported) commands_.ShowCurrentRecord();
     update();

@@ -10,8 +10,7 @@
 namespace vantrel {
 
 std::string RecordCounterText(int32_t current, int32_t count) {
-  return "Record " + NumberText(static_cast<int64_t>(current)) + " of " +
-         NumberText(static_cast<int64_t>(count));
+  return "Record " + NumberText(static_cast<int64_t>(current)) + " of " + NumberText(static_cast<int64_t>(count));
 }
 
 int IndexBarPercent(int32_t current, int32_t count) {
@@ -66,8 +65,8 @@ RecordDisplay DisplayOf(const ItemRecord& r, int32_t current, int32_t count) {
   f.quantity = PlainNumberText(r.Qty_in_Set);
   f.value = PlainNumberText(r.Value);
   // Text fields never written by old versions may hold NUL bytes; show none.
-  for (std::string* s : {&f.media_type, &f.category, &f.catalog_number, &f.title, &f.artist, &f.rated,
-                         &f.dated, &f.location, &f.notes}) {
+  for (std::string* s : {&f.media_type, &f.category, &f.catalog_number, &f.title, &f.artist, &f.rated, &f.dated,
+                         &f.location, &f.notes}) {
     std::erase(*s, '\0');
   }
   LoanPanel& l = d.loan;
@@ -79,8 +78,7 @@ RecordDisplay DisplayOf(const ItemRecord& r, int32_t current, int32_t count) {
   l.last_loaned_to = Shown(r.Last_Loaned_To.stored());
   l.date_last_borrowed = AnsiToUtf8(r.Date_Last_Borrowed.stored());
   l.times_borrowed = NumberText(static_cast<int64_t>(r.Times_Borrowed));
-  for (std::string* s : {&l.on_loan_to, &l.loaned_on, &l.last_loaned_to, &l.date_last_borrowed})
-    std::erase(*s, '\0');
+  for (std::string* s : {&l.on_loan_to, &l.loaned_on, &l.last_loaned_to, &l.date_last_borrowed}) std::erase(*s, '\0');
   d.counter = RecordCounterText(current, count);
   d.percent = IndexBarPercent(current, count);
   return d;

@@ -86,8 +86,8 @@ void CollectCaption(QWidget* w, std::vector<Caption>& into) {
   if (w->objectName().startsWith("qt_")) return;
   if (auto* b = qobject_cast<QAbstractButton*>(w)) {
     into.push_back({[b] { return b->text(); }, [b](const QString& t) { b->setText(t); }});
-  } else if (auto* l = qobject_cast<QLabel*>(w); l && l->buddy() && !qobject_cast<QLabel*>(l->buddy()) &&
-                                          l->textFormat() != Qt::RichText) {
+  } else if (auto* l = qobject_cast<QLabel*>(w);
+             l && l->buddy() && !qobject_cast<QLabel*>(l->buddy()) && l->textFormat() != Qt::RichText) {
     into.push_back({[l] { return l->text(); }, [l](const QString& t) { l->setText(t); }});
   } else if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
     for (int i = 0; i < tabs->count(); ++i)
@@ -108,8 +108,8 @@ void Assign(const std::vector<Caption>& captions, QSet<QChar>& used) {
         if (!used.contains(texts.back()[at].toUpper())) free.push_back(at);
     options.push_back(free);
   }
-  QMap<QChar, size_t> owner;                                  // key -> caption
-  std::vector<qsizetype> chosen(captions.size(), -1);         // caption -> position
+  QMap<QChar, size_t> owner;                           // key -> caption
+  std::vector<qsizetype> chosen(captions.size(), -1);  // caption -> position
   std::function<bool(size_t, QSet<QChar>&)> augment = [&](size_t i, QSet<QChar>& seen) {
     for (qsizetype at : options[i]) {
       const QChar k = texts[i][at].toUpper();

@@ -63,9 +63,7 @@ class CaptionedCombo : public QAccessibleWidget {
     s.editable = box()->isEditable();
     return s;
   }
-  QStringList actionNames() const override {
-    return QStringList{showMenuAction()} + QAccessibleWidget::actionNames();
-  }
+  QStringList actionNames() const override { return QStringList{showMenuAction()} + QAccessibleWidget::actionNames(); }
   void doAction(const QString& action) override {
     if (action == showMenuAction()) box()->showPopup();
     else QAccessibleWidget::doAction(action);

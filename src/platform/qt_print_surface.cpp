@@ -20,8 +20,8 @@ QFont PrinterFont(const PrintFont& font) {
   const QString key = name.toLower();
   QFont f;
   if (key.startsWith("courier")) {
-    f.setFamilies({name, "Courier New", "Liberation Mono", "DejaVu Sans Mono", "Nimbus Mono PS", "FreeMono",
-                   "Courier"});
+    f.setFamilies(
+        {name, "Courier New", "Liberation Mono", "DejaVu Sans Mono", "Nimbus Mono PS", "FreeMono", "Courier"});
     f.setStyleHint(QFont::TypeWriter);
     f.setFixedPitch(true);
   } else if (key == "arial" || key == "helvetica") {
@@ -51,7 +51,8 @@ QString QtPrintSurface::Describe() const {
   if (printer_.outputFormat() == QPrinter::PdfFormat)
     return printer_.outputFileName().isEmpty() ? QString("the PDF file (no file name is set)")
                                                : QString("the PDF file %1").arg(printer_.outputFileName());
-  return printer_.printerName().isEmpty() ? QString("the printer") : QString("the printer %1").arg(printer_.printerName());
+  return printer_.printerName().isEmpty() ? QString("the printer")
+                                          : QString("the printer %1").arg(printer_.printerName());
 }
 
 Status QtPrintSurface::BeginDocument() {
@@ -74,7 +75,8 @@ Status QtPrintSurface::FinishDocument() {
   const bool ended = painter_.end();
   if (!ended || printer_.printerState() == QPrinter::Error)
     return Error(QString("Printing on %1 failed.").arg(Describe()));
-  if (printer_.printerState() == QPrinter::Aborted) return Error(QString("Printing on %1 was cancelled.").arg(Describe()));
+  if (printer_.printerState() == QPrinter::Aborted)
+    return Error(QString("Printing on %1 was cancelled.").arg(Describe()));
   return Status::Ok();
 }
 

@@ -105,7 +105,9 @@ Answer QtPrompts::message(const std::string& text, Icon icon, Buttons buttons, c
     case QMessageBox::Ok: return Answer::Ok;
     default:
       // Escape on a Yes/No box counts as No.
-      return buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo ? Answer::No : buttons == Buttons::RetryCancel || buttons == Buttons::OkCancel ? Answer::Cancel : Answer::Ok;
+      return buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo   ? Answer::No
+             : buttons == Buttons::RetryCancel || buttons == Buttons::OkCancel ? Answer::Cancel
+                                                                               : Answer::Ok;
   }
 }
 

@@ -13,8 +13,7 @@ namespace vantrel {
 class QtPrompts : public Prompts {
  public:
   Answer message(const std::string& text, Icon icon, Buttons buttons, const std::string& title) override;
-  std::string input(const std::string& prompt, const std::string& title,
-                    const std::string& default_text) override;
+  std::string input(const std::string& prompt, const std::string& title, const std::string& default_text) override;
   std::string password(const std::string& prompt, const std::string& title) override;
   std::string file_dialog(const FileDialogRequest& request) override;
 

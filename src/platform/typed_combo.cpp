@@ -29,11 +29,8 @@ void TypedCombo::keyPressEvent(QKeyEvent* event) {
       case Qt::Key_Up:
       case Qt::Key_Down:
       case Qt::Key_PageUp:
-      case Qt::Key_PageDown:
-        event->ignore();
-        return;
-      default:
-        break;
+      case Qt::Key_PageDown: event->ignore(); return;
+      default: break;
     }
   }
   QComboBox::keyPressEvent(event);

@@ -159,10 +159,9 @@ Status PickListEditor::Reload() {
 
 bool PickListEditor::Add(Prompts& prompts) {
   const bool media = which_ == PickList::MediaTypes;
-  const std::string prompt =
-      std::string(media ? "Enter the name of the MEDIA TYPE that you wish to add."
-                        : "Enter the name of the CATEGORY that you wish to add.") +
-      "\r\n\r\n(Maximum of " + std::to_string(limit()) + " characters)";
+  const std::string prompt = std::string(media ? "Enter the name of the MEDIA TYPE that you wish to add."
+                                               : "Enter the name of the CATEGORY that you wish to add.") +
+                             "\r\n\r\n(Maximum of " + std::to_string(limit()) + " characters)";
   for (;;) {
     std::string answer = prompts.input(prompt, media ? "ADD Media Type" : "ADD Category", "");
     if (Trim(answer).empty()) return false;
@@ -194,8 +193,8 @@ bool PickListEditor::Delete(size_t index, Prompts& prompts) {
 
 Result<bool> PickListEditor::RestoreDefaults(Prompts& prompts, FileOps& ops) {
   if (!prompts.confirm_destructive(kRestoreListConfirm)) return {false, Status::Ok()};
-  Status written = which_ == PickList::MediaTypes ? WriteDefaultMediaTypeList(folder_, ops)
-                                                  : WriteDefaultCategoryList(folder_, ops);
+  Status written =
+      which_ == PickList::MediaTypes ? WriteDefaultMediaTypeList(folder_, ops) : WriteDefaultCategoryList(folder_, ops);
   if (!written) return {false, written};
   return {true, Reload()};
 }

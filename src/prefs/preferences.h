@@ -64,7 +64,8 @@ Status ApplyPreferences(const PreferenceControls& controls, Settings& settings);
 // folder when the file lies under it, the full path otherwise. An error (with
 // the message) when that does not fit the 50 characters or holds a character
 // Windows-1252 cannot hold: a cut path would open another file at start-up.
-Result<std::string> DefaultLibraryText(const std::filesystem::path& chosen, const std::filesystem::path& working_folder);
+Result<std::string> DefaultLibraryText(const std::filesystem::path& chosen,
+                                       const std::filesystem::path& working_folder);
 
 enum class PickList { MediaTypes, Categories };
 

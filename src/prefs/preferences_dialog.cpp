@@ -168,7 +168,7 @@ QWidget* PreferencesDialog::buildOptionsPage() {
   NetworkFrame = MakeFrame(page, "NetworkFrame", "Network Options");
   auto* nv = new QVBoxLayout(NetworkFrame);
   view_mode_lending_check_ = MakeCheck(NetworkFrame, "n1option", "Allow VIEW MODE stations to LOAN OUT",
-                       "Allows stations with VIEW MODE to lend and receive back items");
+                                       "Allows stations with VIEW MODE to lend and receive back items");
   NetEnableOption = MakeCheck(NetworkFrame, "NetEnableOption", "Network Mode ENABLED",
                               "Check only if multiple users share library file");
   nv->addWidget(view_mode_lending_check_);
@@ -264,8 +264,8 @@ QWidget* PreferencesDialog::buildListsPage() {
   };
   auto [media_frame, media_add, media_undo, media] =
       build(media_, "MediaFrame", "Media Types", "MediaListBox", "Media", "Add new media type to list");
-  auto [category_frame, category_add, category_undo, categories] = build(
-      categories_, "CategoryFrame", "Categories", "CategoryListBox", "Category", "Add new category to list");
+  auto [category_frame, category_add, category_undo, categories] =
+      build(categories_, "CategoryFrame", "Categories", "CategoryListBox", "Category", "Add new category to list");
   media_controls_ = media;
   category_controls_ = categories;
   MediaListBox = media.box;

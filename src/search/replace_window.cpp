@@ -52,8 +52,8 @@ ReplaceWindow::ReplaceWindow(Services& services, const ItemRecord& current, QWid
     column->addWidget(frame);
     return box;
   };
-  SearchForBox = value_box("SEARCH FOR", "SearchForBox",
-                           "Within the chosen field, if a record matches this, it will be replaced");
+  SearchForBox =
+      value_box("SEARCH FOR", "SearchForBox", "Within the chosen field, if a record matches this, it will be replaced");
   take_current_button_ = new QPushButton("CURRENT", this);
   take_current_button_->setObjectName("GFCRbutton");
   take_current_button_->setToolTip("Take the chosen field's value from the current record");
@@ -115,10 +115,9 @@ void ReplaceWindow::RunSearchAndReplace() {
   bool changed = false;
   {
     BusyScope busy(this);
-    changed = vantrel::RunSearchAndReplace(services_.library, FieldBox->currentIndex(),
-                                           SearchForBox->currentText().toStdString(),
-                                           ReplaceBox->currentText().toStdString(), services_.progress,
-                                           services_.prompts);
+    changed = vantrel::RunSearchAndReplace(
+        services_.library, FieldBox->currentIndex(), SearchForBox->currentText().toStdString(),
+        ReplaceBox->currentText().toStdString(), services_.progress, services_.prompts);
   }
   if (changed) accept();
 }

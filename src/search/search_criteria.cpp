@@ -45,9 +45,9 @@ const SearchByField* SingleField(SearchBy by) {
 
 // ALL FIELDS joins these, in this order.
 constexpr ItemField kAllFieldsJoin[] = {
-    ItemField::Title,          ItemField::Artist,   ItemField::Dated,          ItemField::Personal_Rating,
-    ItemField::Notes,          ItemField::Media_Type, ItemField::On_Loan_To,   ItemField::Catalog_Number,
-    ItemField::Rated,          ItemField::Location, ItemField::Times_Borrowed, ItemField::Category,
+    ItemField::Title, ItemField::Artist,     ItemField::Dated,          ItemField::Personal_Rating,
+    ItemField::Notes, ItemField::Media_Type, ItemField::On_Loan_To,     ItemField::Catalog_Number,
+    ItemField::Rated, ItemField::Location,   ItemField::Times_Borrowed, ItemField::Category,
 };
 
 // The field text is built into a fixed buffer with room for ALL FIELDS at
@@ -121,9 +121,8 @@ static_assert(EveryJoinedTextInSpans());
 // ALL FIELDS' text fields, narrowest first, for the search within each field's
 // stored bytes (the notes last).
 constexpr ItemField kAllFieldsInPlace[] = {
-    ItemField::Rated,    ItemField::Dated,      ItemField::Catalog_Number, ItemField::Media_Type,
-    ItemField::Location, ItemField::On_Loan_To, ItemField::Category,       ItemField::Title,
-    ItemField::Artist,   ItemField::Notes,
+    ItemField::Rated,      ItemField::Dated,    ItemField::Catalog_Number, ItemField::Media_Type, ItemField::Location,
+    ItemField::On_Loan_To, ItemField::Category, ItemField::Title,          ItemField::Artist,     ItemField::Notes,
 };
 
 constexpr bool InPlaceFieldsAreTheJoinedTexts() {
@@ -149,7 +148,9 @@ int Commonness(unsigned char c) {
   return 20;  // punctuation
 }
 
-bool IsNumericLock(LockType t) { return t == LockType::GreaterThan || t == LockType::LessThan || t == LockType::EqualTo; }
+bool IsNumericLock(LockType t) {
+  return t == LockType::GreaterThan || t == LockType::LessThan || t == LockType::EqualTo;
+}
 
 bool CompareNumbers(double f, double k, LockType t) {
   switch (t) {
@@ -180,8 +181,8 @@ std::vector<std::string> SearchByEntries(const Settings& settings) {
 }
 
 std::vector<std::string> LockTypeEntries() {
-  return {"TEXT (anywhere within)", "TEXT (must start with)", "Numeric values Greater Than",
-          "Numeric values Less Than", "Numeric values Equal to"};
+  return {"TEXT (anywhere within)", "TEXT (must start with)", "Numeric values Greater Than", "Numeric values Less Than",
+          "Numeric values Equal to"};
 }
 
 std::string CriteriaFieldText(const ItemRecord& record, SearchBy s) {
@@ -253,8 +254,8 @@ bool CriteriaMatcher::Matches(const Fields& r) {
   if (anyone_) return BlankTrimmedLength(r.text(ItemField::On_Loan_To).data(), FieldWidth(ItemField::On_Loan_To)) != 0;
   if (IsNumericLock(t_)) {
     // Whole-number fields compare as themselves: their text reads back exactly.
-    if (const SearchByField* f = SingleField(s_); f && (KindOf(f->field) == FieldKind::Integer ||
-                                                        KindOf(f->field) == FieldKind::Long))
+    if (const SearchByField* f = SingleField(s_);
+        f && (KindOf(f->field) == FieldKind::Integer || KindOf(f->field) == FieldKind::Long))
       return CompareNumbers(static_cast<double>(r.integer(f->field)), key_value_, t_);
     return CompareNumbers(NumericValue(BuildFieldText(r, s_, buf_.get())), key_value_, t_);
   }
@@ -350,10 +351,23 @@ const std::vector<QuickListPreset>& QuickListPresets() {
   using namespace quick_lists;
   static const std::vector<QuickListPreset> presets = {
       kOnLoan,
-      kRated10,      kRated9Up,     kRated8Up,
-      kG,            kPG,           kPG13OrLighter, kR, kNC17, kAdult,
-      kWorthUnder10, kWorthUnder20, kWorthUnder50,  kWorthUnder100,
-      kWorthOver10,  kWorthOver20,  kWorthOver50,   kWorthOver100,
+      kRated10,
+      kRated9Up,
+      kRated8Up,
+      kG,
+      kPG,
+      kPG13OrLighter,
+      kR,
+      kNC17,
+      kAdult,
+      kWorthUnder10,
+      kWorthUnder20,
+      kWorthUnder50,
+      kWorthUnder100,
+      kWorthOver10,
+      kWorthOver20,
+      kWorthOver50,
+      kWorthOver100,
   };
   return presets;
 }

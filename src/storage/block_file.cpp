@@ -83,7 +83,8 @@ BlockFile::LockResult PosixFile::locked_elsewhere(int64_t offset) {
 }
 
 bool PosixFile::same_file_as(const std::string& path) {
-  struct stat open_file {}, named {};
+  struct stat open_file {
+  }, named{};
   if (::fstat(fd_, &open_file) != 0 || ::stat(path.c_str(), &named) != 0) return true;  // nothing better to go to
   return open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
 }

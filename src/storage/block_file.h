@@ -24,7 +24,10 @@ class BlockFile {
   virtual bool writable() const { return true; }
   // Whether `path` still names this open file; false once another file has
   // been renamed over it (another station rewrote the library).
-  virtual bool same_file_as(const std::string& path) { (void)path; return true; }
+  virtual bool same_file_as(const std::string& path) {
+    (void)path;
+    return true;
+  }
 
   // Advisory byte-range locks of this open file (Linux open-file-description
   // locks: two opens of one path conflict even within one process, as two

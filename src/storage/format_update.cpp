@@ -43,16 +43,13 @@ void UpdateRecord(ItemRecord& r, double v) {
   if (v < 5.2) {
     static constexpr std::string_view kOld = "GENERIC - ";
     static constexpr std::string_view kNew = "GENERAL - ";
-    if (r.Category.stored().substr(0, kOld.size()) == kOld)
-      std::copy(kNew.begin(), kNew.end(), r.Category.data());
+    if (r.Category.stored().substr(0, kOld.size()) == kOld) std::copy(kNew.begin(), kNew.end(), r.Category.data());
   }
 }
 
 }  // namespace
 
-bool NeedsFormatUpdate(const ItemRecord& first) {
-  return first.FormatVersion.trimmed_right() != kProgramVersion;
-}
+bool NeedsFormatUpdate(const ItemRecord& first) { return first.FormatVersion.trimmed_right() != kProgramVersion; }
 
 Status UpdateLibraryFormat(Library& library, Progress& progress) {
   ProgressScope scope(progress, std::string("Updating Library to ") + kProgramVersion + " Format...");

@@ -14,8 +14,7 @@ Library::~Library() = default;
 int32_t Library::CountFromLength(int64_t length) {
   if (length < 0) length = 0;
   int64_t n = length / kSlotSize + 1;
-  return n > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
-                                                 : static_cast<int32_t>(n);
+  return n > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(n);
 }
 
 namespace {
@@ -122,8 +121,8 @@ ReadResult Library::ReadRecord(int32_t n, ItemRecord& out) {
 }
 
 Status Library::WriteError(int32_t n, int err) const {
-  return Status::Error("Could not write record " + std::to_string(n) + " of the library file " +
-                       path_ + ": " + std::strerror(err));
+  return Status::Error("Could not write record " + std::to_string(n) + " of the library file " + path_ + ": " +
+                       std::strerror(err));
 }
 
 Status Library::WriteSlot(int32_t n, const uint8_t* buf) { return WriteSlotWithin(n, buf, SlotsPresent()); }
@@ -145,8 +144,7 @@ Status Library::WriteRaw(int32_t n, const uint8_t* buf) {
   if (n != 1 || !file_) return WriteSlot(n, buf);
   uint8_t on_disk[ItemRecord::kSize];
   ReadResult r = ReadRaw(1, on_disk);
-  if (r == ReadResult::Error)
-    return ReadFailure();
+  if (r == ReadResult::Error) return ReadFailure();
   if (r == ReadResult::EndOfFile || FileLength() < static_cast<int64_t>(item_offset::EditLock + 2))
     return WriteSlot(1, buf);
   uint8_t out[ItemRecord::kSize];
@@ -199,8 +197,7 @@ Status Library::WriteHeaderRecord(const ItemRecord& record) {
 Status Library::SaveHeader() {
   if (!EditMode || !file_) return Status::Ok();
   ItemRecord first;
-  if (ReadRecord(1, first) == ReadResult::Error)
-    return ReadFailure();
+  if (ReadRecord(1, first) == ReadResult::Error) return ReadFailure();
   first.RecordCount = count_;
   // Stamping an unconverted library would have the update never run on it.
   if (!IsOldFormat(first)) first.FormatVersion.set(kProgramVersion);
@@ -209,8 +206,7 @@ Status Library::SaveHeader() {
 }
 
 Status Library::AppendBlankRecord() {
-  if (count_ == std::numeric_limits<int32_t>::max())
-    return Status::Error("The library cannot hold any more records.");
+  if (count_ == std::numeric_limits<int32_t>::max()) return Status::Error("The library cannot hold any more records.");
   // The new slot is written before the header counts it, so a failure at either
   // step leaves the file's count and the live records as they were.
   const int32_t n = count_ + 1;
@@ -227,8 +223,7 @@ Status Library::AppendBlankRecord() {
 Status Library::DeleteRecord(Progress& progress) {
   if (count_ < 2) {
     ItemRecord on_disk;
-    if (ReadRecord(1, on_disk) == ReadResult::Error)
-      return ReadFailure();
+    if (ReadRecord(1, on_disk) == ReadResult::Error) return ReadFailure();
     // The blank record with the count of one; version and lock stay the library's.
     ItemRecord r = blank_;
     r.RecordCount = 1;
@@ -240,8 +235,7 @@ Status Library::DeleteRecord(Progress& progress) {
     return SaveHeader();
   }
   const int32_t n = CurrentRecord;
-  if (n < 1 || n > count_)
-    return Status::Error("Record number " + std::to_string(n) + " is not in the library.");
+  if (n < 1 || n > count_) return Status::Error("Record number " + std::to_string(n) + " is not in the library.");
   if (n < count_) {
     ProgressScope scope(progress, "Deleting and Re-Indexing...");
     if (Status s = ShiftDown(n, progress); !s) return s;
@@ -306,8 +300,7 @@ Status Library::ShiftDown(int32_t n, Progress& progress) {
     }
     // A last slot cut short reads the rest as the blank record's, as ReadRaw does.
     const int64_t need = k * kSlotSize + static_cast<int64_t>(ItemRecord::kSize);
-    if (got < need)
-      std::memcpy(buf.data() + got, blank + (got - k * kSlotSize), static_cast<size_t>(need - got));
+    if (got < need) std::memcpy(buf.data() + got, blank + (got - k * kSlotSize), static_cast<size_t>(need - got));
     for (int64_t j = 0; j < k; ++j) {
       progress.step(i + j, count_);
       std::memcpy(buf.data() + j * kSlotSize, buf.data() + (j + 1) * kSlotSize, ItemRecord::kSize);
@@ -324,14 +317,11 @@ Status Library::ShiftDown(int32_t n, Progress& progress) {
 Status Library::CreateLibraryFile(const std::string& path) {
   Close();
   OpenedFile opened = opener_(path, true);
-  if (!opened.outcome)
-    return Status::Error("Cannot create the library file " + path + ": " + opened.status.message());
+  if (!opened.outcome) return Status::Error("Cannot create the library file " + path + ": " + opened.status.message());
   std::unique_ptr<BlockFile> file = std::move(opened.outcome);
   // Up to 2 bytes count as no file at all; anything longer may be someone's library.
-  if (file->size() > 2)
-    return Status::Error("Cannot create the library file " + path + ": the file already exists.");
-  if (!file->writable())
-    return Status::Error("Cannot create the library file " + path + ": the file is read-only.");
+  if (file->size() > 2) return Status::Error("Cannot create the library file " + path + ": the file already exists.");
+  if (!file->writable()) return Status::Error("Cannot create the library file " + path + ": the file is read-only.");
   file_ = std::move(file);
   path_ = path;
   count_ = 1;
@@ -346,8 +336,7 @@ Status Library::CreateLibraryFile(const std::string& path) {
 
 Status Library::SetEditLock(bool on) {
   ItemRecord first;
-  if (ReadRecord(1, first) == ReadResult::Error)
-    return ReadFailure();
+  if (ReadRecord(1, first) == ReadResult::Error) return ReadFailure();
   first.EditLock = on ? kTrue : kFalse;
   return WriteHeaderRecord(first);
 }

@@ -15,7 +15,7 @@ namespace vantrel {
 
 inline constexpr int64_t kSlotSize = 1500;
 
-enum class [[nodiscard]] ReadResult { Ok, EndOfFile, Error };
+enum class [[nodiscard]] ReadResult{Ok, EndOfFile, Error};
 
 // Offset of slot n (1-based).
 inline int64_t SlotOffset(int32_t n) { return (static_cast<int64_t>(n) - 1) * kSlotSize; }

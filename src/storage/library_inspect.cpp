@@ -15,27 +15,22 @@ Status OpenForInspection(Library& library, const std::string& path) {
   return Status::Ok();
 }
 
-int64_t SlotsInFile(int64_t length) {
-  return length <= 0 ? 0 : (length + kSlotSize - 1) / kSlotSize;
-}
+int64_t SlotsInFile(int64_t length) { return length <= 0 ? 0 : (length + kSlotSize - 1) / kSlotSize; }
 
 Status SummarizeLibrary(Library& library, LibrarySummary& out) {
   ItemRecord first;
   switch (library.ReadRecord(1, first)) {
-    case ReadResult::Ok:
-      break;
+    case ReadResult::Ok: break;
     case ReadResult::EndOfFile:
       return Status::Error(library.LibraryPath() + " is not a library (shorter than one record).");
-    case ReadResult::Error:
-      return Status::Error("Cannot read " + library.LibraryPath() + ": " + library.last_error());
+    case ReadResult::Error: return Status::Error("Cannot read " + library.LibraryPath() + ": " + library.last_error());
   }
   out.record_count = library.record_count();
   out.stored_record_count = first.RecordCount;
   out.format_version = std::string(Trim(CleanText(first.FormatVersion.stored())));
   out.edit_lock = first.EditLock != kFalse;
   out.file_length = library.FileLength();
-  if (out.file_length < 0)
-    return Status::Error("Cannot read the length of " + library.LibraryPath() + ".");
+  if (out.file_length < 0) return Status::Error("Cannot read the length of " + library.LibraryPath() + ".");
   int64_t stale = SlotsInFile(out.file_length) - out.record_count;
   out.stale_slots = stale > 0 ? stale : 0;
   const int64_t in_last = out.file_length - (SlotsInFile(out.file_length) - 1) * kSlotSize;

@@ -34,9 +34,7 @@ void NewSalt(Salt& salt) {
 
 }  // namespace
 
-bool IsProtectedPassword(const Settings& settings) {
-  return settings.MasterPassword[0] == kProtectedPasswordMark;
-}
+bool IsProtectedPassword(const Settings& settings) { return settings.MasterPassword[0] == kProtectedPasswordMark; }
 
 bool HasMasterPassword(const Settings& settings) {
   std::string_view stored(settings.MasterPassword.data(), settings.MasterPassword.size());

@@ -75,8 +75,7 @@ Status OutputFile::WriteAt(uint64_t offset, std::string_view bytes) {
   if (Status s = Flush(); !s) return s;
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ops_.pwrite(staged_.fd(), bytes.data() + done, bytes.size() - done,
-                            static_cast<off_t>(offset + done));
+    ssize_t n = ops_.pwrite(staged_.fd(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       failed_ = true;

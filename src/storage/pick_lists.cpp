@@ -14,6 +14,8 @@
 namespace vantrel {
 
 const std::vector<std::string>& DefaultMediaTypes() {
+  // Several to a line, so the built-in list stays easy to read.
+  // clang-format off
   static const std::vector<std::string> kList = {
       "Audio CD", "Audio CD, 3.5", "Audio CD, Mini", "Audio Tape", "Audio Tape, 4-Track",
       "Audio Tape, 8-Track", "Audio Tape, 16-Track", "Audio Tape, 32-Track",
@@ -37,10 +39,13 @@ const std::vector<std::string>& DefaultMediaTypes() {
       "Tape, Reel(Computer)", "Transparency", "Video Disc", "Video Tape", "Video Tape, Beta",
       "Video Tape, 8mm", "Video Tape, VHS", "Video Tape, VHS-C",
   };
+  // clang-format on
   return kList;
 }
 
 const std::vector<std::string>& DefaultCategories() {
+  // Several to a line, so the built-in list stays easy to read.
+  // clang-format off
   static const std::vector<std::string> kList = {
       "BOOK - Fiction", "BOOK - Non Fiction", "BOOK - Owner's Manual", "BOOK - Reference Manual",
       "BOOK - Textbook", "FILE - Archive", "FILE - In Progress", "FILE - NEW",
@@ -66,6 +71,7 @@ const std::vector<std::string>& DefaultCategories() {
       "Software - Program", "Software - Data", "Software - Backup", "Software - Shareware",
       "Software - Source Code", "TOP SECURITY",
   };
+  // clang-format on
   return kList;
 }
 
@@ -132,9 +138,8 @@ ListLoad ReadListFile(const std::filesystem::path& file) {
 }
 
 void SortListEntries(std::vector<std::string>& entries) {
-  std::stable_sort(entries.begin(), entries.end(), [](const std::string& a, const std::string& b) {
-    return AnsiCompareNoCase(a, b) < 0;
-  });
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const std::string& a, const std::string& b) { return AnsiCompareNoCase(a, b) < 0; });
 }
 
 Status SaveList(const std::filesystem::path& file, std::vector<std::string> entries, FileOps& ops) {
@@ -150,13 +155,9 @@ Status WriteDefaultCategoryList(const std::filesystem::path& dir, FileOps& ops) 
   return WriteListFile(dir / kCategoryListFileName, DefaultCategories(), ops);
 }
 
-ListLoad LoadMediaTypeList(const std::filesystem::path& dir) {
-  return ReadListFile(dir / kMediaListFileName);
-}
+ListLoad LoadMediaTypeList(const std::filesystem::path& dir) { return ReadListFile(dir / kMediaListFileName); }
 
-ListLoad LoadCategoryList(const std::filesystem::path& dir) {
-  return ReadListFile(dir / kCategoryListFileName);
-}
+ListLoad LoadCategoryList(const std::filesystem::path& dir) { return ReadListFile(dir / kCategoryListFileName); }
 
 namespace {
 

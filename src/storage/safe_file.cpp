@@ -38,8 +38,8 @@ std::optional<TemporaryOwner> ParseTemporaryName(const std::string& file_name) {
   if (mark == std::string::npos || file_name.size() < kTempEnd.size() ||
       file_name.compare(file_name.size() - kTempEnd.size(), kTempEnd.size(), kTempEnd) != 0)
     return std::nullopt;
-  std::string rest = file_name.substr(mark + kTempMark.size(), file_name.size() - mark - kTempMark.size() -
-                                                                   kTempEnd.size());
+  std::string rest =
+      file_name.substr(mark + kTempMark.size(), file_name.size() - mark - kTempMark.size() - kTempEnd.size());
   size_t a = rest.find('~');
   if (a == std::string::npos || a == 0) return std::nullopt;
   size_t b = rest.find('~', a + 1);

@@ -18,8 +18,7 @@ FileOps& SystemFileOps();
 // over `path` (an OutputFile): a reader (or a crash) sees either the old
 // contents or the new. An existing file keeps its mode, owner and group; one we
 // may not write is refused.
-Status ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes,
-                           FileOps& ops = SystemFileOps());
+Status ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes, FileOps& ops = SystemFileOps());
 
 // The temporary beside `target` while it is replaced:
 // «LIST.TXT.~vantrel~HOST~PID~N.tmp», so a folder shared by several machines
@@ -36,8 +35,7 @@ std::string ThisHost();
 
 // Removes the temporaries in `dir` left by this host's processes that no longer
 // run; returns how many. Other hosts' files and live processes' are kept.
-int RemoveStaleTemporaries(const std::filesystem::path& dir,
-                           const std::function<bool(long pid)>& process_alive);
+int RemoveStaleTemporaries(const std::filesystem::path& dir, const std::function<bool(long pid)>& process_alive);
 // kill(pid, 0): true unless the process surely does not exist.
 bool ProcessAlive(long pid);
 

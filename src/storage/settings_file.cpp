@@ -27,8 +27,7 @@ double DefaultLibraryVersion(const Settings& settings, const std::filesystem::pa
 }
 
 template <size_t N>
-Status ConvertOldList(int16_t mode, const std::array<FixedText<N>, 11>& old,
-                      const std::filesystem::path& file) {
+Status ConvertOldList(int16_t mode, const std::array<FixedText<N>, 11>& old, const std::filesystem::path& file) {
   if (mode != 1 && mode != 2) return Status::Ok();
   std::vector<std::string> entries;
   for (size_t k = 1; k <= 10; ++k)
@@ -63,8 +62,7 @@ Status LoadSettings(Settings& settings, const std::filesystem::path& dir, FileOp
   const std::filesystem::path path = SettingsPath(dir);
   std::string bytes;
   // One byte past the record tells a longer file from one holding the record alone.
-  if (Result<ReadOutcome> read = ReadFileStart(path, Settings::kSize + 1, bytes);
-      read.outcome == ReadOutcome::Error) {
+  if (Result<ReadOutcome> read = ReadFileStart(path, Settings::kSize + 1, bytes); read.outcome == ReadOutcome::Error) {
     // Left as it is: it may be readable again next time.
     settings = Settings();
     return read.status;
@@ -122,11 +120,8 @@ Status UpgradeSettings(Settings& s, const std::filesystem::path& dir) {
     s.SetDefaultListHeaders();
     // A failure here stops before the version is stamped, so the next start
     // converts the old lists again.
-    if (Status st = ConvertOldList(s.OldMediaListMode, s.OldMediaTypes, dir / kMediaListFileName); !st)
-      return st;
-    if (Status st = ConvertOldList(s.OldCategoryListMode, s.OldCategories, dir / kCategoryListFileName);
-        !st)
-      return st;
+    if (Status st = ConvertOldList(s.OldMediaListMode, s.OldMediaTypes, dir / kMediaListFileName); !st) return st;
+    if (Status st = ConvertOldList(s.OldCategoryListMode, s.OldCategories, dir / kCategoryListFileName); !st) return st;
   }
   s.SettingsVersion = kSettingsVersion;
   return SaveSettings(s, dir);

@@ -16,10 +16,8 @@ bool IsLockCommand(int cmd) {
     case F_SETLKW:
     case F_OFD_GETLK:
     case F_OFD_SETLK:
-    case F_OFD_SETLKW:
-      return true;
-    default:
-      return false;
+    case F_OFD_SETLKW: return true;
+    default: return false;
   }
 }
 

@@ -39,25 +39,25 @@ int Refuse() {
 
 extern "C" {
 
-#define VANTREL_OPEN_SHIM(name)                                 \
-  int name(const char* path, int flags, ...) {                 \
-    va_list ap;                                                 \
-    va_start(ap, flags);                                        \
-    const mode_t mode = ModeArgument(flags, ap);                \
-    va_end(ap);                                                 \
-    if (Refused(AT_FDCWD, path, flags)) return Refuse();        \
-    static const OpenFn real = Real<OpenFn>(#name);             \
-    return real(path, flags, mode);                             \
+#define VANTREL_OPEN_SHIM(name)                          \
+  int name(const char* path, int flags, ...) {           \
+    va_list ap;                                          \
+    va_start(ap, flags);                                 \
+    const mode_t mode = ModeArgument(flags, ap);         \
+    va_end(ap);                                          \
+    if (Refused(AT_FDCWD, path, flags)) return Refuse(); \
+    static const OpenFn real = Real<OpenFn>(#name);      \
+    return real(path, flags, mode);                      \
   }
-#define VANTREL_OPENAT_SHIM(name)                               \
-  int name(int dirfd, const char* path, int flags, ...) {      \
-    va_list ap;                                                 \
-    va_start(ap, flags);                                        \
-    const mode_t mode = ModeArgument(flags, ap);                \
-    va_end(ap);                                                 \
-    if (Refused(dirfd, path, flags)) return Refuse();           \
-    static const OpenatFn real = Real<OpenatFn>(#name);         \
-    return real(dirfd, path, flags, mode);                      \
+#define VANTREL_OPENAT_SHIM(name)                         \
+  int name(int dirfd, const char* path, int flags, ...) { \
+    va_list ap;                                           \
+    va_start(ap, flags);                                  \
+    const mode_t mode = ModeArgument(flags, ap);          \
+    va_end(ap);                                           \
+    if (Refused(dirfd, path, flags)) return Refuse();     \
+    static const OpenatFn real = Real<OpenatFn>(#name);   \
+    return real(dirfd, path, flags, mode);                \
   }
 
 VANTREL_OPEN_SHIM(open)

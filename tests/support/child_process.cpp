@@ -79,7 +79,8 @@ ChildProcess::~ChildProcess() {
 
 bool ChildProcess::Send(char c) {
   // A child that has ended must not end the test through SIGPIPE.
-  struct sigaction ignore {}, old {};
+  struct sigaction ignore {
+  }, old{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, &old);
   bool sent = ::write(in_, &c, 1) == 1;

@@ -21,7 +21,7 @@ namespace vantrel::testing {
 
 struct FakeDiskette {
   static constexpr int64_t kCapacity = 1457664;  // an empty 1.44 MB diskette
-  std::string folder;  // where its files go (a test's temporary folder); empty holds none
+  std::string folder;                            // where its files go (a test's temporary folder); empty holds none
   std::string label = "DISKETTE";
   int64_t capacity = kCapacity;
   int64_t unit = 512;  // a diskette's sector; a stick's 4096

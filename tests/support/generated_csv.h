@@ -31,7 +31,7 @@ class GeneratedCsv final : public CsvSource {
   }
 
   size_t largest_ask = 0;  // the most bytes asked for at once
-  uint64_t total = 0;  // bytes given so far
+  uint64_t total = 0;      // bytes given so far
 
  private:
   int64_t left_;

@@ -114,8 +114,7 @@ std::vector<std::string> RunMainCommandsFuzz(const uint8_t* data, size_t size, c
       failures.push_back("step " + std::to_string(step) + ": count " + std::to_string(library.record_count()) +
                          " for " + std::to_string(slots_present) + " slots");
     if (library.CurrentRecord < 1 || library.CurrentRecord > library.record_count())
-      failures.push_back("step " + std::to_string(step) + ": current record " +
-                         std::to_string(library.CurrentRecord));
+      failures.push_back("step " + std::to_string(step) + ": current record " + std::to_string(library.CurrentRecord));
     if (!failures.empty()) break;
   }
   (void)commands.Shutdown(dir);

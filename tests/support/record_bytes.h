@@ -60,10 +60,9 @@ class RecordBytes {
   operator const std::string&() const { return b_; }
 
  private:
-  static constexpr std::pair<size_t, size_t> kTexts[] = {
-      {4, 50},     {54, 100},   {154, 5},    {161, 1000}, {1161, 20}, {1181, 30},
-      {1211, 10},  {1221, 30},  {1251, 15},  {1276, 10},  {1286, 20}, {1306, 5},
-      {1317, 10},  {1327, 30}};
+  static constexpr std::pair<size_t, size_t> kTexts[] = {{4, 50},    {54, 100},  {154, 5},   {161, 1000}, {1161, 20},
+                                                         {1181, 30}, {1211, 10}, {1221, 30}, {1251, 15},  {1276, 10},
+                                                         {1286, 20}, {1306, 5},  {1317, 10}, {1327, 30}};
 
   RecordBytes& put_text(size_t off, size_t width, std::string_view v) {
     for (size_t i = 0; i < width; ++i) b_[off + i] = i < v.size() ? v[i] : ' ';

@@ -48,9 +48,7 @@ Status RecordingPrintSurface::DrawText(double x, double y, std::string_view text
   return Status::Ok();
 }
 
-double RecordingPrintSurface::PaperHeight() const {
-  return paper_height > 0 ? paper_height : page_setup().height;
-}
+double RecordingPrintSurface::PaperHeight() const { return paper_height > 0 ? paper_height : page_setup().height; }
 
 void RecordingPrintSurface::OnLineEnd() {
   line_pending_ = true;

@@ -68,8 +68,8 @@ Answer ScriptedPrompts::message(const std::string& text, Icon icon, Buttons butt
   shown_.push_back({text, icon, buttons, title});
   Step* s = next("message: " + text);
   if (!s) return Unanswered(buttons);
-  bool matches = (s->kind == Kind::Message && s->text == text) ||
-                 (s->kind == Kind::MessagePrefix && text.rfind(s->text, 0) == 0);
+  bool matches =
+      (s->kind == Kind::Message && s->text == text) || (s->kind == Kind::MessagePrefix && text.rfind(s->text, 0) == 0);
   if (!matches) {
     fail_("expected [" + s->text + "] but the message was: " + text);
     return Unanswered(buttons);

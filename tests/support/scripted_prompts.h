@@ -41,8 +41,7 @@ class ScriptedPrompts : public Prompts {
   void verify();
 
   Answer message(const std::string& text, Icon icon, Buttons buttons, const std::string& title) override;
-  std::string input(const std::string& prompt, const std::string& title,
-                    const std::string& default_text) override;
+  std::string input(const std::string& prompt, const std::string& title, const std::string& default_text) override;
   // Answers an expect_password step, and also an expect_input step of the same
   // prompt, so scripts that predate the masked box still run.
   std::string password(const std::string& prompt, const std::string& title) override;

@@ -125,7 +125,8 @@ class AsciiImportWindowTest : public QObject {
 
   void aByteOrderMarkSettlesTheEncoding() {
     Fixture f({"A"});
-    AsciiForm& w = f.open("\xEF\xBB\xBF" "a,\xE4\xB8\xAD\r\n");
+    AsciiForm& w = f.open("\xEF\xBB\xBF"
+                          "a,\xE4\xB8\xAD\r\n");
     QVERIFY(!w.EncodingBox->isEnabled());
     QCOMPARE(w.encoding(), CsvEncoding::Utf8);
     QCOMPARE(w.FieldList->item(1)->text(), QString(" 2 > ?"));  // what would be stored
@@ -261,8 +262,7 @@ class AsciiImportWindowTest : public QObject {
 
     w.HeaderCheck->setChecked(false);
     QCOMPARE(Texts(w.MatchList), (QStringList{" 3 > NOTES", " 4 > CATEGORY"}));
-    QCOMPARE(Texts(w.FieldList), (QStringList{" 1 > Asset Tag", " 2 > Name",
-                                              " 5 > Purchase Cost", " 6 > Notes"}));
+    QCOMPARE(Texts(w.FieldList), (QStringList{" 1 > Asset Tag", " 2 > Name", " 5 > Purchase Cost", " 6 > Notes"}));
     // Ticked again, the names propose around the user's matches.
     w.HeaderCheck->setChecked(true);
     QCOMPARE(Texts(w.MatchList), (QStringList{" 3 > NOTES", " 4 > CATEGORY", " 1 > CATALOG NUMBER", " 2 > TITLE",
@@ -296,7 +296,8 @@ class AsciiImportWindowTest : public QObject {
 
   void unmappableCharactersAreAskedAboutFirst() {
     Fixture f({"old 1", "old 2"});
-    AsciiForm& w = f.open("\xE4\xB8\xAD" "a,b\r\n");
+    AsciiForm& w = f.open("\xE4\xB8\xAD"
+                          "a,b\r\n");
     Match(w, " 1 > ?a", "TITLE");
     f.prompts.expect_message(CsvUnmappableQuestion(1), Answer::No);
     QTest::mouseClick(w.ImportButton, Qt::LeftButton);
@@ -308,7 +309,8 @@ class AsciiImportWindowTest : public QObject {
     w.EncodingBox->setCurrentIndex(0);
     QTest::mouseClick(w.ImportButton, Qt::LeftButton);
     QVERIFY(w.imported());
-    QCOMPARE(f.titles(), (std::vector<std::string>{"\xE4\xB8\xAD" "a"}));
+    QCOMPARE(f.titles(), (std::vector<std::string>{"\xE4\xB8\xAD"
+                                                   "a"}));
   }
 
   void aFailedImportTellsWhyAndKeepsTheLibrary() {

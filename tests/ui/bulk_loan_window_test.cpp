@@ -75,8 +75,7 @@ class BulkLoanWindowTest : public QObject {
     QCOMPARE(f.window.windowTitle(), QString("Vantrel"));
     QVERIFY(f.window.isModal());
     bool heading = false;
-    for (QLabel* l : f.window.findChildren<QLabel*>())
-      heading = heading || l->text() == "Loan & Receive Transactions";
+    for (QLabel* l : f.window.findChildren<QLabel*>()) heading = heading || l->text() == "Loan & Receive Transactions";
     QVERIFY(heading);
 
     struct Control {
@@ -229,9 +228,8 @@ class BulkLoanWindowTest : public QObject {
     f.window.addCatalogNumber("SET-1");
     f.window.addCatalogNumber("NOPE");
     QTest::keyClicks(f.window.borrower_box_, "Jones");
-    f.prompts.expect_message(
-        "One or more of the CATALOG NUMBERs you entered does not exist in the library.  ZOR has "
-        "left them in the list for your review.");
+    f.prompts.expect_message("One or more of the CATALOG NUMBERs you entered does not exist in the library.  ZOR has "
+                             "left them in the list for your review.");
     QTest::mouseClick(f.window.LoanButton, Qt::LeftButton);
     f.prompts.verify();
     QCOMPARE(Entries(f.window.catalog_number_list_), QStringList{"NOPE"});

@@ -31,8 +31,7 @@ class BusyWindowTest : public QObject {
     }
     QCOMPARE(gauge->value(), 100);
     const qint64 ms = clock.elapsed();
-    QVERIFY2(drawn <= ms / BusyWindow::kRedrawMs + 2,
-             qPrintable(QString("%1 draws in %2 ms").arg(drawn).arg(ms)));
+    QVERIFY2(drawn <= ms / BusyWindow::kRedrawMs + 2, qPrintable(QString("%1 draws in %2 ms").arg(drawn).arg(ms)));
     progress.end();
   }
 

@@ -127,8 +127,8 @@ class DesktopHabitsTest : public QObject, MainWindowRig {
       window->action("fobar")->trigger();
     }
     QCOMPARE(saved().recent, (std::vector<std::string>{real(c), real(b)}));
-    QCOMPARE(recentEntries(), (QStringList{QString::fromStdString("&1  " + real(c)),
-                                          QString::fromStdString("&2  " + real(b))}));
+    QCOMPARE(recentEntries(),
+             (QStringList{QString::fromStdString("&1  " + real(c)), QString::fromStdString("&2  " + real(b))}));
     QVERIFY(window->menu("frbar")->isEnabled());
 
     // Typing is stored in the library being left, as OPEN stores it.

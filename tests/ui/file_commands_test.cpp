@@ -50,8 +50,8 @@ class FileCommandsTest : public QObject, MainWindowRig {
   void menuItemsCarryTheirCaptions() {
     open({"A1"});
     const std::pair<const char*, const char*> items[] = {
-        {"fobar", "&OPEN Library"},          {"fnbar", "Create &NEW Library"}, {"fmbar", "&MERGE Records from..."},
-        {"fcbar", "&COPY Library to..."},    {"tccbar", "&COMPRESS"},          {"tcebar", "&Explain Compress"}};
+        {"fobar", "&OPEN Library"},       {"fnbar", "Create &NEW Library"}, {"fmbar", "&MERGE Records from..."},
+        {"fcbar", "&COPY Library to..."}, {"tccbar", "&COMPRESS"},          {"tcebar", "&Explain Compress"}};
     for (auto [name, text] : items) QCOMPARE(window->action(name)->text(), QString(text));
     rig->prompts.expect_message(kExplainCompress);
     trigger("tcebar");
@@ -172,9 +172,10 @@ class FileCommandsTest : public QObject, MainWindowRig {
     QCOMPARE(items, QStringList({"fembar", "feabar", "feubar"}));
     QCOMPARE(window->action("feubar")->text(), QString("&Comma delimited, UTF-8 with field names"));
     find<QLineEdit>("TitleBox")->setText(QString::fromUtf8("Caf\xC3\xA9, \"typed\""));
-    rig->prompts.expect_message("ZOR will create a file called ASCIICOM-UTF8.CSV in the current directory.  Are you "
-                            "READY TO PROCEED?",
-                            Answer::Yes)
+    rig->prompts
+        .expect_message("ZOR will create a file called ASCIICOM-UTF8.CSV in the current directory.  Are you "
+                        "READY TO PROCEED?",
+                        Answer::Yes)
         .expect_message("The file ASCIICOM-UTF8.CSV has been created in the current directory.");
     trigger("feubar");
     const std::string csv = ReadBytes(rig->dir.file("ASCIICOM-UTF8.CSV"));

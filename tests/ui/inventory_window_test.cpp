@@ -80,7 +80,8 @@ class InventoryWindowTest : public QObject {
         {"quit button", [](InventoryWindow* w) { w->Quitbutton->click(); }},
         {"title bar", [](InventoryWindow* w) { w->close(); }},
         // Escape where the user is typing: the first blue box has the focus.
-        {"Escape", [](InventoryWindow* w) {
+        {"Escape",
+         [](InventoryWindow* w) {
            QWidget* typing = QApplication::focusWidget();
            QTest::keyClick(typing ? typing : w, Qt::Key_Escape);
          }},

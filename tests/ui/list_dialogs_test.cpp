@@ -134,8 +134,8 @@ class ListDialogsTest : public QObject {
       title.resize(50, ' ');
       return "TITLE          :  " + title + "\r\nVALUE $:   12.5\r\n" + rule + "\r\n";
     };
-    QCOMPARE(ReadBytes("LIST.TXT"), "Page  1\r\n" + page + "\r\n" + block("One") + block("Two") + "Page  2\r\n" +
-                                        page + "\r\n" + block("Three"));
+    QCOMPARE(ReadBytes("LIST.TXT"), "Page  1\r\n" + page + "\r\n" + block("One") + block("Two") + "Page  2\r\n" + page +
+                                        "\r\n" + block("Three"));
   }
 
   void exportDeclinedOrClosedWritesNothing() {
@@ -177,7 +177,8 @@ class ListDialogsTest : public QObject {
     QCOMPARE(Text(&d, "GrandTotal"), QString("86"));
     QVERIFY(!d.findChild<QLabel*>("TrailingSpaces(7)"));
     bool note = false;
-    for (QLabel* l : d.findChildren<QLabel*>()) note = note || l->text() == "*NOTE: Total Width of Screen Viewing Area is 86.";
+    for (QLabel* l : d.findChildren<QLabel*>())
+      note = note || l->text() == "*NOTE: Total Width of Screen Viewing Area is 86.";
     QVERIFY(note);
 
     Choose(d.findChild<QComboBox*>("FieldBox(4)"), 13);
@@ -295,7 +296,9 @@ class ListDialogsTest : public QObject {
     struct {
       SearchBy search_by;
       const char* typed;
-    } cases[] = {{SearchBy::PersonalRating, "1"}, {SearchBy::Dated, "199"}, {SearchBy::MediaType, "video"},
+    } cases[] = {{SearchBy::PersonalRating, "1"},
+                 {SearchBy::Dated, "199"},
+                 {SearchBy::MediaType, "video"},
                  {SearchBy::MediaType, "CD"}};
     for (auto& c : cases) {
       Choose(by, EntryIndex(c.search_by) - 1);

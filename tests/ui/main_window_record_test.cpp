@@ -36,8 +36,11 @@ class MainWindowRecordTest : public QObject, MainWindowRig {
     struct {
       double fraction;
       const char* text;
-    } cases[] = {{0.0, "Record  1 of  10"}, {0.10, "Record  1 of  10"}, {0.20, "Record  2 of  10"},
-                 {0.25, "Record  3 of  10"}, {0.999, "Record  10 of  10"}};
+    } cases[] = {{0.0, "Record  1 of  10"},
+                 {0.10, "Record  1 of  10"},
+                 {0.20, "Record  2 of  10"},
+                 {0.25, "Record  3 of  10"},
+                 {0.999, "Record  10 of  10"}};
     for (auto& c : cases) {
       QPoint at(label->x() + int(c.fraction * label->width()), label->y() + label->height() / 2);
       QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, at);
@@ -53,7 +56,9 @@ class MainWindowRecordTest : public QObject, MainWindowRig {
     struct {
       const char* answer;
       const char* shown;
-    } cases[] = {{"12abc", "Record  12 of  12"}, {"2.6", "Record  3 of  12"}, {"", "Record  3 of  12"},
+    } cases[] = {{"12abc", "Record  12 of  12"},
+                 {"2.6", "Record  3 of  12"},
+                 {"", "Record  3 of  12"},
                  {"99", "Record  3 of  12"}};
     for (auto& c : cases) {
       rig->prompts.expect_input(kGoToPrompt, c.answer);
@@ -78,9 +83,8 @@ class MainWindowRecordTest : public QObject, MainWindowRig {
 
   void enterMovesFocusInFieldOrder() {
     Open(Items(1));
-    const char* order[] = {"MTCombo",          "CatalogNumberBox", "CategoryBox", "TitleBox",
-                           "ArtistBox",        "RatedBox",         "RatingBox",   "QuantityInSetBox",
-                           "ValueBox",         "DatedBox",         "LocationBox", "NotesBox"};
+    const char* order[] = {"MTCombo",   "CatalogNumberBox", "CategoryBox", "TitleBox", "ArtistBox",   "RatedBox",
+                           "RatingBox", "QuantityInSetBox", "ValueBox",    "DatedBox", "LocationBox", "NotesBox"};
     for (int i = 0; i + 1 < 12; ++i) {
       QWidget* w = find<QWidget>(order[i]);
       QTest::keyClick(w, Qt::Key_Return);
@@ -200,10 +204,13 @@ class MainWindowRecordTest : public QObject, MainWindowRig {
     // Typing that cannot be stored stays on screen when Receive Back stops for it.
     rig->prompts.expect_any_input("Jones");
     find<QToolButton>("LoanOutButton")->click();
-    find<QLineEdit>("TitleBox")->setText(QString::fromUtf8("\xC5\x81\xC3\xB3" "d\xC5\xBA"));  // Łódź
+    find<QLineEdit>("TitleBox")
+        ->setText(QString::fromUtf8("\xC5\x81\xC3\xB3"
+                                    "d\xC5\xBA"));  // Łódź
     rig->prompts.expect_message_starting("The TITLE field holds a character that cannot be stored");
     find<QToolButton>("ReceiveBackButton")->click();
-    QCOMPARE(find<QLineEdit>("TitleBox")->text(), QString::fromUtf8("\xC5\x81\xC3\xB3" "d\xC5\xBA"));
+    QCOMPARE(find<QLineEdit>("TitleBox")->text(), QString::fromUtf8("\xC5\x81\xC3\xB3"
+                                                                    "d\xC5\xBA"));
     QVERIFY(panel->isVisible());
   }
 

@@ -45,11 +45,11 @@ class MainWindowTest : public QObject, MainWindowRig {
     QCOMPARE(counter(), QString("Record  1 of  3"));
     QVERIFY(!find<QLabel>("TopPanel")->isVisible());
     QVERIFY(find<QToolButton>("LoanOutButton")->isVisible());
-    for (const char* name : {"tbar", "eabar", "ekbar", "ecopybar", "eebar", "eubar", "ewbar", "fnbar", "febar",
-                             "fibar", "eobar", "erbar", "tlbar", "nvbar"})
+    for (const char* name : {"tbar", "eabar", "ekbar", "ecopybar", "eebar", "eubar", "ewbar", "fnbar", "febar", "fibar",
+                             "eobar", "erbar", "tlbar", "nvbar"})
       QVERIFY2(window->action(name)->isEnabled(), name);
     for (const char* name : {"epastebar", "epasteoverbar", "nebar"}) QVERIFY2(!window->action(name)->isEnabled(), name);
-    QVERIFY(!window->action("nbar")->isVisible()) ;  // network mode is off
+    QVERIFY(!window->action("nbar")->isVisible());  // network mode is off
     QCOMPARE(window->action("fembar")->text(), QString("Microsoft") + QChar(0xAE) + " Access (v2.0)");
     QCOMPARE(find<QLabel>("TitleLabel")->text(), QString("TITLE:"));
     QCOMPARE(find<QLabel>("ValueLabel")->text(), QString("VALUE $:"));
@@ -75,8 +75,8 @@ class MainWindowTest : public QObject, MainWindowRig {
     QVERIFY(z("GotoButton") > z("TopPanel"));
     QVERIFY(z("QuitButton") > z("TopPanel"));
     QVERIFY(z("AddRecordButton") < z("TopPanel"));
-    for (const char* name : {"tbar", "eabar", "ekbar", "ecopybar", "eebar", "eubar", "ewbar", "fnbar", "fmbar",
-                             "fcbar", "febar", "fibar", "tlbar", "eobar", "erbar", "nvbar"})
+    for (const char* name : {"tbar", "eabar", "ekbar", "ecopybar", "eebar", "eubar", "ewbar", "fnbar", "fmbar", "fcbar",
+                             "febar", "fibar", "tlbar", "eobar", "erbar", "nvbar"})
       QVERIFY2(!window->action(name)->isEnabled(), name);
     QVERIFY(!find<QToolButton>("LoanOutButton")->isVisible());
     QVERIFY(window->action("nbar")->isVisible());
@@ -91,7 +91,8 @@ class MainWindowTest : public QObject, MainWindowRig {
   void viewModeMenusStayDisabled() {
     for (bool chosen : {false, true}) {
       rig->settings.NetworkMode = true;
-      if (chosen) Open(Items(2)); else openViewOnly(2);
+      if (chosen) Open(Items(2));
+      else openViewOnly(2);
       if (chosen) trigger("nvbar");
       QVERIFY(!rig->library.EditMode);
       auto check = [&](const char* when) {
@@ -140,8 +141,8 @@ class MainWindowTest : public QObject, MainWindowRig {
   void viewModeFieldsAreReadOnly() {
     rig->settings.NetworkMode = true;
     Open(Items(2));
-    const char* boxes[] = {"MTCombo",  "CatalogNumberBox", "CategoryBox", "TitleBox",    "ArtistBox", "RatedBox",
-                           "RatingBox", "QuantityInSetBox", "ValueBox",   "DatedBox", "LocationBox", "NotesBox"};
+    const char* boxes[] = {"MTCombo",   "CatalogNumberBox", "CategoryBox", "TitleBox", "ArtistBox",   "RatedBox",
+                           "RatingBox", "QuantityInSetBox", "ValueBox",    "DatedBox", "LocationBox", "NotesBox"};
     auto read_only = [&](const char* name) {
       QWidget* w = find<QWidget>(name);
       if (auto* c = qobject_cast<QComboBox*>(w)) return c->lineEdit()->isReadOnly();

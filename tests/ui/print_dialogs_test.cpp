@@ -118,8 +118,8 @@ class PrintDialogsTest : public QObject {
       const char* left;
       bool prints;
     };
-    for (const Case c : {Case{QPageSize::A4, "8.3", false}, Case{QPageSize::Letter, "8.3", true},
-                         Case{QPageSize::A4, "8.2", true}}) {
+    for (const Case c :
+         {Case{QPageSize::A4, "8.3", false}, Case{QPageSize::Letter, "8.3", true}, Case{QPageSize::A4, "8.2", true}}) {
       Fixture f;
       Printer printer;
       const auto file = f.dir.path() / "paper.pdf";
@@ -127,8 +127,9 @@ class PrintDialogsTest : public QObject {
       printer.qprinter().setOutputFileName(QString::fromStdString(file.string()));
       printer.qprinter().setPageSize(QPageSize(c.paper));
       f.services.printer = &printer;
-      if (!c.prints) f.prompts.expect_message("The margins leave no room to print on the page.  Give margins of 0 "
-                                              "or more inches that leave room on a page of 8.27 by 11 inches.");
+      if (!c.prints)
+        f.prompts.expect_message("The margins leave no room to print on the page.  Give margins of 0 "
+                                 "or more inches that leave room on a page of 8.27 by 11 inches.");
 
       InventoryWindow w(f.services);
       w.type_boxes_[0]->setEditText("CD");

@@ -118,7 +118,8 @@ class SortWindowTest : public QObject {
   void captionsAndTheRatingFollowTheSettings() {
     Fixture f({"A"});
     f.settings.TitleCaption.set("Tom & Jerry");
-    f.settings.ArtistCaption.set("Auteur \xE9" "crit");  // Windows-1252 é
+    f.settings.ArtistCaption.set("Auteur \xE9"
+                                 "crit");  // Windows-1252 é
     f.settings.HidePersonalRatingField = true;
     f.settings.PopupHelp = false;
     f.tooltips.setEnabled(true);
@@ -145,18 +146,41 @@ class SortWindowTest : public QObject {
       QAbstractButton* order;
       SortKeys keys;
     } cases[] = {
-        {"as it opens", w.title_option_, false, w.secondary_artist_option_, w.forward_option_,
+        {"as it opens",
+         w.title_option_,
+         false,
+         w.secondary_artist_option_,
+         w.forward_option_,
          {ItemField::Title, std::nullopt, false}},
-        {"a secondary choice counts only with the box ticked", w.catalog_number_option_, false,
-         w.secondary_media_type_option_, w.reverse_option_,
+        {"a secondary choice counts only with the box ticked",
+         w.catalog_number_option_,
+         false,
+         w.secondary_media_type_option_,
+         w.reverse_option_,
          {ItemField::Catalog_Number, std::nullopt, true}},
-        {"rating, then media type", w.rating_option_, true, w.secondary_media_type_option_, w.forward_option_,
+        {"rating, then media type",
+         w.rating_option_,
+         true,
+         w.secondary_media_type_option_,
+         w.forward_option_,
          {ItemField::Personal_Rating, ItemField::Media_Type, false}},
-        {"category, then title, reverse", w.category_option_, true, w.secondary_title_option_, w.reverse_option_,
+        {"category, then title, reverse",
+         w.category_option_,
+         true,
+         w.secondary_title_option_,
+         w.reverse_option_,
          {ItemField::Category, ItemField::Title, true}},
-        {"media type, then artist", w.media_type_option_, true, w.secondary_artist_option_, w.forward_option_,
+        {"media type, then artist",
+         w.media_type_option_,
+         true,
+         w.secondary_artist_option_,
+         w.forward_option_,
          {ItemField::Media_Type, ItemField::Artist, false}},
-        {"artist, then artist", w.artist_option_, true, w.secondary_artist_option_, w.forward_option_,
+        {"artist, then artist",
+         w.artist_option_,
+         true,
+         w.secondary_artist_option_,
+         w.forward_option_,
          {ItemField::Artist, ItemField::Artist, false}},
     };
     for (const Case& c : cases) {
@@ -169,8 +193,7 @@ class SortWindowTest : public QObject {
       QCOMPARE(w.forward_option_->isChecked(), c.order == w.forward_option_);
       QCOMPARE(w.reverse_option_->isChecked(), c.order == w.reverse_option_);
       const SortKeys k = w.keys();
-      QVERIFY2(k.primary == c.keys.primary && k.secondary == c.keys.secondary && k.reverse == c.keys.reverse,
-               c.name);
+      QVERIFY2(k.primary == c.keys.primary && k.secondary == c.keys.secondary && k.reverse == c.keys.reverse, c.name);
     }
   }
 
@@ -221,10 +244,8 @@ class SortWindowTest : public QObject {
     Fixture f({"b", "a"});
     for (bool escape : {false, true}) {
       SortWindow& w = f.open();
-      if (escape)
-        QTest::keyClick(&w, Qt::Key_Escape);
-      else
-        QTest::mouseClick(w.CancelButton, Qt::LeftButton);
+      if (escape) QTest::keyClick(&w, Qt::Key_Escape);
+      else QTest::mouseClick(w.CancelButton, Qt::LeftButton);
       QVERIFY(!w.isVisible());
       QCOMPARE(w.result(), int(QDialog::Rejected));
       QVERIFY(!w.startPressed());

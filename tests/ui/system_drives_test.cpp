@@ -112,11 +112,13 @@ std::string BackUpAndRestoreOnSticks(const testing::TempDir& dir) {
   if (BackupLibrary({library, drives, 'A', prompts, progress}) != BackupOutcome::Done)
     return "backup: " + prompts.fault;
   auto size = [&](const std::string& name) { return SizeOf(fs::path(stick) / name); };
-  if (size("ZORBAKUP.2") != BackupFileLength(44) || size("ZORBAKUP.ID") < 0) return "the second stick is not 44 records";
+  if (size("ZORBAKUP.2") != BackupFileLength(44) || size("ZORBAKUP.ID") < 0)
+    return "the second stick is not 44 records";
   fs::create_directory(copy);
   for (const char* name : {"ZORBAKUP.2", "ZORBAKUP.ID"}) fs::copy_file(fs::path(stick) / name, fs::path(copy) / name);
   ::umount(stick.c_str());
-  if (size("ZORBAKUP.1") != BackupFileLength(106) || size("ZORBAKUP.ID") < 0) return "the first stick is not 106 records";
+  if (size("ZORBAKUP.1") != BackupFileLength(106) || size("ZORBAKUP.ID") < 0)
+    return "the first stick is not 106 records";
 
   library.Close();
   testing::WriteLibrary(lib_path, {"only"});
@@ -134,11 +136,13 @@ std::string BackUpAndRestoreOnSticks(const testing::TempDir& dir) {
   if (RestoreLibrary({library, drives, 'A', prompts, progress}) != RestoreOutcome::Restored)
     return "restore: " + prompts.fault;
   const std::string restored = testing::ReadBytes(lib_path);
-  if (restored.size() != original.size()) return "the restored library is " + std::to_string(restored.size()) + " bytes";
+  if (restored.size() != original.size())
+    return "the restored library is " + std::to_string(restored.size()) + " bytes";
   // Record 1's edit lock is this station's, which is in edit mode.
   const size_t lock = item_offset::EditLock;
   for (size_t i = 0; i < original.size(); ++i)
-    if (restored[i] != original[i] && (i < lock || i >= lock + 2)) return "the restored library differs at byte " + std::to_string(i);
+    if (restored[i] != original[i] && (i < lock || i >= lock + 2))
+      return "the restored library differs at byte " + std::to_string(i);
   return "ok";
 }
 
@@ -193,8 +197,7 @@ class SystemDrivesTest : public QObject {
       const char* device;
       const char* label;
     } cases[] = {{"sdb1", "STICK"}, {"sdc1", "My Card"}, {"sdd1", ""}, {"missing", ""}};
-    for (auto& c : cases)
-      QCOMPARE(VolumeLabel((dev.path() / c.device).string(), by_label), std::string(c.label));
+    for (auto& c : cases) QCOMPARE(VolumeLabel((dev.path() / c.device).string(), by_label), std::string(c.label));
   }
 
   void aChosenFolderIsItsOwnVolume() {
@@ -263,7 +266,7 @@ class SystemDrivesTest : public QObject {
     struct {
       const char* block;
       bool removable;
-    } cases[] = {{"sda", false}, {"sda2", false}, {"sdb", true}, {"sdb1", true},
+    } cases[] = {{"sda", false}, {"sda2", false},    {"sdb", true}, {"sdb1", true},
                  {"sr0", true},  {"nvme0n1", false}, {"", false}};
     for (auto& c : cases) QVERIFY2(KernelMarksRemovable(c.block, sys.path()) == c.removable, c.block);
   }

@@ -31,9 +31,9 @@ QStringList UnnamedControls(QWidget* root) {
     QString name;
     if (qobject_cast<QComboBox*>(w)) {
       name = w->accessibleName();
-    } else if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
-               qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w) ||
-               qobject_cast<QAbstractItemView*>(w) || qobject_cast<QAbstractSpinBox*>(w)) {
+    } else if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+               qobject_cast<QTextEdit*>(w) || qobject_cast<QAbstractItemView*>(w) ||
+               qobject_cast<QAbstractSpinBox*>(w)) {
       QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
       name = a ? a->text(QAccessible::Name) : QString();
     } else {

@@ -82,15 +82,42 @@ class WindowNamesTest : public QObject, public MainWindowRig {
   }
   void cleanup() { Close(); }
 
-  void sortWindow() { SortWindow w(rig->services); check(&w); }
-  void loanAndReceive() { BulkLoanWindow w(rig->services); check(&w); }
-  void searchAndReplace() { ReplaceWindow w(rig->services, ItemRecord::Blank()); check(&w); }
-  void preferences() { PreferencesDialog w(rig->services, window.get()); check(&w); }
-  void printList() { ListPrintDialog w(rig->services); check(&w); }
-  void printLabels() { LabelDialog w(rig->services); check(&w); }
-  void inventory() { InventoryWindow w(rig->services); check(&w); }
-  void inventoryPrintReport() { InventoryPrintDialog w(rig->services, InventoryPrintJob{}); check(&w); }
-  void searchList() { SearchListDialog w(rig->settings, rig->pick_lists, 1995, rig->prompts); check(&w); }
+  void sortWindow() {
+    SortWindow w(rig->services);
+    check(&w);
+  }
+  void loanAndReceive() {
+    BulkLoanWindow w(rig->services);
+    check(&w);
+  }
+  void searchAndReplace() {
+    ReplaceWindow w(rig->services, ItemRecord::Blank());
+    check(&w);
+  }
+  void preferences() {
+    PreferencesDialog w(rig->services, window.get());
+    check(&w);
+  }
+  void printList() {
+    ListPrintDialog w(rig->services);
+    check(&w);
+  }
+  void printLabels() {
+    LabelDialog w(rig->services);
+    check(&w);
+  }
+  void inventory() {
+    InventoryWindow w(rig->services);
+    check(&w);
+  }
+  void inventoryPrintReport() {
+    InventoryPrintDialog w(rig->services, InventoryPrintJob{});
+    check(&w);
+  }
+  void searchList() {
+    SearchListDialog w(rig->settings, rig->pick_lists, 1995, rig->prompts);
+    check(&w);
+  }
   void exportList() {
     ListExportDialog w(rig->record_list, rig->library, rig->settings, rig->prompts, rig->progress,
                        rig->dir.path().string());

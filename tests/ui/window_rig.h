@@ -65,8 +65,7 @@ struct BasicWindowRig {
   FixedDrives drives;
   FixedClock clock{{1995, 10, 25}};
   TooltipSwitch tooltips;
-  Services services{library, settings, pick_lists, record_list, prompts, progress, drives, clock, tooltips,
-                    dir.path()};
+  Services services{library, settings, pick_lists, record_list, prompts, progress, drives, clock, tooltips, dir.path()};
 };
 
 // A class rather than an alias, so that a fixture can name it in its own

@@ -82,11 +82,16 @@ TEST(BackupRulesTest, RecordsPerMediumCountWholeAllocationUnits) {
     int64_t free, unit;
     int32_t records;
   } cases[] = {
-      {1457664, 512, 971},  // an empty 1.44 MB diskette
+      {1457664, 512, 971},     // an empty 1.44 MB diskette
       {40 * 4096, 4096, 106},  // 106 records take 39 units, ZORBAKUP.ID the 40th
       {40 * 4096, 0, 106},     // a unit that cannot be told is taken as 4 KiB
-      {2 * 4096, 4096, 2},  {2 * 4096 - 1, 4096, 0}, {0, 512, 0}, {-1, 512, 0},
-      {1357 + 512, 1, 1},   {1357 + 511, 1, 0},      {1500 + 1357 + 512, 1, 2},
+      {2 * 4096, 4096, 2},
+      {2 * 4096 - 1, 4096, 0},
+      {0, 512, 0},
+      {-1, 512, 0},
+      {1357 + 512, 1, 1},
+      {1357 + 511, 1, 0},
+      {1500 + 1357 + 512, 1, 2},
       {int64_t(1) << 40, 512, 733007751},
   };
   for (const Case& c : cases) EXPECT_EQ(RecordsPerMedium(c.free, c.unit), c.records) << c.free << " / " << c.unit;
@@ -162,8 +167,7 @@ TEST_F(BackupTest, AChosenFolderTakesEveryMediumOfTheSetOneAfterTheOther) {
   drives.choose_folder('A', disk(1));
   const std::string medium = "drive A: (the folder " + disk(1) + ")";
   prompts.expect("Insert diskette # 1 into " + medium);
-  prompts.expect("Insert diskette # 2 into " + medium, kInsertGoOn,
-                 [this] { drives.diskettes[0].capacity *= 2; });
+  prompts.expect("Insert diskette # 2 into " + medium, kInsertGoOn, [this] { drives.diskettes[0].capacity *= 2; });
   prompts.expect(kBackupSuccessText);
   EXPECT_EQ(BackupLibrary(Request()), BackupOutcome::Done);
   Verify();
@@ -256,7 +260,8 @@ TEST_F(BackupTest, ABackupKilledAtAnyWriteLeavesTheEarlierSetOrTheNew) {
   OpenLibrary(current);
 
   int kept_earlier = 0, left_new = 0;
-  const int kills = testing::KillAtEveryWrite([&] { PutFiles(disk(1), old_files); },
+  const int kills = testing::KillAtEveryWrite(
+      [&] { PutFiles(disk(1), old_files); },
       [&](int fatal) {
         AnsweringPrompts answers;
         KillingFileOps ops(disk_ops, fatal);

@@ -21,8 +21,13 @@ TEST(BackupRulesTest, FileLengthsAndNames) {
   struct Length {
     int64_t length;
     std::optional<int32_t> records;
-  } lengths[] = {{1357, 1}, {970 * 1500 + 1357, 971}, {0, std::nullopt}, {1356, std::nullopt},
-                 {1500, std::nullopt}, {1500 + 1356, std::nullopt}, {3000, std::nullopt}};
+  } lengths[] = {{1357, 1},
+                 {970 * 1500 + 1357, 971},
+                 {0, std::nullopt},
+                 {1356, std::nullopt},
+                 {1500, std::nullopt},
+                 {1500 + 1356, std::nullopt},
+                 {3000, std::nullopt}};
   for (const Length& l : lengths) EXPECT_EQ(RecordsInBackupFile(l.length), l.records) << l.length;
 
   for (const char* yes : {"ZORBAKUP.1", "ZORBAKUP.12", "ZORBAKUP.007"}) EXPECT_TRUE(IsBackupFileName(yes)) << yes;
@@ -64,8 +69,8 @@ TEST_F(BackupTest, DiskettesHoldTheirRecordsAndRestoreGivesTheLibraryBack) {
   struct Case {
     int count;
     std::vector<int64_t> lengths;
-  } cases[] = {{1000, {970 * 1500 + 1357, 28 * 1500 + 1357}}, {972, {970 * 1500 + 1357, 1357}},
-               {971, {970 * 1500 + 1357}}};
+  } cases[] = {
+      {1000, {970 * 1500 + 1357, 28 * 1500 + 1357}}, {972, {970 * 1500 + 1357, 1357}}, {971, {970 * 1500 + 1357}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
     for (int k : {1, 2}) fs::remove_all(disk(k)), fs::create_directory(disk(k));
@@ -166,8 +171,8 @@ TEST_F(BackupTest, BadMediaAreRefusedWithAMessageAndNoSuccess) {
        Answer::Cancel, BackupOutcome::Cancelled},
       {"read-only", [this] { drives.diskettes[0].read_only = true; }, "The disk in drive A: is write-protected",
        Answer::Cancel, BackupOutcome::Cancelled},
-      {"missing folder", [this] { drives.choose_folder('A', dir.file("gone")); }, "Drive A: is not ready: ",
-       Answer::Cancel, BackupOutcome::Cancelled},
+      {"missing folder", [this] { drives.choose_folder('A', dir.file("gone")); },
+       "Drive A: is not ready: ", Answer::Cancel, BackupOutcome::Cancelled},
       {"removed mid-write", [] {}, "", Answer::Ok, BackupOutcome::Halted, 1},
   };
   const std::string original = LibraryOf(200);
@@ -181,10 +186,8 @@ TEST_F(BackupTest, BadMediaAreRefusedWithAMessageAndNoSuccess) {
     testing::FailingFileOps ops;
     ops.fail_write_at = c.fail_write_at;
     prompts.expect("Insert diskette # 1 into drive A:", kInsertGoOn);
-    if (c.fail_write_at)
-      prompts.expect("");
-    else
-      prompts.expect(c.message, c.answer);
+    if (c.fail_write_at) prompts.expect("");
+    else prompts.expect(c.message, c.answer);
     EXPECT_EQ(BackupLibrary(Request(ops)), c.outcome);
     Verify();
     if (c.fail_write_at) {
@@ -313,8 +316,7 @@ TEST_F(RestoreTest, BadMediaAreRefusedAndTheLibraryKept) {
     int refused_at;  // the medium whose refusal is expected
     std::string refusal;
   } cases[] = {
-      {"truncated ZORBAKUP.2",
-       [](RestoreTest& t) { fs::resize_file(t.disk(2) + "/ZORBAKUP.2", 10 * 1500 + 700); }, 2,
+      {"truncated ZORBAKUP.2", [](RestoreTest& t) { fs::resize_file(t.disk(2) + "/ZORBAKUP.2", 10 * 1500 + 700); }, 2,
        "ZORBAKUP.2 on drive A: is 15700 bytes long, which is not whole records"},
       {"cut at a record: the side file tells, naming diskette # 2",
        [](RestoreTest& t) { fs::resize_file(t.disk(2) + "/ZORBAKUP.2", 9 * 1500 + 1357); }, 2,

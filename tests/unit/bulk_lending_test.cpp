@@ -52,10 +52,8 @@ class BulkRunTest : public ::testing::Test {
 };
 
 TEST_F(BulkRunTest, LoanMarksEveryMatchIgnoringLetterCaseAndCloses) {
-  ASSERT_TRUE(lib.Build({{"abc-1"},
-                         {"OTHER"},
-                         {"ABC-1   ", "Smith", "02-01-1995", "Adams", "01-02-1990", 4},
-                         {" abc-1"}}));
+  ASSERT_TRUE(
+      lib.Build({{"abc-1"}, {"OTHER"}, {"ABC-1   ", "Smith", "02-01-1995", "Adams", "01-02-1990", 4}, {" abc-1"}}));
   const ItemRecord other = lib.Read(2);
   BulkLendingList list = ListOf({"ABC-1"});
 

@@ -96,9 +96,13 @@ std::string SearchedNumberText(double value) {
 // doubles, powers of two and of ten (where the rounding interval is lopsided),
 // random bit patterns, the extremes and subnormals: the same text as the search.
 TEST(NumberTextTest, SameTextAsTheDigitSearch) {
-  std::vector<double> values = {std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
-                                std::numeric_limits<double>::denorm_min(), 4.9406564584124654e-320,
-                                2.2250738585072009e-308, 1.79769313486231e308, 9.99999999999999e307};
+  std::vector<double> values = {std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::min(),
+                                std::numeric_limits<double>::denorm_min(),
+                                4.9406564584124654e-320,
+                                2.2250738585072009e-308,
+                                1.79769313486231e308,
+                                9.99999999999999e307};
   for (int e = -1074; e <= 1023; ++e) values.push_back(std::ldexp(1.0, e));
   for (int e = -323; e <= 308; ++e) values.push_back(std::strtod(("1e" + std::to_string(e)).c_str(), nullptr));
   uint64_t seed = 0x9e3779b97f4a7c15ull;
@@ -164,10 +168,9 @@ TEST(NumericValueTest, NumberAtTheStart) {
     double value;
   };
   const Case cases[] = {
-      {"12abc", 12},   {"2.6", 2.6},  {"  -3.5e2x", -350}, {"", 0},      {"abc", 0},
-      {".5", 0.5},     {"1e", 1},     {"+", 0},            {"+3", 3},    {"-.25", -0.25},
-      {"5.", 5},       {"1E+2", 100}, {"1e-2", 0.01},      {"4.1 ", 4.1}, {"- 3", 0},
-      {"1.2.3", 1.2},  {"1e400", 0},  {"\t7", 7},
+      {"12abc", 12},  {"2.6", 2.6},  {"  -3.5e2x", -350}, {"", 0},         {"abc", 0},   {".5", 0.5},
+      {"1e", 1},      {"+", 0},      {"+3", 3},           {"-.25", -0.25}, {"5.", 5},    {"1E+2", 100},
+      {"1e-2", 0.01}, {"4.1 ", 4.1}, {"- 3", 0},          {"1.2.3", 1.2},  {"1e400", 0}, {"\t7", 7},
   };
   for (const Case& c : cases) EXPECT_EQ(NumericValue(c.text), c.value) << '"' << c.text << '"';
   EXPECT_EQ(NumericValue(std::string_view("5.0\0\0", 5)), 5.0);
@@ -184,13 +187,25 @@ TEST(NumericValueTest, LeadingNumberLeavesOutBlanksAndLimits) {
     bool beyond;
   };
   const Case cases[] = {
-      {"1 2 3", 123, false},        {"2 666", 2666, false},        {" - 3", -3, false},
-      {"1 2,3", 12, false},         {"1 . 2 5", 1.25, false},      {"1D3", 1000, false},
-      {"abc 5", 0, false},          {"", 0, false},                {"$ 5", 0, false},
-      {"1e400", max, true},         {"-1 e 400", -max, true},      {"123456789e301", max, true},
-      {"1e+0400", max, true},       {"1e99999999999999999999", max, true},
-      {"1e-400", 0, false},         {"-.00001e-320", 0, false},    {"1e-99999999999999999999", 0, false},
-      {"0.0e99999", 0, false},      {"1.79769313486231E+308", 1.79769313486231e308, false},
+      {"1 2 3", 123, false},
+      {"2 666", 2666, false},
+      {" - 3", -3, false},
+      {"1 2,3", 12, false},
+      {"1 . 2 5", 1.25, false},
+      {"1D3", 1000, false},
+      {"abc 5", 0, false},
+      {"", 0, false},
+      {"$ 5", 0, false},
+      {"1e400", max, true},
+      {"-1 e 400", -max, true},
+      {"123456789e301", max, true},
+      {"1e+0400", max, true},
+      {"1e99999999999999999999", max, true},
+      {"1e-400", 0, false},
+      {"-.00001e-320", 0, false},
+      {"1e-99999999999999999999", 0, false},
+      {"0.0e99999", 0, false},
+      {"1.79769313486231E+308", 1.79769313486231e308, false},
   };
   for (const Case& c : cases) {
     bool beyond = !c.beyond;
@@ -209,10 +224,10 @@ TEST(NumericValueTest, WholeTextMustBeOneNumber) {
     std::optional<double> value;
   };
   const Case cases[] = {
-      {"", 0.0},          {"   ", 0.0},       {" 12.5 ", 12.5},    {"-3", -3.0},     {"+.5", 0.5},
-      {"1e3", 1000.0},    {"\t7\t", 7.0},     {"10", 10.0},        {"$1,200.00", {}}, {"1,200.00", {}},
-      {"12.5abc", {}},    {"two", {}},        {"ten", {}},         {"1 0", {}},      {"-", {}},
-      {".", {}},          {"1e400", {}},      {"12$", {}},         {"1.2.3", {}},
+      {"", 0.0},       {"   ", 0.0},   {" 12.5 ", 12.5}, {"-3", -3.0},      {"+.5", 0.5},
+      {"1e3", 1000.0}, {"\t7\t", 7.0}, {"10", 10.0},     {"$1,200.00", {}}, {"1,200.00", {}},
+      {"12.5abc", {}}, {"two", {}},    {"ten", {}},      {"1 0", {}},       {"-", {}},
+      {".", {}},       {"1e400", {}},  {"12$", {}},      {"1.2.3", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(WholeNumericValue(c.text), c.value) << '"' << c.text << '"';
 }
@@ -266,9 +281,9 @@ TEST(AnsiTextTest, RefusesCharactersOutsideTheCodePage) {
     const char* bad;
   };
   const Case cases[] = {
-      {"Ohm \xCE\xA9 sign", "\xCE\xA9"},           // Ω
+      {"Ohm \xCE\xA9 sign", "\xCE\xA9"},               // Ω
       {"smile \xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},  // emoji
-      {"broken \xC3", "\xC3"},                    // cut-off sequence
+      {"broken \xC3", "\xC3"},                         // cut-off sequence
   };
   for (const Case& c : cases) {
     std::string bad;
@@ -347,12 +362,16 @@ TEST(AnsiTextTest, Utf16ToUtf8InPiecesCarriesWhatIsCutOff) {
   } cases[] = {
       {"Latin and CJK", le(u"caf\u00E9,\u4E00"), Utf16Order::LittleEndian, "caf\xC3\xA9,\xE4\xB8\x80"},
       {"big-endian", be(u"caf\u00E9,\u4E00"), Utf16Order::BigEndian, "caf\xC3\xA9,\xE4\xB8\x80"},
-      {"a surrogate pair", le(u"a\U0001F600b"), Utf16Order::LittleEndian, "a\xF0\x9F\x98\x80" "b"},
+      {"a surrogate pair", le(u"a\U0001F600b"), Utf16Order::LittleEndian,
+       "a\xF0\x9F\x98\x80"
+       "b"},
       {"a lone high surrogate", le(u"a\xD800x"), Utf16Order::LittleEndian, "a\xEF\xBF\xBDx"},
       {"a lone low surrogate", be(u"\xDC00x"), Utf16Order::BigEndian, "\xEF\xBF\xBDx"},
       {"a high surrogate at the end", le(u"ab\xD83D"), Utf16Order::LittleEndian, "ab\xEF\xBF\xBD"},
       {"an odd byte at the end", le(u"ab") + "c", Utf16Order::LittleEndian, "ab"},
-      {"a mark is a character", le(u"\uFEFFa"), Utf16Order::LittleEndian, "\xEF\xBB\xBF" "a"},
+      {"a mark is a character", le(u"\uFEFFa"), Utf16Order::LittleEndian,
+       "\xEF\xBB\xBF"
+       "a"},
   };
   for (const Case& c : cases) {
     // Whole, and cut at every place: what waits is put before the next piece.

@@ -35,15 +35,15 @@ void RefAppendUpper(std::string& out, std::string_view text) {
 }
 
 constexpr ItemField kRefSingle[] = {
-    ItemField::Title,          ItemField::Artist,   ItemField::Dated,          ItemField::Notes,
+    ItemField::Title,          ItemField::Artist,     ItemField::Dated,          ItemField::Notes,
     ItemField::Media_Type,     ItemField::On_Loan_To, ItemField::Catalog_Number, ItemField::Location,
-    ItemField::Times_Borrowed, ItemField::Category, ItemField::Value,          ItemField::Personal_Rating,
+    ItemField::Times_Borrowed, ItemField::Category,   ItemField::Value,          ItemField::Personal_Rating,
     ItemField::Rated,
 };
 constexpr ItemField kRefJoin[] = {
-    ItemField::Title,          ItemField::Artist,   ItemField::Dated,          ItemField::Personal_Rating,
-    ItemField::Notes,          ItemField::Media_Type, ItemField::On_Loan_To,   ItemField::Catalog_Number,
-    ItemField::Rated,          ItemField::Location, ItemField::Times_Borrowed, ItemField::Category,
+    ItemField::Title, ItemField::Artist,     ItemField::Dated,          ItemField::Personal_Rating,
+    ItemField::Notes, ItemField::Media_Type, ItemField::On_Loan_To,     ItemField::Catalog_Number,
+    ItemField::Rated, ItemField::Location,   ItemField::Times_Borrowed, ItemField::Category,
 };
 
 void RefAppendField(std::string& out, const ItemRecord& r, ItemField field, bool trim_left) {
@@ -209,7 +209,8 @@ TEST(CriteriaMatcherTest, WideUpperCaseAndTrimEqualTheirByteRules) {
 // the blank trimming over notes-wide runs of blanks.
 TEST(CriteriaMatcherTest, CaseBlindSearchAndLongTrimEqualTheirByteRules) {
   std::mt19937 rng(18);
-  const char alphabet[] = {'a', 'A', 'q', 'Q', ' ', '\xE0', '\xC0', '\xFF', '\x9F', '\x9A', '\x8A', '\xF7', '\xD7', '\xDF'};
+  const char alphabet[] = {'a',    'A',    'q',    'Q',    ' ',    '\xE0', '\xC0',
+                           '\xFF', '\x9F', '\x9A', '\x8A', '\xF7', '\xD7', '\xDF'};
   for (int round = 0; round < 20000; ++round) {
     const size_t n = rng() % 70;
     std::string text;

@@ -47,9 +47,22 @@ TEST(CommaDelimitedLine, FieldsNumbersAndCleaning) {
   const Case cases[] = {
       {"the Blue Moon record", Plain().title("Blue Moon").value(12.5),
        R"(" 8","Blue Moon","","","",""," 12.5"," 1","","","","")"},
-      {"all twelve fields in order", Plain().title("T").artist("A").rated("PG").media_type("CD")
-           .catalog_number("C-1").value(3).qty_in_set(2).dated("1995").location("Shelf").category("Jazz")
-           .notes("N").on_loan_to("Loan").last_loaned_to("Last").times_borrowed(4),
+      {"all twelve fields in order",
+       Plain()
+           .title("T")
+           .artist("A")
+           .rated("PG")
+           .media_type("CD")
+           .catalog_number("C-1")
+           .value(3)
+           .qty_in_set(2)
+           .dated("1995")
+           .location("Shelf")
+           .category("Jazz")
+           .notes("N")
+           .on_loan_to("Loan")
+           .last_loaned_to("Last")
+           .times_borrowed(4),
        R"(" 8","T","A","PG","CD","C-1"," 3"," 2","1995","Shelf","Jazz","N")"},
       {"a quarter and a negative value", Plain().value(0.25).qty_in_set(-3),
        R"(" 8","","","","",""," .25","-3","","","","")"},
@@ -59,8 +72,7 @@ TEST(CommaDelimitedLine, FieldsNumbersAndCleaning) {
        R"(" 8","a','b","","","",""," 0"," 1","","","","")"},
       {"notes of three lines", Plain().notes("one\r\ntwo\r\nthree"),
        R"(" 8","","","","",""," 0"," 1","","","","one  two  three")"},
-      {"notes ending in a quote", Plain().notes("say \"hi\""),
-       R"(" 8","","","","",""," 0"," 1","","","","say 'hi'")"},
+      {"notes ending in a quote", Plain().notes("say \"hi\""), R"(" 8","","","","",""," 0"," 1","","","","say 'hi'")"},
       {"CR and LF in other fields", Plain().title("a\rb").location("x\ny"),
        R"(" 8","a b","","","",""," 0"," 1","","x y","","")"},
       {"NUL bytes inside and as filling", Plain().raw(4, nul_title),
@@ -93,13 +105,33 @@ TEST(CommaDelimitedLine, GarbledAndLargestValues) {
   }
 }
 
-
 // The quick number text of the export gives the same text as the general one.
 TEST(CommaDelimitedLine, NumberTextsAsTheGeneralForm) {
-  std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 0.25, 12.5, -3, 1e14, 999999999999999.0, 1e15, 0.0001,
-                                0.00012345, 0.00001, 1.0 / 3, 2.0 / 3, 123456.789, -1e-5, 1e300, 5e-324,
-                                std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                                -std::numeric_limits<double>::infinity(), 0.1 + 0.2, 100, 1234567890123456.0};
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                0.5,
+                                -0.5,
+                                0.25,
+                                12.5,
+                                -3,
+                                1e14,
+                                999999999999999.0,
+                                1e15,
+                                0.0001,
+                                0.00012345,
+                                0.00001,
+                                1.0 / 3,
+                                2.0 / 3,
+                                123456.789,
+                                -1e-5,
+                                1e300,
+                                5e-324,
+                                std::numeric_limits<double>::quiet_NaN(),
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                0.1 + 0.2,
+                                100,
+                                1234567890123456.0};
   uint64_t x = 88172645463325252ull;  // xorshift: values of every magnitude and digit count
   for (int i = 0; i < 20000; ++i) {
     x ^= x << 13;
@@ -152,7 +184,8 @@ TEST_F(CsvExport, WritesOneCrLfLinePerRecordAndReplacesAnOlderFile) {
   EXPECT_EQ(r.outcome.exported, 3);
   EXPECT_EQ(r.outcome.missing, 0);
   const std::string rest = R"(","","","",""," 0"," 1","","","","")";
-  EXPECT_EQ(Csv(), "\" 8\",\"Item 1" + rest + "\r\n\" 8\",\"Caf\xE9 \x80" + rest + "\r\n\" 8\",\"Item 3" + rest + "\r\n");
+  EXPECT_EQ(Csv(),
+            "\" 8\",\"Item 1" + rest + "\r\n\" 8\",\"Caf\xE9 \x80" + rest + "\r\n\" 8\",\"Item 3" + rest + "\r\n");
   EXPECT_EQ(progress_.captions, std::vector<std::string>{kExportCaption});
   EXPECT_EQ(progress_.percents.back(), 100);
 
@@ -165,8 +198,9 @@ TEST_F(CsvExport, ACountBeyondTheFileExportsTheRecordsPresentAndSaysSo) {
   std::vector<std::string> records = Titled(3);
   records[0] = Plain().title("Item 1").record_count(5);
   Make(records);
-  prompts_.expect_message("ZOR will create a file called ASCIICOM.TXT in the current directory.  Are you READY TO PROCEED?",
-                          Answer::Yes)
+  prompts_
+      .expect_message("ZOR will create a file called ASCIICOM.TXT in the current directory.  Are you READY TO PROCEED?",
+                      Answer::Yes)
       .expect_message("The file ASCIICOM.TXT has been created in the current directory.  The library file holds "
                       "only 3 of its 5 records; 3 were exported.");
   EXPECT_EQ(ExportCommaDelimitedCommand(library_, dir_.path(), prompts_, progress_), ExportResult::Written);
@@ -184,9 +218,11 @@ TEST_F(CsvExport, ValuesThatAreNotNumbersAreWrittenAsZeroAndCounted) {
                       "that is not a number; they were exported as 0.");
   EXPECT_EQ(ExportCommaDelimitedCommand(library_, dir_.path(), prompts_, progress_), ExportResult::Written);
   prompts_.verify();
-  const std::string rest = R"(","","","",""," 0"," 1","","","","")" "\r\n";
+  const std::string rest = R"(","","","",""," 0"," 1","","","","")"
+                           "\r\n";
   EXPECT_EQ(Csv(), "\" 8\",\"a" + rest + "\" 8\",\"b" + rest + "\" 8\",\"c" + rest +
-                       R"(" 8","d","","","",""," 2.5"," 1","","","","")" "\r\n");
+                       R"(" 8","d","","","",""," 2.5"," 1","","","","")"
+                       "\r\n");
 }
 
 TEST_F(CsvExport, NoAtTheConfirmationWritesNothing) {

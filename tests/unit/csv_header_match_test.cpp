@@ -26,8 +26,7 @@ std::string Written(const std::vector<CsvMatch>& matches, const Settings& settin
   const std::vector<CsvTargetItem> items = CsvTargetItems(settings);
   std::string out;
   for (const CsvMatch& m : matches)
-    out += (out.empty() ? "" : ",") + std::to_string(m.data_field) + "=" +
-           items[static_cast<size_t>(m.target)].caption;
+    out += (out.empty() ? "" : ",") + std::to_string(m.data_field) + "=" + items[static_cast<size_t>(m.target)].caption;
   return out;
 }
 
@@ -42,8 +41,7 @@ TEST(ProposeCsvMatches, HeaderLinesOfCommonExports) {
     std::string line;
     std::string matches;
   } cases[] = {
-      {"a book catalogue",
-       "Book Id,Title,Author,ISBN13,My Rating,Year Published,Bookshelves,My Review,Owned Copies",
+      {"a book catalogue", "Book Id,Title,Author,ISBN13,My Rating,Year Published,Bookshelves,My Review,Owned Copies",
        "2=TITLE,3=ARTIST(S),4=CATALOG NUMBER,5=PERSONAL RATING,6=DATED,7=CATEGORY,8=NOTES,9=QUANTITY IN SET"},
       {"a record collection",
        "Catalog#,Artist,Title,Label,Format,Rating,Released,CollectionFolder,Date Added,"
@@ -63,7 +61,8 @@ TEST(ProposeCsvMatches, HeaderLinesOfCommonExports) {
        "\"  BOOK-TITLE \",author(s),\"Catalog #\",my_rating,QTY,year.published,\"Notes:\",\"Price ($)\",Media",
        "1=TITLE,2=ARTIST(S),3=CATALOG NUMBER,4=PERSONAL RATING,5=QUANTITY IN SET,6=DATED,7=NOTES,8=VALUE,"
        "9=MEDIA TYPE"},
-      {"the program's own field names", "Title,Artist,Media_Type,Qty_in_Set,Category,Catalog_Number,Location,"
+      {"the program's own field names",
+       "Title,Artist,Media_Type,Qty_in_Set,Category,Catalog_Number,Location,"
        "Rated,Personal_Rating,Dated,Value,Notes,On_Loan,On_Loan_To,Loaned_On,Times_Borrowed",
        "1=TITLE,2=ARTIST(S),3=MEDIA TYPE,4=QUANTITY IN SET,5=CATEGORY,6=CATALOG NUMBER,7=LOCATION,"
        "8=INDUSTRY RATING,9=PERSONAL RATING,10=DATED,11=VALUE,12=NOTES"},
@@ -98,16 +97,10 @@ TEST(CsvFormulaText, AQuotedTextFormulaGivesItsText) {
     std::string field;
     std::optional<std::string> text;
   } cases[] = {
-      {"=\"0123\"", "0123"},
-      {"=\"\"", ""},
-      {"=\"say \"\"hi\"\"\"", "say \"hi\""},
+      {"=\"0123\"", "0123"},          {"=\"\"", ""},           {"=\"say \"\"hi\"\"\"", "say \"hi\""},
       {"=\"a\"&\"b\"", std::nullopt},  // more than a quoted text
-      {"=\"0123", std::nullopt},
-      {"=0123", std::nullopt},
-      {" =\"0123\"", std::nullopt},
-      {"\"0123\"", std::nullopt},
-      {"=\"", std::nullopt},
-      {"0123", std::nullopt},
+      {"=\"0123", std::nullopt},      {"=0123", std::nullopt}, {" =\"0123\"", std::nullopt},
+      {"\"0123\"", std::nullopt},     {"=\"", std::nullopt},   {"0123", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);

@@ -99,10 +99,13 @@ TEST(CsvImportInPieces, TheQuestionAndTheReportCountOnlyTheCharactersStored) {
   // Title (50 wide): 49 letters, then 3 unmappable of which 1 is kept.
   // Rated (5): 4 letters and 2, 1 kept. Notes (1000, with CR LF after each
   // field): 998 letters and 3, 2 kept. A quantity keeps no text at all.
-  const std::string line = std::string(49, 't') + cjk + cjk + cjk + ",abcd" + cjk + cjk + "," +
-                           std::string(998, 'n') + cjk + cjk + cjk + "," + cjk + "5," + cjk + "\r\n";
-  const CsvMatch m[] = {{1, CsvTarget::Title}, {2, CsvTarget::IndustryRating}, {3, CsvTarget::Notes},
-                        {4, CsvTarget::Quantity}, {5, CsvTarget::Location}};
+  const std::string line = std::string(49, 't') + cjk + cjk + cjk + ",abcd" + cjk + cjk + "," + std::string(998, 'n') +
+                           cjk + cjk + cjk + "," + cjk + "5," + cjk + "\r\n";
+  const CsvMatch m[] = {{1, CsvTarget::Title},
+                        {2, CsvTarget::IndustryRating},
+                        {3, CsvTarget::Notes},
+                        {4, CsvTarget::Quantity},
+                        {5, CsvTarget::Location}};
   Fixture f(2);
   CsvImportRequest q = f.Request(line + line, m, CsvEncoding::Utf8);
   int32_t asked = -1;
@@ -147,8 +150,8 @@ TEST(CsvImportInPieces, AFileOfTooManyRecordsIsRefusedWithItsCountAndNothingWrit
     f.ExpectUnchanged();
   }
   // The menu command cannot know yet whether line 1 names the fields.
-  for (const auto& [lines, outcome] : {std::pair{32002, CsvOpenOutcome::Refused},
-                                       std::pair{32001, CsvOpenOutcome::Ready}}) {
+  for (const auto& [lines, outcome] :
+       {std::pair{32002, CsvOpenOutcome::Refused}, std::pair{32001, CsvOpenOutcome::Ready}}) {
     SCOPED_TRACE("the menu command: " + std::to_string(lines) + " records");
     Fixture f(1);
     WriteBytes(f.csv, Lines(lines));

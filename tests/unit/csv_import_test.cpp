@@ -47,7 +47,10 @@ TEST(AnsiText, UnmappableCharactersBecomeQuestionMarksAndAreCounted) {
       {"Latin-1 letters", "caf\xC3\xA9 \xC3\xBF", CsvEncoding::Utf8, "caf\xE9 \xFF", 0},
       {"the 0x80 block", "\xE2\x82\xAC \xC5\x93 \xE2\x80\x9C", CsvEncoding::Utf8, "\x80 \x9C \x93", 0},
       {"undefined bytes travel as C1 controls", "\xC2\x81\xC2\x9D", CsvEncoding::Utf8, "\x81\x9D", 0},
-      {"a CJK character and an emoji", "a\xE4\xB8\xAD" "b\xF0\x9F\x98\x80", CsvEncoding::Utf8, "a?b?", 2},
+      {"a CJK character and an emoji",
+       "a\xE4\xB8\xAD"
+       "b\xF0\x9F\x98\x80",
+       CsvEncoding::Utf8, "a?b?", 2},
       {"a C1 control the code page has a letter for", "\xC2\x80", CsvEncoding::Utf8, "?", 1},
       {"malformed bytes one by one", "\xE9\xC0\xAF", CsvEncoding::Utf8, "???", 3},
       {"Windows-1252 is taken as it stands", "caf\xE9\x80", CsvEncoding::Windows1252, "caf\xE9\x80", 0},
@@ -65,8 +68,8 @@ TEST(CsvTargets, TheListAndTheCommandLineNames) {
   std::vector<std::string> captions;
   for (const CsvTargetItem& i : CsvTargetItems(settings)) captions.push_back(i.caption);
   EXPECT_EQ(captions, (std::vector<std::string>{"TITLE", "ARTIST(S)", "MEDIA TYPE", "QUANTITY IN SET", "CATEGORY",
-                                                "CATALOG NUMBER", "LOCATION", "INDUSTRY RATING",
-                                                "PERSONAL RATING", "DATED", "VALUE", "NOTES"}));
+                                                "CATALOG NUMBER", "LOCATION", "INDUSTRY RATING", "PERSONAL RATING",
+                                                "DATED", "VALUE", "NOTES"}));
   settings.TitleCaption.set("  Album ");
   EXPECT_EQ(CsvTargetItems(settings)[0].caption, "ALBUM");
   EXPECT_EQ(CsvTargetNamed(settings, "album"), CsvTarget::Title);
@@ -82,15 +85,18 @@ TEST(ParseCsvMatches, TakesNumberFieldPairs) {
     std::vector<std::pair<int32_t, CsvTarget>> matches;
     const char* error;
   } cases[] = {
-      {"1=TITLE, 2=artist(s) ,5=NOTES,3=notes", {{1, CsvTarget::Title}, {2, CsvTarget::Artist},
-                                                {5, CsvTarget::Notes}, {3, CsvTarget::Notes}}, ""},
+      {"1=TITLE, 2=artist(s) ,5=NOTES,3=notes",
+       {{1, CsvTarget::Title}, {2, CsvTarget::Artist}, {5, CsvTarget::Notes}, {3, CsvTarget::Notes}},
+       ""},
       {"4=Personal Rating", {{4, CsvTarget::PersonalRating}}, ""},
       {"", {}, "Need Matches"},
       {"1TITLE", {}, "The match \"1TITLE\" is not of the form NUMBER=FIELD."},
       {"x=TITLE", {}, "The match \"x=TITLE\" is not of the form NUMBER=FIELD."},
-      {"1=NAME", {}, "\"NAME\" is not a field an import can fill; the fields are TITLE, ARTIST(S), MEDIA TYPE, "
-                     "QUANTITY IN SET, CATEGORY, CATALOG NUMBER, LOCATION, INDUSTRY RATING, PERSONAL RATING, "
-                     "DATED, VALUE, NOTES."},
+      {"1=NAME",
+       {},
+       "\"NAME\" is not a field an import can fill; the fields are TITLE, ARTIST(S), MEDIA TYPE, "
+       "QUANTITY IN SET, CATEGORY, CATALOG NUMBER, LOCATION, INDUSTRY RATING, PERSONAL RATING, "
+       "DATED, VALUE, NOTES."},
       {"6=TITLE", {}, "Data field 6 is not in the file: its lines hold 5 fields."},
       {"0=TITLE", {}, "Data field 0 is not in the file: its lines hold 5 fields."},
       {"1=TITLE,1=NOTES", {}, "Data field 1 is matched twice."},
@@ -125,11 +131,19 @@ ItemRecord Converted(const std::string& bytes, std::vector<CsvMatch> matches, Cs
 
 TEST(ConvertCsvRecord, RoutesEachMatchToItsOwnField) {
   using T = CsvTarget;
-  const ItemRecord all = Converted(
-      R"(" 8","T","A","PG","CD","C-1"," 3.5"," 2","1995","Shelf","Jazz","N")",
-      {{1, T::PersonalRating}, {2, T::Title}, {3, T::Artist}, {4, T::IndustryRating}, {5, T::MediaType},
-       {6, T::CatalogNumber}, {7, T::Value}, {8, T::Quantity}, {9, T::Dated}, {10, T::Location},
-       {11, T::Category}, {12, T::Notes}});
+  const ItemRecord all =
+      Converted(R"(" 8","T","A","PG","CD","C-1"," 3.5"," 2","1995","Shelf","Jazz","N")", {{1, T::PersonalRating},
+                                                                                          {2, T::Title},
+                                                                                          {3, T::Artist},
+                                                                                          {4, T::IndustryRating},
+                                                                                          {5, T::MediaType},
+                                                                                          {6, T::CatalogNumber},
+                                                                                          {7, T::Value},
+                                                                                          {8, T::Quantity},
+                                                                                          {9, T::Dated},
+                                                                                          {10, T::Location},
+                                                                                          {11, T::Category},
+                                                                                          {12, T::Notes}});
   EXPECT_EQ(all.Personal_Rating, 8);
   EXPECT_EQ(all.Title.trimmed(), "T");
   EXPECT_EQ(all.Artist.trimmed(), "A");
@@ -188,8 +202,7 @@ TEST(ConvertCsvRecord, NotesLineBreaksAndWidths) {
   }
   {
     SCOPED_TRACE("a short ragged record leaves the missing field empty");
-    const ItemRecord out =
-        Converted("a,b\nc", {{1, T::Title}, {2, T::Artist}}, nullptr, CsvEncoding::Windows1252, 1);
+    const ItemRecord out = Converted("a,b\nc", {{1, T::Title}, {2, T::Artist}}, nullptr, CsvEncoding::Windows1252, 1);
     EXPECT_EQ(out.Title.trimmed(), "c");
     EXPECT_TRUE(out.Artist.blank());
   }
@@ -213,13 +226,30 @@ TEST(ConvertCsvRecord, NumbersTakeTheLeadingNumberRoundedAndLimited) {
     double value;
     int limited;  // of the three fields (rating, quantity, value)
   } cases[] = {
-      {" 7", 7, 7, 0},          {"7.5", 8, 7.5, 0},       {"6.5", 6, 6.5, 0},     {"-2.5", -2, -2.5, 0},
-      {"12.5 dollars", 12, 12.5, 0}, {"$5", 0, 0, 0},     {"", 0, 0, 0},          {"1e3", 1000, 1000, 0},
-      {"32767.4", 32767, 32767.4, 0}, {"99999", 32767, 99999, 2}, {"-40000", -32768, -40000, 2},
-      {"1 2 3", 123, 123, 0},   {"2 666", 2666, 2666, 0}, {" - 5", -5, -5, 0},    {"1 . 5", 2, 1.5, 0},
-      {"1 e 3", 1000, 1000, 0}, {"12 abc 3", 12, 12, 0},  {"1,5", 1, 1, 0},
-      {"1e400", 32767, max, 3}, {"-1E+400", -32768, -max, 3}, {"1.79769313486232E+308", 32767, max, 3},
-      {"1.79769313486231E+308", 32767, 1.79769313486231e308, 2}, {"1e-400", 0, 0, 0}, {"0e99999", 0, 0, 0},
+      {" 7", 7, 7, 0},
+      {"7.5", 8, 7.5, 0},
+      {"6.5", 6, 6.5, 0},
+      {"-2.5", -2, -2.5, 0},
+      {"12.5 dollars", 12, 12.5, 0},
+      {"$5", 0, 0, 0},
+      {"", 0, 0, 0},
+      {"1e3", 1000, 1000, 0},
+      {"32767.4", 32767, 32767.4, 0},
+      {"99999", 32767, 99999, 2},
+      {"-40000", -32768, -40000, 2},
+      {"1 2 3", 123, 123, 0},
+      {"2 666", 2666, 2666, 0},
+      {" - 5", -5, -5, 0},
+      {"1 . 5", 2, 1.5, 0},
+      {"1 e 3", 1000, 1000, 0},
+      {"12 abc 3", 12, 12, 0},
+      {"1,5", 1, 1, 0},
+      {"1e400", 32767, max, 3},
+      {"-1E+400", -32768, -max, 3},
+      {"1.79769313486232E+308", 32767, max, 3},
+      {"1.79769313486231E+308", 32767, 1.79769313486231e308, 2},
+      {"1e-400", 0, 0, 0},
+      {"0e99999", 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
@@ -397,8 +427,8 @@ TEST(ImportCsvRecords, RefusalsAndDeclinesLeaveTheLibraryByteIdentical) {
     const std::string csv = f.Write("\xE4\xB8\xAD\xE4\xB8\xAD,caf\xC3\xA9\nb,\xE4\xB8\xAD\n");
     const CsvMatch m[] = {{1, CsvTarget::Title}, {2, CsvTarget::Notes}};
     int32_t asked = -1;
-    CsvImportRequest q{f.library, csv, m, CsvEncoding::Utf8, false, false, f.progress,
-                       [&asked](int32_t n) { return asked = n, false; }};
+    CsvImportRequest q{f.library, csv,   m,          CsvEncoding::Utf8,
+                       false,     false, f.progress, [&asked](int32_t n) { return asked = n, false; }};
     Result<CsvImportCount> r = ImportCsvRecords(q);
     EXPECT_EQ(asked, 3);
     EXPECT_TRUE(r.status.told());
@@ -437,8 +467,8 @@ TEST(ImportCsvRecords, AFailureOrAKillBeforeTheCommitLeavesTheLibraryAsItWas) {
   }
   TempDir dir;
   const std::string path = dir.file("LIB.ZOR");
-  const std::string before = LibraryBytes({RecordBytes::Blank().title("old").record_count(2).edit_lock(true),
-                                           RecordBytes::Blank().title("old 2")});
+  const std::string before = LibraryBytes(
+      {RecordBytes::Blank().title("old").record_count(2).edit_lock(true), RecordBytes::Blank().title("old 2")});
   TempDir source_dir;
   const std::string csv = source_dir.file("list.csv");
   WriteBytes(csv, bytes);
@@ -465,10 +495,25 @@ TEST(ImportCsvRecords, TheExportOfALibraryImportsBackField_for_field) {
   TempDir src_dir;
   const std::string src = src_dir.file("SRC.ZOR");
   const std::vector<std::string> records = {
-      RecordBytes::Blank().record_count(3).title("Blue Moon").artist("  Lead blanks").rated("PG").personal_rating(8)
-          .media_type("CD").catalog_number("C-1").value(12.5).qty_in_set(2).dated("1995").location("Shelf")
-          .category("Jazz").notes("line 1\r\nline 2"),
-      RecordBytes::Blank().title("Say \"hi\", then").personal_rating(-3).value(0.25).qty_in_set(0)
+      RecordBytes::Blank()
+          .record_count(3)
+          .title("Blue Moon")
+          .artist("  Lead blanks")
+          .rated("PG")
+          .personal_rating(8)
+          .media_type("CD")
+          .catalog_number("C-1")
+          .value(12.5)
+          .qty_in_set(2)
+          .dated("1995")
+          .location("Shelf")
+          .category("Jazz")
+          .notes("line 1\r\nline 2"),
+      RecordBytes::Blank()
+          .title("Say \"hi\", then")
+          .personal_rating(-3)
+          .value(0.25)
+          .qty_in_set(0)
           .notes("caf\xE9 \x80"),
       RecordBytes::Blank().title("Empty").value(-1e6).on_loan_to("Someone"),
   };
@@ -481,10 +526,18 @@ TEST(ImportCsvRecords, TheExportOfALibraryImportsBackField_for_field) {
 
   CsvFixture f(1);
   using T = CsvTarget;
-  const Result<CsvImportCount> r = f.Import(
-      ReadBytes(csv.string()), {{1, T::PersonalRating}, {2, T::Title}, {3, T::Artist}, {4, T::IndustryRating},
-                                {5, T::MediaType}, {6, T::CatalogNumber}, {7, T::Value}, {8, T::Quantity},
-                                {9, T::Dated}, {10, T::Location}, {11, T::Category}, {12, T::Notes}});
+  const Result<CsvImportCount> r = f.Import(ReadBytes(csv.string()), {{1, T::PersonalRating},
+                                                                      {2, T::Title},
+                                                                      {3, T::Artist},
+                                                                      {4, T::IndustryRating},
+                                                                      {5, T::MediaType},
+                                                                      {6, T::CatalogNumber},
+                                                                      {7, T::Value},
+                                                                      {8, T::Quantity},
+                                                                      {9, T::Dated},
+                                                                      {10, T::Location},
+                                                                      {11, T::Category},
+                                                                      {12, T::Notes}});
   ASSERT_TRUE(r.status) << r.status.message();
   ASSERT_EQ(f.library.record_count(), 3);
   for (int32_t i = 1; i <= 3; ++i) {
@@ -559,14 +612,18 @@ TEST(OpenCsvForImport, TheMenuCommandsChecksInOrder) {
       {"missing.csv", 1, {{kImportFileMissingText, Answer::Ok}}, CsvOpenOutcome::Refused},
       {"one.csv", 1, {{kImportFileMissingText, Answer::Ok}}, CsvOpenOutcome::Refused},
       {"plain.txt", 1, {{kCsvNotTrueText, Answer::Ok}}, CsvOpenOutcome::Refused},
-      {"ragged.csv", 1, {{"Inconsistency in ASCII file: line 2 holds 3 fields where line 1 holds 2.  Import anyway, "
-                          "leaving out the extra fields and leaving the missing fields empty?",
-                          Answer::No}},
+      {"ragged.csv",
+       1,
+       {{"Inconsistency in ASCII file: line 2 holds 3 fields where line 1 holds 2.  Import anyway, "
+         "leaving out the extra fields and leaving the missing fields empty?",
+         Answer::No}},
        CsvOpenOutcome::Declined},
-      {"ragged.csv", 2, {{"Inconsistency in ASCII file: line 2 holds 3 fields where line 1 holds 2.  Import anyway, "
-                          "leaving out the extra fields and leaving the missing fields empty?",
-                          Answer::Yes},
-                         {kImportOverwriteText, Answer::Yes}},
+      {"ragged.csv",
+       2,
+       {{"Inconsistency in ASCII file: line 2 holds 3 fields where line 1 holds 2.  Import anyway, "
+         "leaving out the extra fields and leaving the missing fields empty?",
+         Answer::Yes},
+        {kImportOverwriteText, Answer::Yes}},
        CsvOpenOutcome::Ready},
       {"good.csv", 2, {{kImportOverwriteText, Answer::No}}, CsvOpenOutcome::Declined},
       {"good.csv", 1, {}, CsvOpenOutcome::Ready},

@@ -80,20 +80,32 @@ TEST(CsvReader, SplitsRecordsAndFieldsWhereverThePiecesEnd) {
       {"CR LF line ends", "a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}, {1, 2}},
       {"LF line ends, the last line without one", "a,b\nc,d", {{"a", "b"}, {"c", "d"}}, {1, 2}},
       {"lone CR line ends", "a,b\rc,d\r", {{"a", "b"}, {"c", "d"}}, {1, 2}},
-      {"a quoted CR LF break, a record over two lines", "\"n1\r\nn2\",x\r\ny,z",
-       {{"n1\r\nn2", "x"}, {"y", "z"}}, {1, 3}},
+      {"a quoted CR LF break, a record over two lines",
+       "\"n1\r\nn2\",x\r\ny,z",
+       {{"n1\r\nn2", "x"}, {"y", "z"}},
+       {1, 3}},
       {"a quoted LF or CR break becomes CR LF", "\"a\nb\rc\",x", {{"a\r\nb\r\nc", "x"}}},
-      {"a quoted break at either end of the quotes", "\"a\r\n\",\"\r\nb\"\r\nc,d", {{"a\r\n", "\r\nb"}, {"c", "d"}},
+      {"a quoted break at either end of the quotes",
+       "\"a\r\n\",\"\r\nb\"\r\nc,d",
+       {{"a\r\n", "\r\nb"}, {"c", "d"}},
        {1, 4}},
-      {"blank lines are skipped wherever they are", "\r\na,b\r\n\r\n   \r\nc,d\r\n\r\n",
-       {{"a", "b"}, {"c", "d"}}, {2, 5}},
-      {"multi-byte UTF-8 is carried whole", "caf\xC3\xA9,\xE2\x82\xAC\xF0\x9F\x98\x80\r\n\"\xE4\xB8\xAD\r\n\",x",
-       {{"caf\xC3\xA9", "\xE2\x82\xAC\xF0\x9F\x98\x80"}, {"\xE4\xB8\xAD\r\n", "x"}}, {1, 2}},
+      {"blank lines are skipped wherever they are",
+       "\r\na,b\r\n\r\n   \r\nc,d\r\n\r\n",
+       {{"a", "b"}, {"c", "d"}},
+       {2, 5}},
+      {"multi-byte UTF-8 is carried whole",
+       "caf\xC3\xA9,\xE2\x82\xAC\xF0\x9F\x98\x80\r\n\"\xE4\xB8\xAD\r\n\",x",
+       {{"caf\xC3\xA9", "\xE2\x82\xAC\xF0\x9F\x98\x80"}, {"\xE4\xB8\xAD\r\n", "x"}},
+       {1, 2}},
       {"a one-line file", "a,b", {{"a", "b"}}},
       {"ragged records are kept for the check", "a,b\nc,d,e\nf", {{"a", "b"}, {"c", "d", "e"}, {"f"}}},
-      {"UTF-16 is decoded to UTF-8", Utf16(u"\"caf\u00E9\r\n\",\U0001F600\r\nx,\u4E00", false),
-       {{"caf\xC3\xA9\r\n", "\xF0\x9F\x98\x80"}, {"x", "\xE4\xB8\x80"}}, {1, 3}},
-      {"big-endian UTF-16 without a mark", Utf16(u"a,\u00E9\r\nb,c", true, false), {{"a", "\xC3\xA9"}, {"b", "c"}},
+      {"UTF-16 is decoded to UTF-8",
+       Utf16(u"\"caf\u00E9\r\n\",\U0001F600\r\nx,\u4E00", false),
+       {{"caf\xC3\xA9\r\n", "\xF0\x9F\x98\x80"}, {"x", "\xE4\xB8\x80"}},
+       {1, 3}},
+      {"big-endian UTF-16 without a mark",
+       Utf16(u"a,\u00E9\r\nb,c", true, false),
+       {{"a", "\xC3\xA9"}, {"b", "c"}},
        {1, 2}},
       {"a lone surrogate becomes U+FFFD", Utf16(u"a,\xD800x,\xDC00", false), {{"a", "\xEF\xBF\xBDx", "\xEF\xBF\xBD"}}},
   };
@@ -132,19 +144,22 @@ TEST(CsvFile, FindsTheEncodingWhereverThePiecesEnd) {
     std::string first_field;
   } cases[] = {
       {"plain ASCII", "abc,d", E::Windows1252, false, "abc"},
-      {"a UTF-8 mark is left out", "\xEF\xBB\xBF" "abc,d", E::Utf8, true, "abc"},
+      {"a UTF-8 mark is left out",
+       "\xEF\xBB\xBF"
+       "abc,d",
+       E::Utf8, true, "abc"},
       {"valid UTF-8 with high bytes", "caf\xC3\xA9,d\r\n\xE2\x82\xAC,e", E::Utf8, false, "caf\xC3\xA9"},
       {"bytes that are not UTF-8", "caf\xE9,d", E::Windows1252, false, "caf\xE9"},
       {"a UTF-8 sequence cut off at the end", "ab,c\xE2\x82", E::Windows1252, false, "ab"},
       {"an overlong form is not UTF-8", "\xC0\xAF,d", E::Windows1252, false, "\xC0\xAF"},
       {"UTF-16 little-endian", Utf16(u"caf\u00E9,\u20AC\r\n", false), E::Utf16Le, true, "caf\xC3\xA9"},
       {"UTF-16 big-endian", Utf16(u"\"a,b\",c", true), E::Utf16Be, true, "a,b"},
-      {"UTF-16 little-endian without a mark", Utf16(u"Title,Artist\r\nBlue,X\r\n", false, false), E::Utf16Le,
-       false, "Title"},
+      {"UTF-16 little-endian without a mark", Utf16(u"Title,Artist\r\nBlue,X\r\n", false, false), E::Utf16Le, false,
+       "Title"},
       {"UTF-16 big-endian without a mark", Utf16(u"Title,Artist\r\n", true, false), E::Utf16Be, false, "Title"},
       {"unmarked UTF-16 of another script, with a U+xx00 character",
-       Utf16(u"\u4E00\u4E8C\u4E09,\u56DB\u4E94\r\n\u516D\u4E03,\u4E00\u5341\r\n\u767E\u5343,\u4E07\u4E00\r\n",
-             false, false),
+       Utf16(u"\u4E00\u4E8C\u4E09,\u56DB\u4E94\r\n\u516D\u4E03,\u4E00\u5341\r\n\u767E\u5343,\u4E07\u4E00\r\n", false,
+             false),
        E::Utf16Le, false, "\xE4\xB8\x80\xE4\xBA\x8C\xE4\xB8\x89"},
   };
   for (const Case& c : cases) {
@@ -170,9 +185,12 @@ TEST(CsvFile, TheEncodingNamedIsTheEncodingRead) {
   // As 8-bit text its NUL bytes are refused.
   EXPECT_EQ(Scan(le, kCsvChunkSize, CsvEncoding::Windows1252).status.message(), kCsvNotTrueText);
   // A mark of another encoding than the one named is text of it.
-  s = Scan("\xEF\xBB\xBF" "a,b", kCsvChunkSize, CsvEncoding::Windows1252);
+  s = Scan("\xEF\xBB\xBF"
+           "a,b",
+           kCsvChunkSize, CsvEncoding::Windows1252);
   ASSERT_TRUE(s.status);
-  EXPECT_EQ(s.file.FirstField(0), "\xEF\xBB\xBF" "a");
+  EXPECT_EQ(s.file.FirstField(0), "\xEF\xBB\xBF"
+                                  "a");
   EXPECT_TRUE(s.file.encoding_fixed());
 }
 

@@ -51,16 +51,23 @@ TEST(DesktopHabits, MissingOrDamagedFileGivesWhatItCanAndNeverFails) {
       {"window with five numbers", "Vantrel desktop 1\nwindow 1 2 300 400 5\n", std::nullopt, {}},
       {"window of no size", "Vantrel desktop 1\nwindow 1 2 0 -5\n", std::nullopt, {}},
       {"window a world away", "Vantrel desktop 1\nwindow 99999999 2 300 400\n", std::nullopt, {}},
-      {"written on another system", "Vantrel desktop 1\r\nwindow 1 2 300 400\r\nrecent /a.ZOR\r\n",
-       ScreenRect{1, 2, 300, 400}, {"/a.ZOR"}},
-      {"cut off in the last line", "Vantrel desktop 1\nwindow 1 2 300 400\nrecent /a.Z", ScreenRect{1, 2, 300, 400},
+      {"written on another system",
+       "Vantrel desktop 1\r\nwindow 1 2 300 400\r\nrecent /a.ZOR\r\n",
+       ScreenRect{1, 2, 300, 400},
+       {"/a.ZOR"}},
+      {"cut off in the last line",
+       "Vantrel desktop 1\nwindow 1 2 300 400\nrecent /a.Z",
+       ScreenRect{1, 2, 300, 400},
        {"/a.Z"}},
-      {"relative, empty and repeated paths", "Vantrel desktop 1\nrecent lib.ZOR\nrecent \nrecent /a.ZOR\nrecent /a.ZOR\n",
-       std::nullopt, {"/a.ZOR"}},
+      {"relative, empty and repeated paths",
+       "Vantrel desktop 1\nrecent lib.ZOR\nrecent \nrecent /a.ZOR\nrecent /a.ZOR\n",
+       std::nullopt,
+       {"/a.ZOR"}},
       {"unknown lines", "Vantrel desktop 1\ncolour blue\nnonsense\nrecent /a.ZOR\n", std::nullopt, {"/a.ZOR"}},
       {"too many paths",
        "Vantrel desktop 1\nrecent /1\nrecent /2\nrecent /3\nrecent /4\nrecent /5\nrecent /6\nrecent /7\n",
-       std::nullopt, {"/1", "/2", "/3", "/4", "/5", "/6"}},
+       std::nullopt,
+       {"/1", "/2", "/3", "/4", "/5", "/6"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,8 +108,9 @@ TEST(DesktopHabits, OneLibraryReachedTwoWaysIsOneEntry) {
   WriteBytes(dir.file("sub/LIB.ZOR"), "xx");
   fs::create_directory_symlink(dir.path() / "sub", dir.path() / "link");
   const std::string real = fs::canonical(dir.path() / "sub" / "LIB.ZOR").string();
-  for (const std::string& way : {(dir.path() / "sub" / "LIB.ZOR").string(), (dir.path() / "sub/./../sub/LIB.ZOR").string(),
-                                 (dir.path() / "link/LIB.ZOR").string(), std::string("sub/LIB.ZOR")}) {
+  for (const std::string& way :
+       {(dir.path() / "sub" / "LIB.ZOR").string(), (dir.path() / "sub/./../sub/LIB.ZOR").string(),
+        (dir.path() / "link/LIB.ZOR").string(), std::string("sub/LIB.ZOR")}) {
     SCOPED_TRACE(way);
     EXPECT_EQ(NormaliseLibraryPath(way, dir.path()), real);
   }
@@ -128,8 +136,7 @@ TEST(DesktopHabits, RememberedWindowGoesOnlyWhereAScreenIs) {
       {"only a sliver showing", {1880, 1020, 1040, 680}, {left}, std::nullopt},
       {"partly off the edge: pulled back", {1500, 700, 1040, 680}, {left}, ScreenRect{880, 370, 1040, 680}},
       {"above the top: pulled down", {100, -300, 1040, 680}, {left}, ScreenRect{100, 0, 1040, 680}},
-      {"across two screens: onto the one it covers most", {1700, 50, 1040, 680}, both,
-       ScreenRect{1920, 50, 1040, 680}},
+      {"across two screens: onto the one it covers most", {1700, 50, 1040, 680}, both, ScreenRect{1920, 50, 1040, 680}},
       {"larger than today's screen: made to fit", {0, 0, 2500, 1400}, {left}, ScreenRect{0, 0, 1920, 1050}},
       {"larger than the screen it is on", {1900, 0, 2500, 1400}, {right}, ScreenRect{1920, 0, 1280, 1000}},
       {"no screens at all", {100, 80, 1040, 680}, {}, std::nullopt},

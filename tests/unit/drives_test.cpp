@@ -60,12 +60,11 @@ TEST(DrivesTest, NotReadyTellsWhy) {
   FakeDrives drives;
   drives.floppies = 0;
   Result<Volume> r = drives.drive('A');
-  EXPECT_EQ(r.status.message(),
-            "Drive A: is not ready: no removable disk is mounted and no folder is chosen for it.");
+  EXPECT_EQ(r.status.message(), "Drive A: is not ready: no removable disk is mounted and no folder is chosen for it.");
   drives.choose_folder('B', dir.file("Gone"));
   r = drives.drive('B');
-  EXPECT_EQ(r.status.message(), "Drive B: is not ready: the folder " + dir.file("Gone") +
-                                    " cannot be opened (no such folder).");
+  EXPECT_EQ(r.status.message(),
+            "Drive B: is not ready: the folder " + dir.file("Gone") + " cannot be opened (no such folder).");
   EXPECT_EQ(drives.drive('C').status.message(), "There is no diskette drive C:.");
   // An empty folder gives the letter back to the volumes.
   drives.floppies = 1;

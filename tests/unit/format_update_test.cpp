@@ -73,8 +73,7 @@ std::unique_ptr<Updated> RunUpdate(const std::string& bytes, FileOpener opener =
   }
   out->file = ReadBytes(path);
   for (size_t off = 0; off + ItemRecord::kSize <= out->file.size(); off += 1500)
-    out->records.push_back(
-        ItemRecord::Decode(reinterpret_cast<const uint8_t*>(out->file.data() + off)));
+    out->records.push_back(ItemRecord::Decode(reinterpret_cast<const uint8_t*>(out->file.data() + off)));
   return out;
 }
 
@@ -85,15 +84,9 @@ TEST(FormatUpdateTest, StepsFollowTheOldVersion) {
   };
   const Case cases[] = {
       {"3.0", true, true, false},  // category becomes "?" before the rename could apply
-      {"     ", true, true, false},
-      {"?x", true, true, false},
-      {"3.1", false, true, false},
-      {"4.0", false, false, true},
-      {"4.1", false, false, true},
-      {"5.0", false, false, true},
-      {"5.1", false, false, true},
-      {"5.2", false, false, false},
-      {"6.0", false, false, false},
+      {"     ", true, true, false}, {"?x", true, true, false},    {"3.1", false, true, false},
+      {"4.0", false, false, true},  {"4.1", false, false, true},  {"5.0", false, false, true},
+      {"5.1", false, false, true},  {"5.2", false, false, false}, {"6.0", false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("version \"") + c.version + "\"");
@@ -151,8 +144,8 @@ TEST(FormatUpdateTest, NewerOrCurrentVersionOnlyStampsRecordOne) {
 TEST(FormatUpdateTest, FieldsNeverWrittenAreCleared) {
   // Version 4.0: only the NUL rule and the rename apply.
   std::vector<RecordBytes> records = {
-      OldItem(1).raw(item_offset::On_Loan_To, kNul30),                  // borrower never written
-      OldItem(2).raw(item_offset::Loaned_On, kNul10),                   // date never written
+      OldItem(1).raw(item_offset::On_Loan_To, kNul30),  // borrower never written
+      OldItem(2).raw(item_offset::Loaned_On, kNul10),   // date never written
       OldItem(3).raw(item_offset::Last_Loaned_To, kNul30),
       OldItem(4).raw(item_offset::Date_Last_Borrowed, kNul10),
       OldItem(5).raw(item_offset::On_Loan_To + 1, std::string(29, '\0')),  // only the first byte counts
@@ -252,8 +245,7 @@ TEST(FormatUpdateTest, ShortLastSlotIsLeftAlone) {
 TEST(FormatUpdateTest, FailedWriteIsReportedAndRecordOneIsNotStamped) {
   auto budget = std::make_shared<testing::WriteBudget>();
   budget->writes_left = 2;
-  auto u = RunUpdate(Library({OldItem(1), OldItem(2), OldItem(3), OldItem(4)}, "5.0"),
-                     testing::FailingOpener(budget));
+  auto u = RunUpdate(Library({OldItem(1), OldItem(2), OldItem(3), OldItem(4)}, "5.0"), testing::FailingOpener(budget));
   EXPECT_FALSE(u->status);
   // Records 2 and 3 are converted, record 4 fails; record 1 comes last.
   EXPECT_NE(u->status.message().find("record 4"), std::string::npos) << u->status.message();

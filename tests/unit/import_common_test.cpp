@@ -34,9 +34,9 @@ TEST(ImportNames, ExtensionsAndFixedNamesIgnoreLetterCase) {
     bool text_or_csv;
     bool mymusic;
   } cases[] = {
-      {"/a/b/LIST.CSV", true, false},   {"/a/b/list.csv", true, false},  {"list.Txt", true, false},
-      {"/a/csv", false, false},         {"/a/b.csv.bak", false, false}, {"/a/.csv/x", false, false},
-      {"/old/MYMUSIC.DAT", false, true}, {"mymusic.dat", false, true},   {"/x/MyMusic.Dat", false, true},
+      {"/a/b/LIST.CSV", true, false},     {"/a/b/list.csv", true, false}, {"list.Txt", true, false},
+      {"/a/csv", false, false},           {"/a/b.csv.bak", false, false}, {"/a/.csv/x", false, false},
+      {"/old/MYMUSIC.DAT", false, true},  {"mymusic.dat", false, true},   {"/x/MyMusic.Dat", false, true},
       {"/x/OLDMYMUSIC.DAT", false, true}, {"/x/MUSIC.DAT", false, false}, {"/x/MYMUSIC.DAT.1", false, false},
       {"/MYMUSIC.DAT/x", false, false},
   };
@@ -205,8 +205,8 @@ TEST(ImportWriter, RefusalsCancelAndFailuresLeaveTheLibraryAsItWas) {
 }
 
 TEST(ImportWriter, KilledAnywhereBeforeTheRenameLeavesTheLibraryWhole) {
-  const std::string before = LibraryBytes({RecordBytes::Blank().title("old").record_count(2).edit_lock(true),
-                                           RecordBytes::Blank().title("old 2")});
+  const std::string before = LibraryBytes(
+      {RecordBytes::Blank().title("old").record_count(2).edit_lock(true), RecordBytes::Blank().title("old 2")});
   TempDir dir;
   const std::string path = dir.file("LIB.ZOR");
   // Run here once, never killed, it shows what it leaves when it gets through.

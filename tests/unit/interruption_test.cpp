@@ -58,12 +58,10 @@ class FixedClock : public Clock {
 std::string UpdatedLibrary(int n) {
   std::vector<std::string> slots;
   for (int i = 1; i <= n; ++i) {
-    RecordBytes r = RecordBytes::Blank().title("R" + std::to_string(i)).rated("PG").location("Shelf " +
-                                                                                           std::to_string(i));
-    if (i == 1)
-      r.record_count(n).edit_lock(true);
-    else
-      r.record_count(0).format_version("4.0").edit_lock(false);
+    RecordBytes r =
+        RecordBytes::Blank().title("R" + std::to_string(i)).rated("PG").location("Shelf " + std::to_string(i));
+    if (i == 1) r.record_count(n).edit_lock(true);
+    else r.record_count(0).format_version("4.0").edit_lock(false);
     slots.push_back(r);
   }
   return LibraryBytes(slots);
@@ -82,7 +80,8 @@ TEST(Interruption, DeleteOfRecordOneKilledAtAnyWriteChangesNoRecord) {
     for (int i = 1; i <= c.count; ++i) items.push_back(ItemPart(SlotOf(before, i)));
     TempDir dir;
     const std::string path = dir.file("LIB.ZOR");
-    const int kills = KillAtEveryWrite([&] { WriteBytes(path, before); },
+    const int kills = KillAtEveryWrite(
+        [&] { WriteBytes(path, before); },
         [&](int fatal) {
           Library lib(KillingOpener(fatal));
           lib.EditMode = true;
@@ -204,8 +203,8 @@ TEST(Interruption, FormatUpdateKilledAtAnyRecordResumesToTheSameResult) {
     const std::string expected = ReadBytes(path);
     ASSERT_NE(expected, before);
 
-    const int kills = KillAtEveryWrite([&] { WriteBytes(path, before); },
-        [&](int fatal) { (void)UpdateFile(path, KillingOpener(fatal)); },
+    const int kills = KillAtEveryWrite(
+        [&] { WriteBytes(path, before); }, [&](int fatal) { (void)UpdateFile(path, KillingOpener(fatal)); },
         [&](int fatal, bool killed) {
           SCOPED_TRACE(std::string("version \"") + version + "\", killed before write " + std::to_string(fatal));
           const std::string cut = ReadBytes(path);
@@ -263,8 +262,8 @@ TEST(Interruption, BulkLoanKilledAtAnyRecordLeavesOldOrNewValues) {
     WriteBytes(path, before);
     ASSERT_TRUE(BulkRun(path, lend).status);
     const std::string expected = ReadBytes(path);
-    const int kills = KillAtEveryWrite([&] { WriteBytes(path, before); },
-        [&](int fatal) { (void)BulkRun(path, lend, KillingOpener(fatal)); },
+    const int kills = KillAtEveryWrite(
+        [&] { WriteBytes(path, before); }, [&](int fatal) { (void)BulkRun(path, lend, KillingOpener(fatal)); },
         [&](int fatal, bool killed) {
           SCOPED_TRACE(std::string(lend ? "LOAN" : "RECEIVE") + ", killed before write " + std::to_string(fatal));
           const std::string cut = ReadBytes(path);

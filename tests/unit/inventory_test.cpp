@@ -104,8 +104,8 @@ TEST(InventoryTest, ResultTexts) {
   EXPECT_EQ(InventoryCountText(0), "");
   EXPECT_EQ(InventoryCountText(-1), "");
   EXPECT_EQ(InventoryCountText(12345678901), "12345678901");
-  const std::pair<double, const char*> values[] = {
-      {12.5, "$ 12.50"}, {12, "$ 12.00"}, {0.5, "$ .50"}, {1.125, "$ 1.125"}, {0, ""}, {-3, ""}};
+  const std::pair<double, const char*> values[] = {{12.5, "$ 12.50"},  {12, "$ 12.00"}, {0.5, "$ .50"},
+                                                   {1.125, "$ 1.125"}, {0, ""},         {-3, ""}};
   for (const auto& [sum, text] : values) EXPECT_EQ(InventoryValueText(sum, "$"), text) << sum;
   EXPECT_TRUE(NothingChosen(Types({"  ", ""})));
   EXPECT_FALSE(NothingChosen(Types({"", "x"})));

@@ -103,10 +103,10 @@ TEST(ItemFields, SeventeenItemFieldsByNameAndThreeHeaderFields) {
   for (ItemField f : kItemFields) items.push_back(FieldInfo(f).name);
   for (const ItemFieldInfo& f : kRecordFields)
     if (f.header) headers.push_back(f.name);
-  EXPECT_EQ(items, (std::vector<std::string>{"Title", "Artist", "Rated", "Personal_Rating", "Notes",
-                                             "Media_Type", "On_Loan_To", "Loaned_On", "Last_Loaned_To",
-                                             "Catalog_Number", "Value", "Qty_in_Set", "Dated", "Location",
-                                             "Times_Borrowed", "Date_Last_Borrowed", "Category"}));
+  EXPECT_EQ(items, (std::vector<std::string>{"Title", "Artist", "Rated", "Personal_Rating", "Notes", "Media_Type",
+                                             "On_Loan_To", "Loaned_On", "Last_Loaned_To", "Catalog_Number", "Value",
+                                             "Qty_in_Set", "Dated", "Location", "Times_Borrowed", "Date_Last_Borrowed",
+                                             "Category"}));
   EXPECT_EQ(headers, (std::vector<std::string>{"RecordCount", "FormatVersion", "EditLock"}));
 }
 

@@ -75,10 +75,16 @@ TEST_F(LabelsTest, ALastRowMayHoldFewerLabels) {
   settings_.from_top = 0;
   settings_.lines = {1, 0, 4};  // *LEAVE BLANK* on line 2
   ASSERT_TRUE(Print());
-  const std::vector<std::string> expected = {
-      "     " + Cell("Title 1") + "     " + Cell("Title 2"), "     " + Cell("") + "     " + Cell(""),
-      "     " + Cell("Shelf") + "     " + Cell("Shelf"),  "", "",
-      "     " + Cell("Title 3"), "     " + Cell(""), "     " + Cell("Shelf"), "", ""};
+  const std::vector<std::string> expected = {"     " + Cell("Title 1") + "     " + Cell("Title 2"),
+                                             "     " + Cell("") + "     " + Cell(""),
+                                             "     " + Cell("Shelf") + "     " + Cell("Shelf"),
+                                             "",
+                                             "",
+                                             "     " + Cell("Title 3"),
+                                             "     " + Cell(""),
+                                             "     " + Cell("Shelf"),
+                                             "",
+                                             ""};
   EXPECT_EQ(surface_.lines(), expected);
 }
 

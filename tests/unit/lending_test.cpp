@@ -45,16 +45,20 @@ TEST(LendRecord, AppliesTheLoanRules) {
   const std::string long_name(40, 'N');
   const LendCase cases[] = {
       {"first loan keeps the last-borrowed fields",
-       {"", "", "", "Adams", "01-02-1990", 4}, "Jones",
+       {"", "", "", "Adams", "01-02-1990", 4},
+       "Jones",
        {"", "Jones", kToday, "Adams", "01-02-1990", 5}},
       {"loan while on loan moves the current loan",
-       {"", "Smith", "02-01-1995", "Adams", "01-02-1990", 1}, "Jones",
+       {"", "Smith", "02-01-1995", "Adams", "01-02-1990", 1},
+       "Jones",
        {"", "Jones", kToday, "Smith", "02-01-1995", 2}},
       {"name kept as typed, cut to 30",
-       {"", "", "", "", "", 0}, " " + long_name,
+       {"", "", "", "", "", 0},
+       " " + long_name,
        {"", " " + long_name.substr(0, 29), kToday, "", "", 1}},
       {"count stops at the largest Long",
-       {"", "", "", "", "", std::numeric_limits<int32_t>::max()}, "Jones",
+       {"", "", "", "", "", std::numeric_limits<int32_t>::max()},
+       "Jones",
        {"", "Jones", kToday, "", "", std::numeric_limits<int32_t>::max()}},
   };
   for (const LendCase& c : cases) {
@@ -173,9 +177,8 @@ TEST_F(LoanOutTest, NoNameOrAnUnstorableNameChangesNothing) {
   } cases[] = {
       {"", nullptr},
       {"   ", nullptr},
-      {"Łukasz",
-       "The borrower's name contains the character \"Ł\", which cannot be stored in the library.  "
-       "Please type it without that character."},
+      {"Łukasz", "The borrower's name contains the character \"Ł\", which cannot be stored in the library.  "
+                 "Please type it without that character."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -225,7 +228,10 @@ TEST(ReceiveBack, NotOnLoanStopsBeforeStoringEdits) {
   RecordingProgress progress;
   bool stored = false;
   EXPECT_EQ(ReceiveBack(lib.library(), current, prompts, progress,
-                        [&] { stored = true; return Status::Ok(); })
+                        [&] {
+                          stored = true;
+                          return Status::Ok();
+                        })
                 .outcome,
             ReceiveOutcome::NotOnLoan);
   EXPECT_FALSE(stored);

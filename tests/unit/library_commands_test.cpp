@@ -54,7 +54,9 @@ std::string Slot(const std::string& file, int n) {
   return off < file.size() ? file.substr(off, 1357) : std::string();
 }
 
-ItemRecord Decoded(const std::string& slot) { return ItemRecord::Decode(reinterpret_cast<const uint8_t*>(slot.data())); }
+ItemRecord Decoded(const std::string& slot) {
+  return ItemRecord::Decode(reinterpret_cast<const uint8_t*>(slot.data()));
+}
 
 int64_t LibraryLength(int slots) { return (slots - 1) * 1500 + 1357; }
 
@@ -87,9 +89,9 @@ enum class Command { Open, New, Copy, Merge };
 struct PathCase {
   const char* name;
   Command command;
-  const char* file;      // the name chosen in the dialog, in the test's folder
-  int existing;          // -1 nothing there, -2 a folder, else a file of that many bytes
-  const char* message;   // the message told, or a beginning of it ending in "*"; "" none
+  const char* file;     // the name chosen in the dialog, in the test's folder
+  int existing;         // -1 nothing there, -2 a folder, else a file of that many bytes
+  const char* message;  // the message told, or a beginning of it ending in "*"; "" none
 };
 
 const PathCase kPathCases[] = {
@@ -129,7 +131,8 @@ TEST_F(LibraryCommandsTest, RefusedPathsLeaveEveryFileAsItWas) {
 
     prompts.expect_file_dialog(path);
     std::string message = c.message;
-    if (!message.empty() && message.back() == '*') prompts.expect_message_starting(message.substr(0, message.size() - 1));
+    if (!message.empty() && message.back() == '*')
+      prompts.expect_message_starting(message.substr(0, message.size() - 1));
     else if (!message.empty() && message.front() == '*') prompts.expect_message_starting(path);
     else if (!message.empty()) prompts.expect_message(message);
 
@@ -529,23 +532,24 @@ TEST_F(LibraryCommandsTest, MergeKilledPartWayKeepsTheOldCountAndRecords) {
   // Until the header is written the library counts its three records; once
   // it is, all seven. The records there before never change.
   const int kills = testing::KillAtEveryWrite([&] { WriteBytes(lib_path, original); },
-      [&](int fatal) {
-        vantrel::Library lib(testing::KillingOpener(fatal));
-        if (!lib.OpenLibraryFile(lib_path)) return;
-        lib.EditMode = true;
-        if (!lib.TakeEditLock()) return;
-        ScriptedPrompts child_prompts{[](const std::string&) {}};
-        child_prompts.expect_file_dialog(dir.file("source.ZOR"));
-        (void)MergeLibraryCommand(lib, child_prompts, progress, drives);
-      },
-      [&](int fatal, bool killed) {
-        SCOPED_TRACE("killed before write " + std::to_string(fatal));
-        const std::string after = Bytes();
-        const int count = Decoded(Slot(after, 1)).RecordCount;
-        if (killed) EXPECT_TRUE(count == 3 || count == 7) << count;
-        else EXPECT_EQ(count, 7);
-        for (int i = 2; i <= 3; ++i) EXPECT_EQ(Slot(after, i), Slot(original, i));
-      });
+                                              [&](int fatal) {
+                                                vantrel::Library lib(testing::KillingOpener(fatal));
+                                                if (!lib.OpenLibraryFile(lib_path)) return;
+                                                lib.EditMode = true;
+                                                if (!lib.TakeEditLock()) return;
+                                                ScriptedPrompts child_prompts{[](const std::string&) {}};
+                                                child_prompts.expect_file_dialog(dir.file("source.ZOR"));
+                                                (void)MergeLibraryCommand(lib, child_prompts, progress, drives);
+                                              },
+                                              [&](int fatal, bool killed) {
+                                                SCOPED_TRACE("killed before write " + std::to_string(fatal));
+                                                const std::string after = Bytes();
+                                                const int count = Decoded(Slot(after, 1)).RecordCount;
+                                                if (killed) EXPECT_TRUE(count == 3 || count == 7) << count;
+                                                else EXPECT_EQ(count, 7);
+                                                for (int i = 2; i <= 3; ++i)
+                                                  EXPECT_EQ(Slot(after, i), Slot(original, i));
+                                              });
   EXPECT_GT(kills, 0);
 }
 

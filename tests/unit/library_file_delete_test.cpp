@@ -43,10 +43,8 @@ struct Fixture {
     for (int i = 1; i <= count + stale; ++i) {
       std::string title = i <= count ? "R" + std::to_string(i) : "OLD" + std::to_string(i);
       RecordBytes r = RecordBytes::Blank().title(title).notes("notes of " + title).value(i * 1.5);
-      if (i == 1)
-        r.record_count(count).edit_lock(true);
-      else
-        r.record_count(77).format_version("4.0").edit_lock(i % 2 == 0);
+      if (i == 1) r.record_count(count).edit_lock(true);
+      else r.record_count(77).format_version("4.0").edit_lock(i % 2 == 0);
       by_title[title] = r;
       slots.push_back(r);
     }
@@ -201,8 +199,7 @@ TEST(DeleteRecord, ProgressIsAssignedOnlyWhenTheWholePercentChanges) {
     EXPECT_LE(progress.percents.size(), 101u);
     EXPECT_EQ(progress.percents.front(), 0);
     EXPECT_EQ(progress.percents.back(), 100);
-    for (size_t i = 1; i < progress.percents.size(); ++i)
-      EXPECT_LT(progress.percents[i - 1], progress.percents[i]);
+    for (size_t i = 1; i < progress.percents.size(); ++i) EXPECT_LT(progress.percents[i - 1], progress.percents[i]);
     if (current == 150) {
       EXPECT_EQ(progress.percents[1], 50);
     }
@@ -230,8 +227,7 @@ TEST(DeleteRecord, CountLargerThanTheFileCountsTheSlotsPresent) {
     EXPECT_EQ(Slot(file, 2), fx.by_title["R3"]);
     EXPECT_EQ(Slot(file, 3), fx.by_title["R3"]);
     EXPECT_EQ(Slot(file, 1),
-              RecordBytes().raw(0, fx.by_title["R2"]).record_count(2).format_version("5.2")
-                  .edit_lock(true).bytes());
+              RecordBytes().raw(0, fx.by_title["R2"]).record_count(2).format_version("5.2").edit_lock(true).bytes());
   }
 }
 

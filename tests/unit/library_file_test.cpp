@@ -262,7 +262,7 @@ TEST(LibraryFile, RecordCountRecoveryRule) {
       {0, 4 * 1500 + 1357, 5},
       {-3, 4 * 1500 + 1357, 5},
       {std::numeric_limits<int32_t>::min(), 4 * 1500 + 1357, 5},
-      {0, 4 * 1500 + 100, 5},  // last slot cut short still counts by the rule
+      {0, 4 * 1500 + 100, 5},   // last slot cut short still counts by the rule
       {0, 3 * 1500, 3},         // the rule gives 4, but only 3 slots are there
       {3, 4 * 1500 + 1357, 3},  // a count of 1 or more is taken as stored...
       {1000, 1357, 1},          // ...up to the slots the file holds
@@ -379,8 +379,8 @@ TEST(LibraryFile, CreateLibraryFile) {
 TEST(LibraryFile, CreateLibraryFileRefusesAFileThatHoldsData) {
   TempDir dir;
   std::string path = dir.file("OLD.ZOR");
-  std::string bytes = LibraryBytes({RecordBytes::Blank().record_count(2).title("Mine"),
-                                    RecordBytes::Blank().title("Also mine")});
+  std::string bytes =
+      LibraryBytes({RecordBytes::Blank().record_count(2).title("Mine"), RecordBytes::Blank().title("Also mine")});
   WriteBytes(path, bytes);
   Library lib;
   lib.EditMode = true;

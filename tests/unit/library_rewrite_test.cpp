@@ -124,9 +124,8 @@ TEST(LibraryRewrite, AFailureAnywhereLeavesTheLibraryAsItWas) {
     const char* name;
     int writes_allowed;  // through the library's opener
     bool fail_rename;
-  } cases[] = {{"full disk while staging", 2, false},
-               {"full disk at the header", 5, false},
-               {"rename refused", 1 << 20, true}};
+  } cases[] = {
+      {"full disk while staging", 2, false}, {"full disk at the header", 5, false}, {"rename refused", 1 << 20, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
@@ -167,12 +166,10 @@ TEST(LibraryRewrite, KilledAnywhereLeavesTheLibraryWhole) {
   command(0);
   const std::string after = ReadBytes(path);
   ASSERT_NE(after, before);
-  const int kills = testing::KillRewriteAtEveryWrite(path, before, after, command, [&] {
-    EXPECT_EQ(FilesIn(dir.path()), std::set<std::string>{"LIB.ZOR"});
-  });
+  const int kills = testing::KillRewriteAtEveryWrite(
+      path, before, after, command, [&] { EXPECT_EQ(FilesIn(dir.path()), std::set<std::string>{"LIB.ZOR"}); });
   EXPECT_GT(kills, 0);
 }
-
 
 // Slots gathered two at a time: the same file as slot by slot, and a kill at
 // any of the fewer writes leaves the library whole.
@@ -194,7 +191,8 @@ TEST(LibraryRewrite, GatheredSlotsGiveTheSameFileAndAKillAnywhereLeavesItWhole) 
   }
   TempDir dir;
   const std::string path = dir.file("LIB.ZOR");
-  const int kills = testing::KillAtEveryWrite([&] { WriteBytes(path, before); },
+  const int kills = testing::KillAtEveryWrite(
+      [&] { WriteBytes(path, before); },
       [&](int fatal) {
         Library lib(testing::KillingOpener(fatal));
         lib.EditMode = true;

@@ -200,11 +200,11 @@ TEST(LibraryScanTest, RunEndFollowsListOrder) {
   const Case cases[] = {
       {{5, 6, 7, 9, 20, 21}, 0, 1, 87, 9},  // a gap of 2 joins, one of 11 does not
       {{5, 6, 7, 9, 20, 21}, 4, 1, 87, 21},
-      {{9, 8, 7, 2, 1}, 0, 1, 87, 7},       // falling numbers, then a gap of 5
-      {{1, 2, 3, 4}, 3, -1, 87, 1},         // a list walked backwards
-      {{5, 2, 9}, 0, 1, 87, 2},             // sorted by line: the run stops where it turns
+      {{9, 8, 7, 2, 1}, 0, 1, 87, 7},  // falling numbers, then a gap of 5
+      {{1, 2, 3, 4}, 3, -1, 87, 1},    // a list walked backwards
+      {{5, 2, 9}, 0, 1, 87, 2},        // sorted by line: the run stops where it turns
       {{4, 4, 5}, 0, 1, 87, 4},
-      {hundred, 0, 1, 87, 87},              // no further than one buffer
+      {hundred, 0, 1, 87, 87},  // no further than one buffer
       {hundred, 0, 1, 1, 1},
       {{7}, 0, 1, 87, 7},
   };

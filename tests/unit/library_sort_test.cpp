@@ -141,7 +141,15 @@ TEST(SortLibrary, OrdersTheRecordsByTheirKeys) {
   } cases[] = {
       {"letter case is ignored", Titles({"banana", "Apple", "cherry", "APRICOT"}), {}, {2, 4, 1, 3}},
       {"accented letters after Z, in either case",
-       Titles({"\xE9" "b", "Zed", "\xC9" "a", "\xE9" "a"}), {}, {2, 3, 4, 1}},
+       Titles({"\xE9"
+               "b",
+               "Zed",
+               "\xC9"
+               "a",
+               "\xE9"
+               "a"}),
+       {},
+       {2, 3, 4, 1}},
       {"leading blanks do not count", Titles({"Zulu", "  Mike", "Alpha"}), {}, {3, 2, 1}},
       {"ratings as text, none first", ratings, By(ItemField::Personal_Rating), {3, 4, 2, 1, 5}},
       {"equal keys keep record order", Titles({"b", "A", "B", "a"}), {}, {2, 4, 1, 3}},
@@ -150,16 +158,22 @@ TEST(SortLibrary, OrdersTheRecordsByTheirKeys) {
        By(ItemField::Title, ItemField::Artist),
        {3, 2, 4, 1}},
       {"no secondary: the artist is not looked at",
-       {{"Same", "Cole"}, {"Same", "Adams"}, {"Same", "Baker"}}, By(ItemField::Title), {1, 2, 3}},
+       {{"Same", "Cole"}, {"Same", "Adams"}, {"Same", "Baker"}},
+       By(ItemField::Title),
+       {1, 2, 3}},
       // Primary «Smith» + «Zed» against «Smithson» + «Abe»: 'Z' > 'S'.
       {"the primary is trimmed before the secondary is appended",
        {{"Smith", "Zed"}, {"Smithson", "Abe"}, {"Smith", "Able"}},
        By(ItemField::Title, ItemField::Artist),
        {3, 2, 1}},
-      {"reverse is the mirror, equal keys included", Titles({"b", "A", "B", "a"}),
-       By(ItemField::Title, std::nullopt, true), {3, 1, 4, 2}},
-      {"by media type, then title", {{"Y", "", 1, "CD"}, {"X", "", 1, "Tape"}, {"X", "", 1, "cd"}},
-       By(ItemField::Media_Type, ItemField::Title), {3, 1, 2}},
+      {"reverse is the mirror, equal keys included",
+       Titles({"b", "A", "B", "a"}),
+       By(ItemField::Title, std::nullopt, true),
+       {3, 1, 4, 2}},
+      {"by media type, then title",
+       {{"Y", "", 1, "CD"}, {"X", "", 1, "Tape"}, {"X", "", 1, "cd"}},
+       By(ItemField::Media_Type, ItemField::Title),
+       {3, 1, 2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -172,7 +186,8 @@ TEST(SortLibrary, OrdersTheRecordsByTheirKeys) {
 
 TEST(SortLibrary, ReverseIsExactlyForwardBackwards) {
   std::vector<Row> rows;
-  for (int i = 0; i < 40; ++i) rows.push_back({std::string(1, static_cast<char>('a' + i * 7 % 5)), "", 1, i % 2 ? "CD" : "LP"});
+  for (int i = 0; i < 40; ++i)
+    rows.push_back({std::string(1, static_cast<char>('a' + i * 7 % 5)), "", 1, i % 2 ? "CD" : "LP"});
   for (SortKeys keys : {SortKeys(By(ItemField::Title)), By(ItemField::Title, ItemField::Media_Type)}) {
     SortFixture forward(rows);
     ASSERT_EQ(forward.Sort(keys).outcome, SortOutcome::Sorted);
@@ -201,7 +216,8 @@ TEST(SortLibrary, MovesRecordsUnchangedAndSetsTheHeader) {
   first.raw(0, f.records[1]);
   first.record_count(3).format_version("5.2").edit_lock(true);
   EXPECT_EQ(after.substr(0, RecordBytes::kSize), first.bytes());
-  EXPECT_EQ(after.substr(RecordBytes::kSize, kSlot - RecordBytes::kSize), std::string(kSlot - RecordBytes::kSize, '\0'));
+  EXPECT_EQ(after.substr(RecordBytes::kSize, kSlot - RecordBytes::kSize),
+            std::string(kSlot - RecordBytes::kSize, '\0'));
   // The old record 1 takes its header fields along; they mean nothing there.
   EXPECT_EQ(after.substr(2 * kSlot), f.records[0]);
   EXPECT_EQ(after.substr(kSlot, RecordBytes::kSize), f.records[2]);
@@ -354,9 +370,8 @@ TEST(SortLibrary, KilledAnywhereLeavesTheLibraryWhole) {
   command(0);
   const std::string after = ReadBytes(path);
   ASSERT_NE(after, before);
-  const int kills = testing::KillRewriteAtEveryWrite(path, before, after, command, [&] {
-    EXPECT_EQ(FilesIn(dir.path()), std::set<std::string>{"LIB.ZOR"});
-  });
+  const int kills = testing::KillRewriteAtEveryWrite(
+      path, before, after, command, [&] { EXPECT_EQ(FilesIn(dir.path()), std::set<std::string>{"LIB.ZOR"}); });
   EXPECT_GT(kills, 0);
 }
 

@@ -49,9 +49,7 @@ class ListExportTest : public ::testing::Test {
     return WriteListFile(out_.path().string(), list_, lib_.library, settings_, options_, progress_, prompts_);
   }
   std::string Written() { return ReadBytes(Path()); }
-  static std::string TitleLine(const char* title) {
-    return "TITLE          :  " + Pad(title, 50) + "\r\n";
-  }
+  static std::string TitleLine(const char* title) { return "TITLE          :  " + Pad(title, 50) + "\r\n"; }
 
   ListLibrary lib_;
   testing::TempDir out_;
@@ -87,8 +85,8 @@ TEST_F(ListExportTest, PageMarkersAfterEveryKRecordsButNotAtTheEnd) {
   ASSERT_TRUE(Write());
   auto marker = [](const char* n) { return std::string("Page  ") + n + "\r\n" + kPageRule + "\r\n"; };
   auto block = [](const char* t) { return TitleLine(t) + kRule + "\r\n"; };
-  EXPECT_EQ(Written(), marker("1") + block("One") + block("Two") + marker("2") + block("Three") +
-                           block("Four") + marker("3") + block("Five"));
+  EXPECT_EQ(Written(), marker("1") + block("One") + block("Two") + marker("2") + block("Three") + block("Four") +
+                           marker("3") + block("Five"));
 }
 
 TEST_F(ListExportTest, EveryFieldOfOneRecord) {
@@ -114,21 +112,23 @@ TEST_F(ListExportTest, EveryFieldOfOneRecord) {
   options_.fields.fill(true);
   ASSERT_TRUE(Write());
   std::string expected = TitleLine("The Wall") + "ARTIST(S)      :  " + Pad("Pink Floyd", 100) + "\r\n" +
-                         "CATALOG NUMBER:  " + Pad("CAT-7", 15) + "\r\n" +
-                         "MEDIA TYPE:  " + Pad("CD", 20) + "\r\n" +
+                         "CATALOG NUMBER:  " + Pad("CAT-7", 15) + "\r\n" + "MEDIA TYPE:  " + Pad("CD", 20) + "\r\n" +
                          "RATED:  PG   \r\n"
                          "PERSONAL RATING:   9\r\n"
-                         "ON LOAN TO:  " + Pad("Annie", 30) + "\r\n" +
+                         "ON LOAN TO:  " +
+                         Pad("Annie", 30) + "\r\n" +
                          "DATE LOANED:  10-25-1995\r\n"
-                         "LAST BORROWED BY:  " + Pad("Bob", 30) + "\r\n" +
+                         "LAST BORROWED BY:  " +
+                         Pad("Bob", 30) + "\r\n" +
                          "QUANTITY IN SET:   2\r\n"
                          "DATED:  1979      \r\n"
-                         "LOCATION:  " + Pad("Shelf", 20) + "\r\n" +
+                         "LOCATION:  " +
+                         Pad("Shelf", 20) + "\r\n" +
                          "VALUE $:   12.5\r\n"
                          "TIMES BORROWED:   3\r\n"
                          "DATE LAST LOANED:  01-02-1995\r\n"
-                         "CATEGORY:  " + Pad("Rock", 30) + "\r\n" +
-                         "NOTES: \rTwo discs\r\n" + kRule + "\r\n";
+                         "CATEGORY:  " +
+                         Pad("Rock", 30) + "\r\n" + "NOTES: \rTwo discs\r\n" + kRule + "\r\n";
   EXPECT_EQ(Written(), expected);
 }
 
@@ -145,9 +145,9 @@ TEST_F(ListExportTest, NotesBreakEvery80CharactersOfALine) {
   options_.fields = {};
   options_.fields[kExportNotesField] = true;
   ASSERT_TRUE(Write());
-  EXPECT_EQ(Written(), "NOTES: \r" + a + "\r" + b + "\r" + c + "\r\n" + kRule + "\r\n" +
-                           "NOTES: \r" + std::string(70, 'x') + "\r\n" + std::string(79, 'y') + "\r" +
-                           "yy" + "\r\n" + kRule + "\r\n");
+  EXPECT_EQ(Written(), "NOTES: \r" + a + "\r" + b + "\r" + c + "\r\n" + kRule + "\r\n" + "NOTES: \r" +
+                           std::string(70, 'x') + "\r\n" + std::string(79, 'y') + "\r" + "yy" + "\r\n" + kRule +
+                           "\r\n");
 }
 
 TEST_F(ListExportTest, CaptionsFollowTheSettings) {
@@ -215,8 +215,7 @@ TEST_F(ListExportTest, FailedWriteIsReportedWithoutSuccessAndLeavesNoTemporary) 
 
 TEST_F(ListExportTest, MissingDirectoryIsReported) {
   BuildList(1);
-  Status s = WriteListFile(out_.file("no/such/dir"), list_, lib_.library, settings_, options_, progress_,
-                           prompts_);
+  Status s = WriteListFile(out_.file("no/such/dir"), list_, lib_.library, settings_, options_, progress_, prompts_);
   EXPECT_FALSE(s);
   EXPECT_NE(s.message().find("LIST.TXT"), std::string::npos);
 }

@@ -24,7 +24,8 @@ const std::string kRule(80, '_');
 
 class ListPrintTest : public ::testing::Test {
  protected:
-  ListPrintTest() : lib_({Item("One"), Item("Two"), Item("Three"), Item("Four"), Item("Five"), Item("Six"), Item("Seven")}) {
+  ListPrintTest()
+      : lib_({Item("One"), Item("Two"), Item("Three"), Item("Four"), Item("Five"), Item("Six"), Item("Seven")}) {
     std::vector<std::string> lines;
     for (int32_t n = 1; n <= 7; ++n) lines.push_back("line " + std::to_string(n));
     std::vector<ListEntry> entries;
@@ -50,7 +51,7 @@ TEST_F(ListPrintTest, SingleLinePrintsTheHeaderAndTheLinesAsListed) {
   EXPECT_EQ(header.size(), 86u);
   const auto& texts = surface_.documents[0][0].texts;
   EXPECT_EQ(texts[0].font, (PrintFont{"Arial", 18, true}));
-  EXPECT_TRUE(texts[1].font.bold);   // the header
+  EXPECT_TRUE(texts[1].font.bold);  // the header
   EXPECT_FALSE(texts.back().font.bold);
   EXPECT_EQ(progress_.captions, std::vector<std::string>{"Printing..."});
   EXPECT_EQ(progress_.ends, 1);
@@ -63,7 +64,8 @@ TEST_F(ListPrintTest, MultiLinePageBreaksAfterEveryKRecords) {
   ASSERT_EQ(surface_.documents[0].size(), 3u);  // breaks after records 3 and 6, none after 7
   auto block = [](const char* title) { return std::vector<std::string>{std::string("TITLE:  ") + title, kRule}; };
   std::vector<std::string> first = {"Media List", "", "Page  1", kRule, ""};
-  for (const char* t : {"One", "Two", "Three"}) for (auto& l : block(t)) first.push_back(l);
+  for (const char* t : {"One", "Two", "Three"})
+    for (auto& l : block(t)) first.push_back(l);
   EXPECT_EQ(surface_.lines(1), first);
   std::vector<std::string> third = {"Page  3", kRule, "", "TITLE:  Seven", kRule};
   EXPECT_EQ(surface_.lines(3), third);
@@ -81,9 +83,18 @@ TEST_F(ListPrintTest, MultiLineFieldsLabelsAndNumbers) {
   options_.fields = {};
   for (int i : {0, 1, 9, 12, 16}) options_.fields[i] = true;
   ASSERT_TRUE(Print());
-  const std::vector<std::string> expected = {"Media List", "", "TITLE:  Kind of Blue", "ARTIST(S):  Miles Davis",
-                                             "QUANTITY IN SET:   2", "VALUE $:   12.5", "NOTES: ", "First line",
-                                             "second", "third", "fourth", kRule};
+  const std::vector<std::string> expected = {"Media List",
+                                             "",
+                                             "TITLE:  Kind of Blue",
+                                             "ARTIST(S):  Miles Davis",
+                                             "QUANTITY IN SET:   2",
+                                             "VALUE $:   12.5",
+                                             "NOTES: ",
+                                             "First line",
+                                             "second",
+                                             "third",
+                                             "fourth",
+                                             kRule};
   EXPECT_EQ(surface_.lines(), expected);
 }
 
@@ -97,18 +108,28 @@ TEST_F(ListPrintTest, MultiLineFieldsLabelsAndNumbers) {
 TEST_F(ListPrintTest, MultiLineOutputOfAVariedLibraryIsUnchanged) {
   uint32_t seed = 12345;
   auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xffffu; };
-  const char* words[] = {"a", "jazz", "quartet", "Caf\xe9", "recorded", "live", "", "x",
-                         "supercalifragilisticexpialidocious-and-then-some-more-letters", "  "};
+  const char* words[] = {"a",       "jazz",     "quartet",
+                         "Caf\xe9", "recorded", "live",
+                         "",        "x",        "supercalifragilisticexpialidocious-and-then-some-more-letters",
+                         "  "};
   const char* breaks[] = {"\r\n", "\r", "\n", "\r\n\r\n", "\n\r", " ", " ", "  "};
-  const double values[] = {0, 12.5, -3.25, 1e20, 1e-7, 123456789012345.0, 0.1,
-                           std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), -0.0};
+  const double values[] = {0,
+                           12.5,
+                           -3.25,
+                           1e20,
+                           1e-7,
+                           123456789012345.0,
+                           0.1,
+                           std::numeric_limits<double>::quiet_NaN(),
+                           std::numeric_limits<double>::infinity(),
+                           -0.0};
   std::vector<ItemRecord> records;
   for (int n = 0; n < 40; ++n) {
     ItemRecord r = Item("");
-    for (ItemField f : {ItemField::Title, ItemField::Artist, ItemField::Rated, ItemField::Media_Type,
-                        ItemField::On_Loan_To, ItemField::Loaned_On, ItemField::Last_Loaned_To,
-                        ItemField::Catalog_Number, ItemField::Dated, ItemField::Location,
-                        ItemField::Date_Last_Borrowed, ItemField::Category}) {
+    for (ItemField f :
+         {ItemField::Title, ItemField::Artist, ItemField::Rated, ItemField::Media_Type, ItemField::On_Loan_To,
+          ItemField::Loaned_On, ItemField::Last_Loaned_To, ItemField::Catalog_Number, ItemField::Dated,
+          ItemField::Location, ItemField::Date_Last_Borrowed, ItemField::Category}) {
       std::string t;
       for (uint32_t w = next() % 4; w > 0; --w) t += std::string(words[next() % 10]) + (next() % 3 ? " " : "");
       SetText(r, f, t);
@@ -117,7 +138,8 @@ TEST_F(ListPrintTest, MultiLineOutputOfAVariedLibraryIsUnchanged) {
     if (n == 1) notes = std::string(80, 'y');
     if (n == 2) notes = std::string(79, 'y') + " z";
     if (n == 3) notes = std::string(1000, 'q');
-    for (uint32_t w = n > 3 ? next() % 60 : 0; w > 0; --w) notes += std::string(words[next() % 10]) + breaks[next() % 8];
+    for (uint32_t w = n > 3 ? next() % 60 : 0; w > 0; --w)
+      notes += std::string(words[next() % 10]) + breaks[next() % 8];
     r.Notes.set(notes);
     r.Value = values[next() % 10];
     r.Qty_in_Set = static_cast<int16_t>(static_cast<int>(next()) - 32768);
@@ -195,9 +217,17 @@ TEST_F(ListPrintTest, ChecksRunBeforeThePrinterStarts) {
       {"size 1e6", [](auto& o, auto&) { o.list_points = 1e6; }, "invalid font sizes.  must be no greater"},
       {"left margin past the page", [](auto& o, auto&) { o.left_margin = 9; }, "The margins leave no room"},
       {"top margin eats the page", [](auto& o, auto&) { o.top_margin = 5.4; }, "The margins leave no room"},
-      {"no field", [](auto& o, auto&) { o.style = ListPrintStyle::MultiLine; o.fields = {}; }, kNothingToPrint},
+      {"no field",
+       [](auto& o, auto&) {
+         o.style = ListPrintStyle::MultiLine;
+         o.fields = {};
+       },
+       kNothingToPrint},
       {"record past the count",
-       [](auto& o, auto& l) { o.style = ListPrintStyle::MultiLine; l.assign({{"x", 1}, {"y", 8}}); },
+       [](auto& o, auto& l) {
+         o.style = ListPrintStyle::MultiLine;
+         l.assign({{"x", 1}, {"y", 8}});
+       },
        "The list names record 8, but the library holds 7"},
   };
   for (const Case& c : cases) {

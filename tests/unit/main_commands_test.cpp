@@ -25,7 +25,6 @@ using testing::RecordingProgress;
 using testing::ScriptedPrompts;
 using testing::TempDir;
 
-
 class MainCommandsTest : public ::testing::Test {
  protected:
   TempDir dir;
@@ -105,9 +104,9 @@ TEST(NotesLimit, LineBreaksCountTwiceAndCharactersAreNeverSplit) {
   } cases[] = {
       {std::string(1000, 'a'), 1000},
       {std::string(1001, 'a'), 1000},
-      {std::string(999, 'a') + "\n", 999},        // the break would make 1001
-      {std::string(998, 'a') + "\nb", 999},       // 998 + 2 = 1000, no room for b
-      {std::string(500, '\n'), 500},              // 500 breaks, 1000 stored bytes
+      {std::string(999, 'a') + "\n", 999},                            // the break would make 1001
+      {std::string(998, 'a') + "\nb", 999},                           // 998 + 2 = 1000, no room for b
+      {std::string(500, '\n'), 500},                                  // 500 breaks, 1000 stored bytes
       {"caf\xC3\xA9" + std::string(996, 'x') + "\xC3\xA9", 5 + 996},  // é is one stored byte
   };
   for (const Case& c : cases) {
@@ -510,7 +509,6 @@ TEST(MainCommandsReadErrors, SearchReportsTheReadErrorNotNoMatch) {
   EXPECT_EQ(library.CurrentRecord, 1);
 }
 
-
 // The commands over a library file made byte by byte, for a start in any state.
 struct Station {
   explicit Station(const std::string& path, FileOpener opener = PosixFileOpener()) : library(std::move(opener)) {
@@ -555,11 +553,10 @@ TEST(MainCommandsStart, QuitBeforeRecordOneIsShownLeavesTheLibraryAsItWas) {
 TEST(MainCommandsCorruptCount, HugeCountNeverGrowsTheFileBeyondOneSlot) {
   TempDir dir;
   const std::string path = dir.file("LIB.ZOR");
-  testing::WriteBytes(path, testing::LibraryBytes({testing::RecordBytes::Blank()
-                                                       .record_count(std::numeric_limits<int32_t>::max())
-                                                       .title("One"),
-                                                   testing::RecordBytes::Blank().title("Two"),
-                                                   testing::RecordBytes::Blank().title("Three")}));
+  testing::WriteBytes(path,
+                      testing::LibraryBytes(
+                          {testing::RecordBytes::Blank().record_count(std::numeric_limits<int32_t>::max()).title("One"),
+                           testing::RecordBytes::Blank().title("Two"), testing::RecordBytes::Blank().title("Three")}));
   Station st(path);
   EXPECT_EQ(st.library.record_count(), 3);
   EXPECT_NE(st.library.open_warning().find("2147483647"), std::string::npos) << st.library.open_warning();

@@ -47,9 +47,9 @@ TEST(MasterPasswordTest, AnswersInAnyCaseWithoutTrailingBlanks) {
     bool accepted;
   };
   const Case cases[] = {
-      {"caf\xE9 42", true},   {"CAF\xC9 42", true},  {"cAf\xE9 42   ", true},
-      {" caf\xE9 42", false}, {"caf\xE9 4", false},  {"caf\xE9 42x", false},
-      {"cafe 42", false},     {"", false},            {"   ", false},
+      {"caf\xE9 42", true},   {"CAF\xC9 42", true}, {"cAf\xE9 42   ", true},
+      {" caf\xE9 42", false}, {"caf\xE9 4", false}, {"caf\xE9 42x", false},
+      {"cafe 42", false},     {"", false},          {"   ", false},
   };
   for (const Case& c : cases) EXPECT_EQ(CheckMasterPassword(s, c.answer), c.accepted) << '"' << c.answer << '"';
 }

@@ -156,7 +156,8 @@ void WriteLibrary(const std::string& path, std::vector<ItemRecord> records, int3
 std::vector<std::string> Split(const std::string& s, char sep) {
   std::vector<std::string> out;
   size_t start = 0;
-  for (size_t at; (at = s.find(sep, start)) != std::string::npos; start = at + 1) out.push_back(s.substr(start, at - start));
+  for (size_t at; (at = s.find(sep, start)) != std::string::npos; start = at + 1)
+    out.push_back(s.substr(start, at - start));
   if (start < s.size()) out.push_back(s.substr(start));
   return out;
 }
@@ -164,8 +165,7 @@ std::vector<std::string> Split(const std::string& s, char sep) {
 class MdbReaders : public ::testing::Test {
  protected:
   // Exports `records` (written as a library) to ZOR.MDB and returns its path.
-  std::string Export(const std::vector<ItemRecord>& records, int32_t header_count = -1,
-                     ExportCount* count = nullptr) {
+  std::string Export(const std::vector<ItemRecord>& records, int32_t header_count = -1, ExportCount* count = nullptr) {
     WriteLibrary(dir_.file("LIB.ZOR"), records, header_count);
     Library library;
     EXPECT_TRUE(library.OpenLibraryFile(dir_.file("LIB.ZOR")).ok());
@@ -200,18 +200,27 @@ class MdbReaders : public ::testing::Test {
           if (c != '\t' || (!compact.empty() && compact.back() != ' ')) compact += c == '\t' ? ' ' : c;
         columns.push_back(compact.substr(compact.find('[')));
       }
-    const std::vector<std::string> expected_columns = {
-        "[Title] Text (50)",         "[Artist] Text (100)",      "[Category] Text (30)",
-        "[Catalog_Number] Text (15)", "[Media_Type] Text (20)",   "[Rated] Text (5)",
-        "[Personal_Rating] Integer",  "[On_Loan_To] Text (30)",   "[Loaned_On] Text (10)",
-        "[Last_Loaned_To] Text (30)", "[Date_Last_Borrowed] Text (10)", "[Times_Borrowed] Long Integer",
-        "[Value] Double",             "[Qty_in_Set] Integer",     "[Dated] Text (10)",
-        "[Location] Text (20)",       "[Notes] Memo/Hyperlink (255)"};
+    const std::vector<std::string> expected_columns = {"[Title] Text (50)",
+                                                       "[Artist] Text (100)",
+                                                       "[Category] Text (30)",
+                                                       "[Catalog_Number] Text (15)",
+                                                       "[Media_Type] Text (20)",
+                                                       "[Rated] Text (5)",
+                                                       "[Personal_Rating] Integer",
+                                                       "[On_Loan_To] Text (30)",
+                                                       "[Loaned_On] Text (10)",
+                                                       "[Last_Loaned_To] Text (30)",
+                                                       "[Date_Last_Borrowed] Text (10)",
+                                                       "[Times_Borrowed] Long Integer",
+                                                       "[Value] Double",
+                                                       "[Qty_in_Set] Integer",
+                                                       "[Dated] Text (10)",
+                                                       "[Location] Text (20)",
+                                                       "[Notes] Memo/Hyperlink (255)"};
     EXPECT_EQ(columns, expected_columns) << schema;
 
     // Every value, with separators no record holds.
-    const std::string out =
-        run({"mdb-export", "-H", "-Q", "-d", "\x1f", "-R", "\x1e", db, kAccessTableName});
+    const std::string out = run({"mdb-export", "-H", "-Q", "-d", "\x1f", "-R", "\x1e", db, kAccessTableName});
     const std::vector<std::string> rows = Split(out, '\x1e');
     ASSERT_EQ(rows.size(), records.size());
     int failures = 0;
@@ -251,12 +260,23 @@ class MdbReaders : public ::testing::Test {
     for (const auto& c : meta["columns"])
       columns.push_back(c["name"].get<std::string>() + " " + c["type"].get<std::string>() + " " +
                         std::to_string(c["size"].get<int>()));
-    const std::vector<std::string> expected_columns = {
-        "Title text 100",          "Artist text 200",        "Category text 60",       "Catalog_Number text 30",
-        "Media_Type text 40",      "Rated text 10",          "Personal_Rating integer 2", "On_Loan_To text 60",
-        "Loaned_On text 20",       "Last_Loaned_To text 60", "Date_Last_Borrowed text 20", "Times_Borrowed long 4",
-        "Value double 8",          "Qty_in_Set integer 2",   "Dated text 20",          "Location text 40",
-        "Notes memo 0"};
+    const std::vector<std::string> expected_columns = {"Title text 100",
+                                                       "Artist text 200",
+                                                       "Category text 60",
+                                                       "Catalog_Number text 30",
+                                                       "Media_Type text 40",
+                                                       "Rated text 10",
+                                                       "Personal_Rating integer 2",
+                                                       "On_Loan_To text 60",
+                                                       "Loaned_On text 20",
+                                                       "Last_Loaned_To text 60",
+                                                       "Date_Last_Borrowed text 20",
+                                                       "Times_Borrowed long 4",
+                                                       "Value double 8",
+                                                       "Qty_in_Set integer 2",
+                                                       "Dated text 20",
+                                                       "Location text 40",
+                                                       "Notes memo 0"};
     EXPECT_EQ(columns, expected_columns);
     int failures = 0;
     for (size_t i = 0; i < records.size() && failures < 5; ++i) {

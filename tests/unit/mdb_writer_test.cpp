@@ -46,10 +46,18 @@ TEST(JetText, CompressionOnlyWhereEveryReaderDecodesIt) {
     std::string stored;
   };
   const Case cases[] = {
-      {"three Latin-1 characters", "Caf", true, "\xFF\xFE" "Caf"},
-      {"accented, still one byte each", "caf\xE9", true, std::string("\xFF\xFE" "caf\xE9")},
+      {"three Latin-1 characters", "Caf", true,
+       "\xFF\xFE"
+       "Caf"},
+      {"accented, still one byte each", "caf\xE9", true,
+       std::string("\xFF\xFE"
+                   "caf\xE9")},
       {"two characters stay UTF-16", "PG", true, std::string("P\0G\0", 4)},
-      {"the euro sign is beyond U+00FF", "\x80 12", true, std::string("\xAC\x20 \0" "1\0" "2\0", 8)},
+      {"the euro sign is beyond U+00FF", "\x80 12", true,
+       std::string("\xAC\x20 \0"
+                   "1\0"
+                   "2\0",
+                   8)},
       {"a NUL cannot be compressed", std::string("ab\0", 3), true, std::string("a\0b\0\0\0", 6)},
       {"a column without the flag", "Caf", false, std::string("C\0a\0f\0", 6)},
       {"undefined byte 0x81 keeps its value", "\x81xy", true, "\xFF\xFE\x81xy"},
@@ -113,7 +121,7 @@ TEST(JetUsageMap, InlineWithinOneWindowReferenceBeyond) {
   ASSERT_TRUE(FitsInline(near));
   const std::string row = InlineMap(11, near);
   ASSERT_EQ(row.size(), 69u);
-  EXPECT_EQ(static_cast<uint8_t>(row[5]), 0x03);                      // pages 11 and 12
+  EXPECT_EQ(static_cast<uint8_t>(row[5]), 0x03);                       // pages 11 and 12
   EXPECT_EQ(static_cast<uint8_t>(row[5 + 511 / 8]), 1u << (511 % 8));  // page 522
   const std::vector<uint32_t> far = {11, 523, 40000};
   EXPECT_FALSE(FitsInline(far));

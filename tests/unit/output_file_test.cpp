@@ -54,7 +54,9 @@ TEST(OutputFile, EveryWholeFileWriterKeepsTheOldFileWhenTheWriteFails) {
   const Writer writers[] = {
       {"settings", "ZOR.CFG", [](const fs::path& dir, FileOps& ops) { return SaveSettings(Settings(), dir, ops); }},
       {"media list", "media.lst",
-       [](const fs::path& dir, FileOps& ops) { return SaveList(dir / "media.lst", {"Tape", "Vinyl"}, ops); }},
+       [](const fs::path& dir, FileOps& ops) {
+         return SaveList(dir / "media.lst", {"Tape", "Vinyl"}, ops);
+       }},
       {"default lists", "category.lst",
        [](const fs::path& dir, FileOps& ops) {
          fs::remove(dir / "category.lst");  // missing, so it is written anew
@@ -69,8 +71,7 @@ TEST(OutputFile, EveryWholeFileWriterKeepsTheOldFileWhenTheWriteFails) {
        }},
       {"LIST.TXT", "LIST.TXT",
        [&](const fs::path& dir, FileOps& ops) {
-         return WriteListFile(dir.string(), list, lib.library, settings, ListExportOptions(), progress, prompts,
-                              ops);
+         return WriteListFile(dir.string(), list, lib.library, settings, ListExportOptions(), progress, prompts, ops);
        }},
   };
   struct Failure {

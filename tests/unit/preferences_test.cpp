@@ -79,12 +79,15 @@ TEST(Preferences, TextsCountWindows1252Characters) {
   PreferenceControls c = ControlsFromSettings(s);
   EXPECT_EQ(c.title_caption, "Title");
   EXPECT_EQ(c.currency, "$");
-  c.currency = "\xE2\x82\xAC" "uro";                      // the euro sign first: stored as 0x80
-  c.title_caption = "\xE2\x82\xAC" "12345678901234";      // 15 characters, 17 UTF-8 bytes
+  c.currency = "\xE2\x82\xAC"
+               "uro";  // the euro sign first: stored as 0x80
+  c.title_caption = "\xE2\x82\xAC"
+                    "12345678901234";                       // 15 characters, 17 UTF-8 bytes
   c.artist_caption = "Interpr\xC3\xA8tes du monde entier";  // longer than 15: cut
   ASSERT_TRUE(ApplyPreferences(c, s));
   EXPECT_EQ(s.CurrencySymbol.stored(), "\x80");
-  EXPECT_EQ(s.TitleCaption.stored(), "\x80" "12345678901234");
+  EXPECT_EQ(s.TitleCaption.stored(), "\x80"
+                                     "12345678901234");
   EXPECT_EQ(s.ArtistCaption.stored(), "Interpr\xE8tes du ");
   EXPECT_EQ(AnsiLength("\xE2\x82\xAC"), std::optional<size_t>(1));
   EXPECT_EQ(AnsiLength("\xE2\x98\x83"), std::nullopt);  // a snowman has no Windows-1252 form
@@ -159,8 +162,7 @@ TEST(Preferences, AddAsksUntilTheEntryFits) {
   ScriptedPrompts prompts(GtestFail);
   PickListEditor categories(PickList::Categories, dir.path());
   categories.set_entries({"Opera", "Blues"});
-  const std::string ask =
-      "Enter the name of the CATEGORY that you wish to add.\r\n\r\n(Maximum of 30 characters)";
+  const std::string ask = "Enter the name of the CATEGORY that you wish to add.\r\n\r\n(Maximum of 30 characters)";
   prompts.expect_input(ask, std::string(31, 'c')).expect_message(kTooLong);
   prompts.expect_input(ask, "\xE2\x98\x83").expect_message_starting("The entry holds the character");
   prompts.expect_input(ask, "  " + std::string(30, 'c') + " ");

@@ -62,8 +62,8 @@ TEST(ProgramImportLayout, MusicRecordMapsEveryFieldByItsBytes) {
                            {273, "PCS 7088"},
                            {303, "Remastered"},
                            {377, "rock; sixties"}});
-  for (auto [first, last] : {std::pair<size_t, size_t>{151, 160}, {211, 240}, {271, 272}, {288, 302}, {334, 376},
-                             {408, 450}})
+  for (auto [first, last] :
+       {std::pair<size_t, size_t>{151, 160}, {211, 240}, {271, 272}, {288, 302}, {334, 376}, {408, 450}})
     src.replace(first - 1, last - first + 1, std::string(last - first + 1, 'X'));
   const ItemRecord item = Convert(ProgramFile::Music, src);
   EXPECT_EQ(item.Title.trimmed_right(), "Abbey Road");
@@ -95,9 +95,11 @@ TEST(ProgramImportLayout, TextsAreCleanedAndCut) {
       {"name parts blank: a comma and a blank", Music({{1, "T"}}), "T", ","},
       {"name parts of 50 each: cut to the field's 100", Music({{51, fifty_b}, {101, fifty_a}}), "",
        fifty_a + ", " + fifty_b.substr(0, 48)},
-      {"NUL padding trimmed like blanks", Music({{1, std::string("Help!\0\0\0\0", 9)}, {101, std::string("Lennon\0", 7)}}),
-       "Help!", "Lennon,"},
-      {"control bytes inside a line become blanks", Music({{1, "One\tTwo\rThree\nFour\x7f" "Five"}}),
+      {"NUL padding trimmed like blanks",
+       Music({{1, std::string("Help!\0\0\0\0", 9)}, {101, std::string("Lennon\0", 7)}}), "Help!", "Lennon,"},
+      {"control bytes inside a line become blanks",
+       Music({{1, "One\tTwo\rThree\nFour\x7f"
+                  "Five"}}),
        "One Two Three Four Five", ","},
       {"leading blanks are kept", Music({{1, "  Indented"}}), "  Indented", ","},
       {"Windows-1252 letters pass unchanged", Music({{1, "Caf\xe9 \x80"}}), "Caf\xe9 \x80", ","},
@@ -197,8 +199,10 @@ TEST(ProgramFileReader, WholeAndCutFiles) {
     size_t last_short;
   } cases[] = {
       {"900 bytes: exactly two records", Music({{1, "one"}}) + Music({{1, "two"}}), {"one", "two"}, 0},
-      {"one byte more: a third, nearly all blanks", Music({{1, "one"}}) + Music({{1, "two"}}) + "T",
-       {"one", "two", "T"}, 449},
+      {"one byte more: a third, nearly all blanks",
+       Music({{1, "one"}}) + Music({{1, "two"}}) + "T",
+       {"one", "two", "T"},
+       449},
       {"cut inside the title", Music({{1, "one"}}) + "half a ti", {"one", "half a ti"}, 441},
       {"two bytes", "ab", {"ab"}, 448},
   };
@@ -248,8 +252,8 @@ std::string MusicFile(int n) {
 
 TEST(ImportProgramFile, ReplacesTheLibraryWithOneRecordPerSourceRecord) {
   ImportFixture f(5);
-  Result<ProgramImportCount> r = ImportProgramFile(ProgramFile::Music, f.Source("MYMUSIC.DAT", MusicFile(3)),
-                                                   f.library, f.progress);
+  Result<ProgramImportCount> r =
+      ImportProgramFile(ProgramFile::Music, f.Source("MYMUSIC.DAT", MusicFile(3)), f.library, f.progress);
   ASSERT_TRUE(r.status) << r.status.message();
   EXPECT_EQ(r.outcome.imported, 3);
   EXPECT_EQ(r.outcome.short_bytes, 0u);
@@ -277,33 +281,32 @@ TEST(ImportProgramFileCommand, ChecksWarningAndMessages) {
     const char* what;
     ProgramFile kind;
     int library_records;
-    std::string chosen;      // "" cancels the dialog
-    const char* source;      // bytes written to `chosen`, nullptr for none
-    std::string message;     // shown after the dialog, "" for none
-    Answer warning_answer;   // Ok: no warning expected
+    std::string chosen;     // "" cancels the dialog
+    const char* source;     // bytes written to `chosen`, nullptr for none
+    std::string message;    // shown after the dialog, "" for none
+    Answer warning_answer;  // Ok: no warning expected
     ProgramImportResult result;
   } cases[] = {
       {"dialog cancelled", ProgramFile::Music, 3, "", nullptr, "", Answer::Ok, ProgramImportResult::Cancelled},
-      {"MUSIC.DAT is not MYMUSIC.DAT", ProgramFile::Music, 3, "MUSIC.DAT", "xx", kProgramFileNotAChoiceText,
+      {"MUSIC.DAT is not MYMUSIC.DAT", ProgramFile::Music, 3, "MUSIC.DAT", "xx", kProgramFileNotAChoiceText, Answer::Ok,
+       ProgramImportResult::Refused},
+      {"a video name for the music command", ProgramFile::Music, 3, "VCRBASE.DAT", "xx", kProgramFileNotAChoiceText,
        Answer::Ok, ProgramImportResult::Refused},
-      {"a video name for the music command", ProgramFile::Music, 3, "VCRBASE.DAT", "xx",
-       kProgramFileNotAChoiceText, Answer::Ok, ProgramImportResult::Refused},
-      {"a music name for the video command", ProgramFile::Video, 3, "SONGBASE.DAT", "xx",
-       kProgramFileNotAChoiceText, Answer::Ok, ProgramImportResult::Refused},
+      {"a music name for the video command", ProgramFile::Video, 3, "SONGBASE.DAT", "xx", kProgramFileNotAChoiceText,
+       Answer::Ok, ProgramImportResult::Refused},
       {"missing", ProgramFile::Music, 3, "SONGBASE.DAT", nullptr, kImportFileMissingText, Answer::Ok,
        ProgramImportResult::Refused},
       {"one byte", ProgramFile::Video, 3, "VCRBASE.DAT", "x", kImportFileMissingText, Answer::Ok,
        ProgramImportResult::Refused},
-      {"No at the warning", ProgramFile::Music, 3, "MYMUSIC.DAT", "xx", "", Answer::No,
-       ProgramImportResult::Declined},
+      {"No at the warning", ProgramFile::Music, 3, "MYMUSIC.DAT", "xx", "", Answer::No, ProgramImportResult::Declined},
       {"lower-case name, Yes at the warning", ProgramFile::Music, 3, "mymusic.dat", music.c_str(), music_done,
        Answer::Yes, ProgramImportResult::Imported},
       {"a name that ends in MYMUSIC.DAT", ProgramFile::Music, 1, "OLDMYMUSIC.DAT", music.c_str(), music_done,
        Answer::Ok, ProgramImportResult::Imported},
       {"a name that ends in vcrbase.dat", ProgramFile::Video, 1, "copy of vcrbase.dat", video.c_str(),
        "IMPORT Complete", Answer::Ok, ProgramImportResult::Imported},
-      {"MYMUSIC.DAT with more after it", ProgramFile::Music, 3, "MYMUSIC.DAT.OLD", "xx",
-       kProgramFileNotAChoiceText, Answer::Ok, ProgramImportResult::Refused},
+      {"MYMUSIC.DAT with more after it", ProgramFile::Music, 3, "MYMUSIC.DAT.OLD", "xx", kProgramFileNotAChoiceText,
+       Answer::Ok, ProgramImportResult::Refused},
       {"a library of one record is not warned about", ProgramFile::Video, 1, "MyVideos.Dat", video.c_str(),
        "IMPORT Complete", Answer::Ok, ProgramImportResult::Imported},
   };
@@ -352,8 +355,7 @@ TEST(ImportProgramFileCommand, FileCutShortIsImportedAndSaidSo) {
   EXPECT_EQ(f.Titles(), (std::vector<std::string>{"one", "two", "three"}));
   ItemRecord last;
   ASSERT_EQ(f.library.ReadRecord(3, last), ReadResult::Ok);
-  EXPECT_EQ(last.Notes.trimmed_right(),
-            "Counter: \r\nLength: \r\n\r\nNotes: \r\n\r\nKey Phrases:");
+  EXPECT_EQ(last.Notes.trimmed_right(), "Counter: \r\nLength: \r\n\r\nNotes: \r\n\r\nKey Phrases:");
 }
 
 class CancelAfter : public testing::RecordingProgress {
@@ -379,8 +381,8 @@ int WritesBeforeTheRename(const std::string& source) {
   } watch;
   watch.budget = std::make_shared<testing::WriteBudget>();
   ImportFixture f(4, testing::FailingOpener(watch.budget));
-  EXPECT_TRUE(ImportProgramFile(ProgramFile::Music, f.Source("MYMUSIC.DAT", source), f.library, f.progress,
-                                watch).status);
+  EXPECT_TRUE(
+      ImportProgramFile(ProgramFile::Music, f.Source("MYMUSIC.DAT", source), f.library, f.progress, watch).status);
   return watch.writes;
 }
 
@@ -446,8 +448,8 @@ TEST(ImportProgramFile, SourceThatCannotBeReadLeavesTheLibraryAsItWas) {
 }
 
 TEST(ImportProgramFile, KilledAnywhereBeforeTheCommitLeavesTheLibraryByteIdentical) {
-  const std::string before = LibraryBytes({RecordBytes::Blank().title("old 1").record_count(2).edit_lock(true),
-                                           RecordBytes::Blank().title("old 2")});
+  const std::string before = LibraryBytes(
+      {RecordBytes::Blank().title("old 1").record_count(2).edit_lock(true), RecordBytes::Blank().title("old 2")});
   const std::string source = MusicFile(120);
   const int staged_writes = WritesBeforeTheRename(source);
   ASSERT_GE(staged_writes, 2);
@@ -456,30 +458,31 @@ TEST(ImportProgramFile, KilledAnywhereBeforeTheCommitLeavesTheLibraryByteIdentic
   TempDir dir;
   const std::string path = dir.file("LIB.ZOR");
   WriteBytes(dir.file("MYMUSIC.DAT"), source);
-  const int kills = testing::KillAtEveryWrite([&] { WriteBytes(path, before); },
-      [&](int fatal) {
-        Library lib(testing::KillingOpener(fatal));
-        lib.EditMode = true;
-        if (!lib.OpenLibraryFile(path)) return;
-        testing::RecordingProgress progress;
-        (void)ImportProgramFile(ProgramFile::Music, dir.file("MYMUSIC.DAT"), lib, progress);
-      },
-      [&](int fatal, bool killed) {
-        SCOPED_TRACE("killed before write " + std::to_string(fatal));
-        if (killed && fatal <= staged_writes) {
-          EXPECT_EQ(ReadBytes(path), before);
-          EXPECT_EQ(RemoveStaleTemporaries(dir.path(), ProcessAlive), 1);
-          return;
-        }
-        EXPECT_GT(fatal, staged_writes);
-        Library lib(ReadOnlyFileOpener());
-        ASSERT_TRUE(lib.OpenLibraryFile(path));
-        EXPECT_EQ(lib.record_count(), 120);
-        ItemRecord last;
-        ASSERT_EQ(lib.ReadRecord(120, last), ReadResult::Ok);
-        EXPECT_EQ(last.Title.trimmed_right(), "song 120");
-        EXPECT_EQ(RemoveStaleTemporaries(dir.path(), ProcessAlive), 0);
-      });
+  const int kills =
+      testing::KillAtEveryWrite([&] { WriteBytes(path, before); },
+                                [&](int fatal) {
+                                  Library lib(testing::KillingOpener(fatal));
+                                  lib.EditMode = true;
+                                  if (!lib.OpenLibraryFile(path)) return;
+                                  testing::RecordingProgress progress;
+                                  (void)ImportProgramFile(ProgramFile::Music, dir.file("MYMUSIC.DAT"), lib, progress);
+                                },
+                                [&](int fatal, bool killed) {
+                                  SCOPED_TRACE("killed before write " + std::to_string(fatal));
+                                  if (killed && fatal <= staged_writes) {
+                                    EXPECT_EQ(ReadBytes(path), before);
+                                    EXPECT_EQ(RemoveStaleTemporaries(dir.path(), ProcessAlive), 1);
+                                    return;
+                                  }
+                                  EXPECT_GT(fatal, staged_writes);
+                                  Library lib(ReadOnlyFileOpener());
+                                  ASSERT_TRUE(lib.OpenLibraryFile(path));
+                                  EXPECT_EQ(lib.record_count(), 120);
+                                  ItemRecord last;
+                                  ASSERT_EQ(lib.ReadRecord(120, last), ReadResult::Ok);
+                                  EXPECT_EQ(last.Title.trimmed_right(), "song 120");
+                                  EXPECT_EQ(RemoveStaleTemporaries(dir.path(), ProcessAlive), 0);
+                                });
   EXPECT_GE(kills, staged_writes);
 }
 

@@ -47,10 +47,10 @@ TEST(MoneyText, CutToCentsWithTwoDecimals) {
     double v;
     const char* text;
   } cases[] = {
-      {0, ".00"},         {12, "12.00"},      {12.5, "12.50"},   {0.5, ".50"},       {7.5, "7.50"},
-      {0.999, ".99"},     {2.999, "2.99"},    {1234.567, "1234.56"}, {0.05, ".05"},  {0.29, ".29"},
-      {19.99, "19.99"},   {-0.5, "-.50"},     {-2.999, "-3.00"}, {-0.001, "-.01"},   {-0.0, ".00"},
-      {1e10, "10000000000.00"},
+      {0, ".00"},        {12, "12.00"},    {12.5, "12.50"},  {0.5, ".50"},
+      {7.5, "7.50"},     {0.999, ".99"},   {2.999, "2.99"},  {1234.567, "1234.56"},
+      {0.05, ".05"},     {0.29, ".29"},    {19.99, "19.99"}, {-0.5, "-.50"},
+      {-2.999, "-3.00"}, {-0.001, "-.01"}, {-0.0, ".00"},    {1e10, "10000000000.00"},
   };
   for (const Case& c : cases) EXPECT_EQ(MoneyText(c.v), c.text) << c.v;
 }
@@ -147,9 +147,9 @@ TEST(HeaderTitleLine, LinesUpWithTheEntries) {
 }
 
 TEST(ListFieldTitle, EveryCode) {
-  const char* titles[] = {"",          "Title",      "Artist(s)", "Media Type",   "Catalog #",       "Category",
-                          "Dated",     "Location",   "Qty in Set", "   $ Value",  "On Loan?",        "On Loan To",
-                          "Loaned On", "Times Loaned", "Personal Rating", "Rated", ""};
+  const char* titles[] = {"",          "Title",        "Artist(s)",       "Media Type", "Catalog #", "Category",
+                          "Dated",     "Location",     "Qty in Set",      "   $ Value", "On Loan?",  "On Loan To",
+                          "Loaned On", "Times Loaned", "Personal Rating", "Rated",      ""};
   for (int c = 0; c <= 16; ++c) EXPECT_EQ(ListFieldTitle(Settings(), c), titles[c]) << c;
   EXPECT_EQ(ListFieldTitle(Settings(), -1), "");
 }
@@ -354,8 +354,16 @@ TEST(SortEntries, EqualsAStableSortByCaseBlindComparison) {
   std::mt19937 rng(32000);
   // Heads sharing eight bytes and more (and ending inside them), so that long
   // lists go past the first eight bytes of the key, some of them many times.
-  const std::string heads[] = {"", "Blue Riv", "BLUE RIVER ", "blue river x", "\xE9t\xE9", "\xC9T\xC9", "a",
-                               "blue river blue river blue", "BLUE RIVER BLUE RIVER BLUE RIVER", "Blue Rive"};
+  const std::string heads[] = {"",
+                               "Blue Riv",
+                               "BLUE RIVER ",
+                               "blue river x",
+                               "\xE9t\xE9",
+                               "\xC9T\xC9",
+                               "a",
+                               "blue river blue river blue",
+                               "BLUE RIVER BLUE RIVER BLUE RIVER",
+                               "Blue Rive"};
   // Short lists, and lists long enough to be sorted by the heads of their keys.
   for (const int most : {60, 3000}) {
     for (int round = 0; round < (most > 100 ? 40 : 200); ++round) {
@@ -364,7 +372,9 @@ TEST(SortEntries, EqualsAStableSortByCaseBlindComparison) {
         std::string line = heads[rng() % std::size(heads)];
         for (int k = static_cast<int>(rng() % 4); k > 0; --k) {
           const unsigned pick = rng() % 4;
-          line += pick == 0 ? '\0' : pick == 1 ? static_cast<char>(128 + rng() % 128) : static_cast<char>('a' + rng() % 3);
+          line += pick == 0   ? '\0'
+                  : pick == 1 ? static_cast<char>(128 + rng() % 128)
+                              : static_cast<char>('a' + rng() % 3);
         }
         lines.push_back(line);
       }

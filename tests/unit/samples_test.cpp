@@ -47,7 +47,8 @@ std::map<std::string, std::string> InfoOf(const std::string& path) {
     size_t end = out.find('\n', start);
     if (end == std::string::npos) end = out.size();
     std::string line = out.substr(start, end - start);
-    if (size_t colon = line.find(": "); colon != std::string::npos) info[line.substr(0, colon)] = line.substr(colon + 2);
+    if (size_t colon = line.find(": "); colon != std::string::npos)
+      info[line.substr(0, colon)] = line.substr(colon + 2);
     start = end + 1;
   }
   return info;

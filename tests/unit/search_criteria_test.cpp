@@ -63,8 +63,7 @@ TEST(CriteriaFieldText, EverySearchByField) {
     SearchBy s;
     const char* expected;
   } cases[] = {
-      {sb::AllFields,
-       "THE WALLPINK FLOYD12-25-1994 9DOUBLE ALBUMCDANNIECAT-7PG-13SHELF 2 12ROCK"},
+      {sb::AllFields, "THE WALLPINK FLOYD12-25-1994 9DOUBLE ALBUMCDANNIECAT-7PG-13SHELF 2 12ROCK"},
       {sb::Title, "THE WALL"},
       {sb::Artist, "PINK FLOYD"},
       {sb::Dated, "12-25-1994"},
@@ -206,14 +205,15 @@ TEST(CriteriaMatcher, AgreesWithTheDefinitions) {
   records[1].Value = 1e20;
   records[3].Value = 0.1 + 0.2;
   records[3].On_Loan_To.set("  x");
-  const char* keys[] = {"", "ANYONE", "anyone", "1", "9", "12", "-7", " 12", "0.3", ".5", "1E20",
-                        "CAF\xC9", "wall", "PG", "X", "2147483647"};
+  const char* keys[] = {"",    "ANYONE", "anyone", "1",       "9",    "12", "-7", " 12",
+                        "0.3", ".5",     "1E20",   "CAF\xC9", "wall", "PG", "X",  "2147483647"};
   for (const ItemRecord& r : records)
     for (int s = 0; s < kSearchByCount; ++s)
       for (int t = 0; t < kLockTypeCount; ++t)
         for (const char* k : keys) {
           SearchCriteria c{SearchByAt(s), LockTypeAt(t), k};
-          bool expected = s == 0 || MatchesCriteria(CriteriaFieldText(r, c.search_by), LockOnKey(k), c.lock_type, c.search_by);
+          bool expected =
+              s == 0 || MatchesCriteria(CriteriaFieldText(r, c.search_by), LockOnKey(k), c.lock_type, c.search_by);
           CriteriaMatcher m(c);
           EXPECT_EQ(m.matches(r), expected) << "s=" << s << " t=" << t << " K=" << k;
         }

@@ -105,8 +105,7 @@ TEST_F(SearchReplaceTest, AFailedWriteStopsAndTellsHowManyChanged) {
   auto prompts = Gtest();
   prompts.expect_message_starting("Could not write record 3");
   EXPECT_TRUE(RunSearchAndReplace(lib.library(), 0, "CD", "Disc", progress, prompts));
-  EXPECT_NE(prompts.messages().back().text.find(" 2 Records had been changed before it stopped."),
-            std::string::npos);
+  EXPECT_NE(prompts.messages().back().text.find(" 2 Records had been changed before it stopped."), std::string::npos);
   EXPECT_EQ(Media(1), "Disc");
   EXPECT_EQ(Media(2), "Disc");
   EXPECT_EQ(Media(3), "Cd");

@@ -113,7 +113,8 @@ TEST(SessionEnd, EachRefusedFieldIsOneLine) {
   EndingStation st;
   st.view.fields.value = "$5";
   st.view.fields.quantity = "99999";
-  st.view.fields.location = "Shelf\xE2\x80\x83" "3";  // an em space: not in Windows-1252
+  st.view.fields.location = "Shelf\xE2\x80\x83"
+                            "3";  // an em space: not in Windows-1252
   st.view.fields.artist = "Stored anyway";
   const std::vector<std::string> lines = st.End();
   ASSERT_EQ(lines.size(), 3u);

@@ -132,16 +132,14 @@ TEST(SettingsFileTest, DefaultHeadersAreTheShippedLayouts) {
   struct Cell {
     int header, column, code, width, gap;
   };
-  const Cell cells[] = {{1, 1, 1, 40, 1},  {1, 2, 3, 20, 1}, {1, 3, 4, 15, 1}, {1, 4, 10, 8, 0},
-                        {2, 1, 1, 40, 1},  {2, 2, 2, 45, 0}, {3, 1, 2, 45, 1}, {3, 2, 1, 40, 0},
-                        {4, 1, 11, 30, 1}, {4, 2, 12, 10, 1}, {4, 3, 1, 42, 0}, {5, 1, 5, 30, 1},
-                        {5, 2, 1, 50, 0},  {6, 1, 3, 20, 1}, {6, 2, 1, 50, 0}, {7, 1, 7, 20, 1},
-                        {7, 2, 4, 15, 1},  {7, 3, 1, 50, 0}};
+  const Cell cells[] = {{1, 1, 1, 40, 1}, {1, 2, 3, 20, 1}, {1, 3, 4, 15, 1}, {1, 4, 10, 8, 0},  {2, 1, 1, 40, 1},
+                        {2, 2, 2, 45, 0}, {3, 1, 2, 45, 1}, {3, 2, 1, 40, 0}, {4, 1, 11, 30, 1}, {4, 2, 12, 10, 1},
+                        {4, 3, 1, 42, 0}, {5, 1, 5, 30, 1}, {5, 2, 1, 50, 0}, {6, 1, 3, 20, 1},  {6, 2, 1, 50, 0},
+                        {7, 1, 7, 20, 1}, {7, 2, 4, 15, 1}, {7, 3, 1, 50, 0}};
   int nonzero = 0;
   for (int h = 0; h <= 7; ++h)
     for (int c = 0; c <= 8; ++c)
-      nonzero += s.ListFieldCode.get(h, c) != 0 || s.ListColumnWidth.get(h, c) != 0 ||
-                 s.ListColumnGap.get(h, c) != 0;
+      nonzero += s.ListFieldCode.get(h, c) != 0 || s.ListColumnWidth.get(h, c) != 0 || s.ListColumnGap.get(h, c) != 0;
   EXPECT_EQ(nonzero, static_cast<int>(std::size(cells)));
   for (const Cell& c : cells) {
     EXPECT_EQ(s.ListFieldCode.get(c.header, c.column), c.code) << c.header << "," << c.column;

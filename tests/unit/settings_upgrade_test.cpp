@@ -132,10 +132,8 @@ TEST(SettingsUpgradeTest, OldListModes) {
     std::optional<std::string> expected;  // nullopt: no file
   };
   const Case cases[] = {
-      {0, true, kUntouched},          {0, false, std::nullopt},
-      {1, true, "Tape\r\n"},          {1, false, "Tape\r\n"},
-      {2, true, "Tape\r\n"},          {2, false, "Tape\r\n"},
-      {3, true, kUntouched},          {-1, true, kUntouched},
+      {0, true, kUntouched}, {0, false, std::nullopt}, {1, true, "Tape\r\n"}, {1, false, "Tape\r\n"},
+      {2, true, "Tape\r\n"}, {2, false, "Tape\r\n"},   {3, true, kUntouched}, {-1, true, kUntouched},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("mode " + std::to_string(c.mode) + (c.file_exists ? " with file" : " no file"));

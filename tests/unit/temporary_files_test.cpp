@@ -47,9 +47,8 @@ std::set<std::string> FilesIn(const std::filesystem::path& dir) {
 TEST(TemporaryFiles, StartUpRemovesOnlyThisHostsDeadOnes) {
   TempDir dir;
   const std::filesystem::path d = dir.path();
-  const std::string dead = std::filesystem::path(TemporaryName(d / "LIST.TXT", ThisHost(), DeadPid(), 0))
-                               .filename()
-                               .string();
+  const std::string dead =
+      std::filesystem::path(TemporaryName(d / "LIST.TXT", ThisHost(), DeadPid(), 0)).filename().string();
   const std::string alive =
       std::filesystem::path(TemporaryName(d / "ZOR.CFG", ThisHost(), ::getpid(), 3)).filename().string();
   const std::string other_host =

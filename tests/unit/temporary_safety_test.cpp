@@ -96,8 +96,8 @@ std::vector<std::string> TitlesIn(const std::string& path) {
 // What a link planted in the folder points at, and what it holds beforehand.
 struct Plant {
   const char* name;
-  const char* points_at;     // beside the library
-  const char* holds;         // null: the link dangles
+  const char* points_at;  // beside the library
+  const char* holds;      // null: the link dangles
 };
 constexpr Plant kPlants[] = {
     {"a dangling link", "elsewhere.ZOR", nullptr},

@@ -35,10 +35,8 @@ class TimingMarksTest : public ::testing::Test {
 
 TEST_F(TimingMarksTest, UnsetOrEmptyWritesNothing) {
   for (const char* value : {static_cast<const char*>(nullptr), ""}) {
-    if (value)
-      ::setenv("VANTREL_TIMING", value, 1);
-    else
-      ::unsetenv("VANTREL_TIMING");
+    if (value) ::setenv("VANTREL_TIMING", value, 1);
+    else ::unsetenv("VANTREL_TIMING");
     ResetTimingMarks();
     TimingMark("command start");
     { TimingWait wait("message"); }

@@ -44,16 +44,16 @@ TEST(ToolImportAuto, MatchesByTheFieldNamesAndPrintsThem) {
   TempDir dir;
   const std::string lib = dir.file("LIB.ZOR"), csv = dir.file("collection.csv");
   WriteBytes(lib, IdleLibrary());
-  WriteBytes(csv,
-             "Catalog#,Artist,Title,Label,Format,Rating,Released,CollectionFolder,Date Added,"
-             "Collection Media Condition,Collection Notes\r\n"
-             "=\"0077\",The Beatles,Revolver,Parlophone,\"Vinyl, LP\",5,1966,Uncategorized,2024-01-02,"
-             "Very Good (VG),\"First press, \"\"mono\"\"\"\r\n"
-             "PCS 7088,The Beatles,Abbey Road,Apple,CD,4,1969,Rock,2024-02-03,Mint (M),\r\n");
+  WriteBytes(csv, "Catalog#,Artist,Title,Label,Format,Rating,Released,CollectionFolder,Date Added,"
+                  "Collection Media Condition,Collection Notes\r\n"
+                  "=\"0077\",The Beatles,Revolver,Parlophone,\"Vinyl, LP\",5,1966,Uncategorized,2024-01-02,"
+                  "Very Good (VG),\"First press, \"\"mono\"\"\"\r\n"
+                  "PCS 7088,The Beatles,Abbey Road,Apple,CD,4,1969,Rock,2024-02-03,Mint (M),\r\n");
   ToolRun run = RunTool(dir, {"import", "csv", csv, lib, "--header", "--match", "AUTO"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, csv + ": matches from the field names of line 1: --match \"1=CATALOG NUMBER,2=ARTIST(S),3=TITLE,"
-                           "5=MEDIA TYPE,6=PERSONAL RATING,7=DATED,11=NOTES\"\n" +
+  EXPECT_EQ(run.out, csv +
+                         ": matches from the field names of line 1: --match \"1=CATALOG NUMBER,2=ARTIST(S),3=TITLE,"
+                         "5=MEDIA TYPE,6=PERSONAL RATING,7=DATED,11=NOTES\"\n" +
                          lib + ": 2 records were imported.  (from " + csv + ")\n");
   const std::vector<ItemRecord> records = Records(lib);
   ASSERT_EQ(records.size(), 2u);
@@ -87,7 +87,9 @@ TEST(ToolImportAuto, RefusesWithoutFieldNamesAndChangesNothing) {
     std::string part;
   } cases[] = {
       {"without --header line 1 names nothing", {"import", "csv", csv, lib, "--match", "auto"}, 2, "needs --header"},
-      {"names that mean nothing", {"import", "csv", csv, lib, "--match", "auto", "--header"}, 1,
+      {"names that mean nothing",
+       {"import", "csv", csv, lib, "--match", "auto", "--header"},
+       1,
        "no field name of line 1 is one an import knows"},
   };
   for (const Case& c : cases) {

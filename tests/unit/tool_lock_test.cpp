@@ -74,10 +74,16 @@ const std::vector<WritingCommand>& WritingCommands() {
   static const std::vector<WritingCommand> commands = {
       {"compress", {"compress", "LIB"}, nullptr, "", false},
       {"sort", {"sort", "LIB", "--by", "Title"}, nullptr, "", true},
-      {"import csv", {"import", "csv", "SRC", "LIB", "--match", "1=TITLE"}, "list.csv",
-       "Help!,Beatles\r\nRevolver,Beatles\r\n", true},
-      {"import music", {"import", "music", "SRC", "LIB"}, "SONGBASE.DAT",
-       "Help!" + std::string(445, ' ') + "Revolver" + std::string(442, ' '), true},
+      {"import csv",
+       {"import", "csv", "SRC", "LIB", "--match", "1=TITLE"},
+       "list.csv",
+       "Help!,Beatles\r\nRevolver,Beatles\r\n",
+       true},
+      {"import music",
+       {"import", "music", "SRC", "LIB"},
+       "SONGBASE.DAT",
+       "Help!" + std::string(445, ' ') + "Revolver" + std::string(442, ' '),
+       true},
   };
   return commands;
 }
@@ -97,9 +103,9 @@ class ToolLockTest : public ::testing::TestWithParam<WritingCommand> {
       argv.push_back(a == "LIB" ? lib : a == "SRC" ? dir.file(GetParam().source_name) : a);
     std::string preload = std::string("LD_PRELOAD=") + STOP_AT_WRITE_SHIM;
     if (no_locks) preload += std::string(":") + NO_FILE_LOCKS_SHIM;
-    return std::make_unique<ChildProcess>(
-        argv, std::vector<std::string>{preload, std::string("STOP_AT_WRITE=") + stop_at,
-                                       "ASAN_OPTIONS=verify_asan_link_order=0"});
+    return std::make_unique<ChildProcess>(argv,
+                                          std::vector<std::string>{preload, std::string("STOP_AT_WRITE=") + stop_at,
+                                                                   "ASAN_OPTIONS=verify_asan_link_order=0"});
   }
   testing::TempDir dir;
   std::string lib = dir.file("LIB.ZOR");

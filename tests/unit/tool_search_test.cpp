@@ -34,17 +34,54 @@ using testing::WriteBytes;
 // letter beyond ASCII (Windows-1252 0xE9), numbers, dates and loans.
 std::string SmallLibrary() {
   return LibraryBytes({
-      RecordBytes::Blank().record_count(6).title("Blue Moon").artist("Rodgers").dated("1934").value(12.5)
-          .personal_rating(7).category("Jazz").media_type("CD").notes("caf\xE9 standard").location("Shelf A"),
-      RecordBytes::Blank().title("moonlight sonata").artist("Beethoven").dated("1801").value(3)
-          .personal_rating(9).category("Classical").on_loan_to("Ann").times_borrowed(4).catalog_number("C-77"),
-      RecordBytes::Blank().title("Kind of Blue").artist("Miles Davis").dated("1959").value(25)
-          .personal_rating(10).category("jazz").rated("PG").times_borrowed(1),
-      RecordBytes::Blank().title("  Leading blanks").artist("Nobody").dated("2001").value(-1)
-          .personal_rating(0).on_loan_to("Bob").notes("CAF\xC9 late"),
+      RecordBytes::Blank()
+          .record_count(6)
+          .title("Blue Moon")
+          .artist("Rodgers")
+          .dated("1934")
+          .value(12.5)
+          .personal_rating(7)
+          .category("Jazz")
+          .media_type("CD")
+          .notes("caf\xE9 standard")
+          .location("Shelf A"),
+      RecordBytes::Blank()
+          .title("moonlight sonata")
+          .artist("Beethoven")
+          .dated("1801")
+          .value(3)
+          .personal_rating(9)
+          .category("Classical")
+          .on_loan_to("Ann")
+          .times_borrowed(4)
+          .catalog_number("C-77"),
+      RecordBytes::Blank()
+          .title("Kind of Blue")
+          .artist("Miles Davis")
+          .dated("1959")
+          .value(25)
+          .personal_rating(10)
+          .category("jazz")
+          .rated("PG")
+          .times_borrowed(1),
+      RecordBytes::Blank()
+          .title("  Leading blanks")
+          .artist("Nobody")
+          .dated("2001")
+          .value(-1)
+          .personal_rating(0)
+          .on_loan_to("Bob")
+          .notes("CAF\xC9 late"),
       RecordBytes::Blank().title("Empty").value(0),
-      RecordBytes::Blank().title("Night Moves").artist("Seger").dated("1976").value(7.25).personal_rating(7)
-          .category("Rock").location("shelf b").catalog_number("R-1"),
+      RecordBytes::Blank()
+          .title("Night Moves")
+          .artist("Seger")
+          .dated("1976")
+          .value(7.25)
+          .personal_rating(7)
+          .category("Rock")
+          .location("shelf b")
+          .catalog_number("R-1"),
   });
 }
 
@@ -72,7 +109,7 @@ std::vector<int32_t> PrintedNumbers(const std::string& out) {
 struct Criteria {
   const char* by;
   const char* lock;
-  const char* on;  // UTF-8, as typed on the command line
+  const char* on;         // UTF-8, as typed on the command line
   SearchCriteria window;  // the same criteria as the window holds them (Windows-1252)
 };
 
@@ -100,7 +137,10 @@ TEST(ToolSearch, FindsWhatTheMainWindowFinds) {
       {"Catalog_Number", "TEXT (anywhere within)", "-", {SearchBy::CatalogNumber, LockType::TextAnywhere, "-"}},
       {"Location", "TEXT (must start with)", "SHELF", {SearchBy::Location, LockType::TextStartsWith, "SHELF"}},
       {"Rated", "TEXT (anywhere within)", "pg", {SearchBy::Rated, LockType::TextAnywhere, "pg"}},
-      {"Artist", "TEXT (anywhere within)", "nothing like it", {SearchBy::Artist, LockType::TextAnywhere, "nothing like it"}},
+      {"Artist",
+       "TEXT (anywhere within)",
+       "nothing like it",
+       {SearchBy::Artist, LockType::TextAnywhere, "nothing like it"}},
   };
   for (const Criteria& c : cases) {
     SCOPED_TRACE(std::string(c.by) + " / " + c.lock + " / " + c.on);
@@ -116,8 +156,8 @@ TEST(ToolSearch, PrintsRecordsAsDumpOrAsCommaLines) {
   TempDir dir;
   const std::string path = dir.file("SMALL.ZOR");
   WriteBytes(path, SmallLibrary());
-  const std::vector<std::string> criteria{"search", path, "--by", "Category", "--lock", "TEXT (anywhere within)",
-                                          "--on", "jazz"};
+  const std::vector<std::string> criteria{"search", path,  "--by", "Category", "--lock", "TEXT (anywhere within)",
+                                          "--on",   "jazz"};
   ToolRun plain = RunTool(dir, criteria);
   EXPECT_EQ(plain.out, "1\tBlue Moon\tRodgers\n3\tKind of Blue\tMiles Davis\n");
 
@@ -188,8 +228,8 @@ TEST(ToolSearch, RefusesBadArgumentsInOneLine) {
 }
 
 // LIST.TXT as the list window's EXPORT writes it for the list the LIST button builds.
-std::string WindowListFile(const std::string& path, const SearchCriteria& criteria, bool sorted,
-                           ListFileStyle style, const std::string& folder) {
+std::string WindowListFile(const std::string& path, const SearchCriteria& criteria, bool sorted, ListFileStyle style,
+                           const std::string& folder) {
   Library library(ReadOnlyFileOpener());
   EXPECT_TRUE(OpenForInspection(library, path));
   const Settings settings;
@@ -220,13 +260,21 @@ TEST(ToolList, WritesTheListWindowsFileByteForByte) {
       {{}, {}, true, "SINGLE"},
       {{}, {}, true, "multi"},
       {{"--by", "all", "--lock", "text (anywhere within)", "--on", "moon"},
-       {SearchBy::AllFields, LockType::TextAnywhere, "moon"}, true, "single"},
+       {SearchBy::AllFields, LockType::TextAnywhere, "moon"},
+       true,
+       "single"},
       {{"--by", "Dated", "--lock", "Numeric values Greater Than", "--on", "1950"},
-       {SearchBy::Dated, LockType::GreaterThan, "1950"}, false, "multi"},
+       {SearchBy::Dated, LockType::GreaterThan, "1950"},
+       false,
+       "multi"},
       {{"--by", "On_Loan_To", "--lock", "TEXT (anywhere within)", "--on", "ANYONE"},
-       {SearchBy::ItemsOnLoan, LockType::TextAnywhere, "ANYONE"}, false, "single"},
+       {SearchBy::ItemsOnLoan, LockType::TextAnywhere, "ANYONE"},
+       false,
+       "single"},
       {{"--by", "Title", "--lock", "TEXT (anywhere within)", "--on", "no such title"},
-       {SearchBy::Title, LockType::TextAnywhere, "no such title"}, false, "single"},
+       {SearchBy::Title, LockType::TextAnywhere, "no such title"},
+       false,
+       "single"},
   };
   int n = 0;
   for (const ListCase& c : cases) {

@@ -23,13 +23,13 @@
 namespace vantrel {
 namespace {
 
+using testing::ExpectOneLineRefusal;
 using testing::LibraryBytes;
 using testing::ReadBytes;
 using testing::RecordBytes;
 using testing::RunTool;
 using testing::TempDir;
 using testing::ToolRun;
-using testing::ExpectOneLineRefusal;
 using testing::WriteBytes;
 
 constexpr const char* kCsvNotTrue = "File is NOT a true ASCII comma delimited file.";
@@ -52,15 +52,14 @@ TEST(Tool, InfoAppliesTheRecoveryRuleWithoutWriting) {
   ToolRun run = RunTool(dir, {"info", path});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out,
-            "records: 5\n"
-            "record count stored: 0\n"
-            "format version: 5.2\n"
-            "edit lock: false\n"
-            "in edit mode now: no\n"
-            "file length: 7357\n"
-            "stale slots: 0\n"
-            "last slot: complete\n");
+  EXPECT_EQ(run.out, "records: 5\n"
+                     "record count stored: 0\n"
+                     "format version: 5.2\n"
+                     "edit lock: false\n"
+                     "in edit mode now: no\n"
+                     "file length: 7357\n"
+                     "stale slots: 0\n"
+                     "last slot: complete\n");
   EXPECT_EQ(ReadBytes(path), bytes);
 }
 
@@ -72,8 +71,8 @@ struct InfoCase {
 
 TEST(Tool, InfoReportsHeaderAndStaleSlots) {
   const std::string two_of_four =
-      LibraryBytes({RecordBytes::Blank().record_count(2).format_version(" 4.0").edit_lock(true),
-                    RecordBytes::Blank(), RecordBytes::Blank(), RecordBytes::Blank()})
+      LibraryBytes({RecordBytes::Blank().record_count(2).format_version(" 4.0").edit_lock(true), RecordBytes::Blank(),
+                    RecordBytes::Blank(), RecordBytes::Blank()})
           .substr(0, 3 * 1500 + 10);  // the fourth slot cut short still counts as stale
   const InfoCase cases[] = {
       {"two live of four slots, locked, old version", two_of_four,
@@ -89,8 +88,7 @@ TEST(Tool, InfoReportsHeaderAndStaleSlots) {
        "records: 3\nrecord count stored: 3\nformat version: 5.2\nedit lock: false\nin edit mode now: no\nfile length: 3600\n"
        "stale slots: 0\nlast slot: cut short (600 of 1357 bytes)\n"},
       {"negative count, NUL-filled version",
-       LibraryBytes({RecordBytes::Blank().record_count(-9).raw(1306, std::string(5, '\0')),
-                     RecordBytes::Blank()}),
+       LibraryBytes({RecordBytes::Blank().record_count(-9).raw(1306, std::string(5, '\0')), RecordBytes::Blank()}),
        "records: 2\nrecord count stored: -9\nformat version: \nedit lock: false\nin edit mode now: no\nfile length: 2857\n"
        "stale slots: 0\nlast slot: complete\n"},
   };
@@ -145,18 +143,17 @@ TEST(Tool, DumpPrintsEveryLiveRecordAsOneJsonLine) {
   ToolRun run = RunTool(dir, {"dump", path});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out,
-            "{\"Title\":\"Caf\xC3\xA9 \\\"Live\\\"\",\"Artist\":\"Back\\\\slash\",\"Rated\":\"PG-13\","
-            "\"Personal_Rating\":-3,\"Notes\":\"Line one\\r\\nTab\\there\",\"Media_Type\":\"CD\","
-            "\"On_Loan_To\":\"Ann\",\"Loaned_On\":\"10-25-1995\",\"Last_Loaned_To\":\"Bob\","
-            "\"Catalog_Number\":\"CAT-00001\",\"Value\":19.99,\"Qty_in_Set\":2,\"Dated\":\"1995\","
-            "\"Location\":\"  Shelf\",\"Times_Borrowed\":2147483647,"
-            "\"Date_Last_Borrowed\":\"01-02-1994\",\"Category\":\"GENERAL - \xE2\x82\xACuro\"}\n"
-            "{\"Title\":\"Old\",\"Artist\":\"\",\"Rated\":\"\",\"Personal_Rating\":-32768,"
-            "\"Notes\":\"\",\"Media_Type\":\"\",\"On_Loan_To\":\"\",\"Loaned_On\":\"1-1\","
-            "\"Last_Loaned_To\":\"\",\"Catalog_Number\":\"\",\"Value\":null,\"Qty_in_Set\":0,"
-            "\"Dated\":\"\",\"Location\":\"\",\"Times_Borrowed\":-2147483648,"
-            "\"Date_Last_Borrowed\":\"\",\"Category\":\"\"}\n");
+  EXPECT_EQ(run.out, "{\"Title\":\"Caf\xC3\xA9 \\\"Live\\\"\",\"Artist\":\"Back\\\\slash\",\"Rated\":\"PG-13\","
+                     "\"Personal_Rating\":-3,\"Notes\":\"Line one\\r\\nTab\\there\",\"Media_Type\":\"CD\","
+                     "\"On_Loan_To\":\"Ann\",\"Loaned_On\":\"10-25-1995\",\"Last_Loaned_To\":\"Bob\","
+                     "\"Catalog_Number\":\"CAT-00001\",\"Value\":19.99,\"Qty_in_Set\":2,\"Dated\":\"1995\","
+                     "\"Location\":\"  Shelf\",\"Times_Borrowed\":2147483647,"
+                     "\"Date_Last_Borrowed\":\"01-02-1994\",\"Category\":\"GENERAL - \xE2\x82\xACuro\"}\n"
+                     "{\"Title\":\"Old\",\"Artist\":\"\",\"Rated\":\"\",\"Personal_Rating\":-32768,"
+                     "\"Notes\":\"\",\"Media_Type\":\"\",\"On_Loan_To\":\"\",\"Loaned_On\":\"1-1\","
+                     "\"Last_Loaned_To\":\"\",\"Catalog_Number\":\"\",\"Value\":null,\"Qty_in_Set\":0,"
+                     "\"Dated\":\"\",\"Location\":\"\",\"Times_Borrowed\":-2147483648,"
+                     "\"Date_Last_Borrowed\":\"\",\"Category\":\"\"}\n");
   EXPECT_EQ(ReadBytes(path), bytes);
 }
 
@@ -217,7 +214,6 @@ TEST(Tool, ErrorsGiveOneLineOnStderrAndAFailingExit) {
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(help.out.find("info LIBRARY"), std::string::npos);
 }
-
 
 // A library of `live` records and `stale` slots of old data behind them.
 std::string StaleLibrary(int live, int stale, bool lock) {
@@ -342,11 +338,15 @@ TEST(Tool, SortRefusesWhatItCannotDoAndChangesNothing) {
     std::string message_part;
   } cases[] = {
       {"a station is editing", {"sort", locked, "--by", "Title"}, 1, "a station is editing it"},
-      {"the same field twice", {"sort", lib, "--by", "Artist", "--then", "ARTIST"}, 1,
+      {"the same field twice",
+       {"sort", lib, "--by", "Artist", "--then", "ARTIST"},
+       1,
        "Primary and Secondary are not allowed to match"},
       {"missing file", {"sort", missing, "--by", "Title"}, 1, "no such library file"},
       {"a field a sort cannot be by", {"sort", lib, "--by", "Notes"}, 2, "cannot take the field 'Notes'"},
-      {"a secondary the sort cannot take", {"sort", lib, "--by", "Title", "--then", "Category"}, 2,
+      {"a secondary the sort cannot take",
+       {"sort", lib, "--by", "Title", "--then", "Category"},
+       2,
        "cannot take the field 'Category'"},
       {"no --by", {"sort", lib, "--reverse"}, 2, "--by FIELD"},
       {"--by without a field", {"sort", lib, "--by"}, 2, "needs a field name"},
@@ -367,8 +367,8 @@ TEST(Tool, SortRefusesWhatItCannotDoAndChangesNothing) {
 TEST(Tool, ExportWritesTheFileInTheWorkingDirectoryOrWhereToldAndNeverTheLibrary) {
   TempDir dir;
   const std::string lib = dir.file("TWO.ZOR");
-  const std::string bytes = LibraryBytes({RecordBytes::Blank().title("Blue Moon").record_count(2),
-                                          RecordBytes::Blank().title("Second")});
+  const std::string bytes =
+      LibraryBytes({RecordBytes::Blank().title("Blue Moon").record_count(2), RecordBytes::Blank().title("Second")});
   WriteBytes(lib, bytes);
   testing::ScopedCwd cwd(dir.path());
   ToolRun csv = RunTool(dir, {"export", "csv", lib});
@@ -490,11 +490,12 @@ TEST(Tool, ImportRefusesWhatItCannotDoAndChangesNothing) {
     std::string message_part;
   } cases[] = {
       {"a station is editing", {"import", "music", music, locked}, 1, "its edit lock is set"},
-      {"a name the music file never had", {"import", "music", other, lib}, 1,
+      {"a name the music file never had",
+       {"import", "music", other, lib},
+       1,
        "Chosen file is not one of the possible choices.  The music file's name ends in SONGBASE.DAT or "
        "MYMUSIC.DAT"},
-      {"a music file for the video import", {"import", "video", music, lib}, 1,
-       "not one of the possible choices"},
+      {"a music file for the video import", {"import", "video", music, lib}, 1, "not one of the possible choices"},
       {"no such source", {"import", "video", no_source, lib}, 1, "Chosen file does not exist."},
       {"no such library", {"import", "music", music, missing}, 1, "no such library file"},
       {"a kind it does not know", {"import", "songs", music, lib}, 2, "music or video"},
@@ -521,11 +522,13 @@ TEST(Tool, ImportCsvRoutesTheMatchedFieldsAndSaysHowMany) {
                   "Caf\xC3\xA9 Blue,\"Smith, John\",99999,\"two\nlines\"\n"
                   "\n"
                   "Revolver,Beatles,8,\n");
-  ToolRun run = RunTool(dir, {"import", "csv", csv, lib, "--match", "1=title, 2=ARTIST(S),3=PERSONAL RATING,4=NOTES",
-                              "--header"});
+  ToolRun run = RunTool(
+      dir, {"import", "csv", csv, lib, "--match", "1=title, 2=ARTIST(S),3=PERSONAL RATING,4=NOTES", "--header"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, lib + ": 2 records were imported.  1 rating or quantity lay outside -32768 to 32767 and was "
-                           "limited to that range.  (from " + csv + ")\n");
+  EXPECT_EQ(run.out, lib +
+                         ": 2 records were imported.  1 rating or quantity lay outside -32768 to 32767 and was "
+                         "limited to that range.  (from " +
+                         csv + ")\n");
   const std::string after = ReadBytes(lib);
   EXPECT_EQ(StoredTitles(after), (std::vector<std::string>{"Caf\xE9 Blue", "Revolver"}));
   EXPECT_EQ(after.substr(54, 11), "Smith, John");
@@ -578,18 +581,27 @@ TEST(Tool, ImportCsvRefusesWhatItCannotDoAndChangesNothing) {
     std::string message_part;
   } cases[] = {
       {"a station is editing", {"import", "csv", csv, locked, "--match", "1=TITLE"}, 1, "its edit lock is set"},
-      {"a ragged line 500", {"import", "csv", ragged, lib, "--match", "1=TITLE"}, 1,
+      {"a ragged line 500",
+       {"import", "csv", ragged, lib, "--match", "1=TITLE"},
+       1,
        "line 500 holds 1 field where line 1 holds 3"},
       {"not comma-delimited", {"import", "csv", plain, lib, "--match", "1=TITLE"}, 1, kCsvNotTrue},
       {"another extension", {"import", "csv", dir.file("data.dat"), lib, "--match", "1=TITLE"}, 1, "(.TXT or .CSV)"},
-      {"no such file", {"import", "csv", dir.file("none.csv"), lib, "--match", "1=TITLE"}, 1,
+      {"no such file",
+       {"import", "csv", dir.file("none.csv"), lib, "--match", "1=TITLE"},
+       1,
        "Chosen file does not exist."},
-      {"a field past the line", {"import", "csv", csv, lib, "--match", "3=TITLE"}, 1, "Data field 3 is not in the file"},
+      {"a field past the line",
+       {"import", "csv", csv, lib, "--match", "3=TITLE"},
+       1,
+       "Data field 3 is not in the file"},
       {"an unknown field", {"import", "csv", csv, lib, "--match", "1=COLOUR"}, 1, "\"COLOUR\" is not a field"},
       {"no matches", {"import", "csv", csv, lib, "--match", ""}, 1, "Need Matches"},
       {"a header and nothing else", {"import", "csv", plain, lib, "--match", "1=TITLE", "--header"}, 1, kCsvNotTrue},
       {"no --match", {"import", "csv", csv, lib}, 2, "--match"},
-      {"an unknown encoding", {"import", "csv", csv, lib, "--match", "1=TITLE", "--encoding", "latin9"}, 2,
+      {"an unknown encoding",
+       {"import", "csv", csv, lib, "--match", "1=TITLE", "--encoding", "latin9"},
+       2,
        "utf-8, utf-16le, utf-16be or windows-1252"},
   };
   for (const Case& c : cases) {
@@ -603,8 +615,8 @@ TEST(Tool, ImportCsvRefusesWhatItCannotDoAndChangesNothing) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"LIB.ZOR", "LOCKED.ZOR", "data.dat", "good.CSV", "plain.txt",
-                                             "ragged.csv", "tool.err", "tool.out"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"LIB.ZOR", "LOCKED.ZOR", "data.dat", "good.CSV", "plain.txt", "ragged.csv",
+                                             "tool.err", "tool.out"}));
 
   // With --ragged the short line comes in with its missing fields empty.
   ToolRun run = RunTool(dir, {"import", "csv", ragged, lib, "--match", "1=TITLE,2=ARTIST(S)", "--ragged"});

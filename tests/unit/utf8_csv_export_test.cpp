@@ -48,9 +48,7 @@ std::string Line(const RecordBytes& b) {
 // Rating 8, quantity 1, value 0, every text empty but what a case sets.
 RecordBytes Plain() { return RecordBytes::Blank().personal_rating(8).value(0).qty_in_set(1); }
 
-TEST(Utf8CsvLine, TheHeaderNamesTheSeventeenFieldsAsTheAccessTable) {
-  EXPECT_EQ(Utf8CsvHeaderLine(), kHeader);
-}
+TEST(Utf8CsvLine, TheHeaderNamesTheSeventeenFieldsAsTheAccessTable) { EXPECT_EQ(Utf8CsvHeaderLine(), kHeader); }
 
 TEST(Utf8CsvLine, QuotesOnlyWhereNeededAndKeepsEveryByteOfTheText) {
   struct Case {
@@ -62,9 +60,23 @@ TEST(Utf8CsvLine, QuotesOnlyWhereNeededAndKeepsEveryByteOfTheText) {
   const Case cases[] = {
       {"empty fields stay empty", Plain(), ",,,,,,8,,,,,0,0,1,,,"},
       {"every field in table order",
-       Plain().title("T").artist("A").category("Jazz").catalog_number("C-1").media_type("CD").rated("PG")
-           .on_loan_to("Ann").loaned_on("10-25-1995").last_loaned_to("Bob").date_last_borrowed("01-02-1996")
-           .times_borrowed(4).value(12.5).qty_in_set(2).dated("1995").location("Shelf").notes("N"),
+       Plain()
+           .title("T")
+           .artist("A")
+           .category("Jazz")
+           .catalog_number("C-1")
+           .media_type("CD")
+           .rated("PG")
+           .on_loan_to("Ann")
+           .loaned_on("10-25-1995")
+           .last_loaned_to("Bob")
+           .date_last_borrowed("01-02-1996")
+           .times_borrowed(4)
+           .value(12.5)
+           .qty_in_set(2)
+           .dated("1995")
+           .location("Shelf")
+           .notes("N"),
        "T,A,Jazz,C-1,CD,PG,8,Ann,10-25-1995,Bob,01-02-1996,4,12.5,2,1995,Shelf,N"},
       {"a comma quotes the field", Plain().title("Smith, John"), "\"Smith, John\",,,,,,8" + empty_tail},
       {"quotes are doubled", Plain().title("12\" single"), "\"12\"\" single\",,,,,,8" + empty_tail},
@@ -79,8 +91,8 @@ TEST(Utf8CsvLine, QuotesOnlyWhereNeededAndKeepsEveryByteOfTheText) {
       {"Windows-1252 letters as UTF-8, undefined bytes as C1 controls",
        Plain().title("Caf\xE9 \x80 \x9F").artist("\x81\x8D"),
        "Caf\xC3\xA9 \xE2\x82\xAC \xC5\xB8,\xC2\x81\xC2\x8D,,,,,8" + empty_tail},
-      {"a full-width title", Plain().title(std::string(49, 'x') + ","), "\"" + std::string(49, 'x') + ",\",,,,,,8" +
-                                                                         empty_tail},
+      {"a full-width title", Plain().title(std::string(49, 'x') + ","),
+       "\"" + std::string(49, 'x') + ",\",,,,,,8" + empty_tail},
   };
   for (const Case& c : cases) EXPECT_EQ(Line(c.record), c.line) << c.what;
 }
@@ -108,10 +120,8 @@ TEST(Utf8CsvLine, NumbersReadBackExactly) {
     const std::string line = Line(c.record);
     std::vector<std::string> fields(1);
     for (char ch : line) {
-      if (ch == ',')
-        fields.emplace_back();
-      else
-        fields.back().push_back(ch);
+      if (ch == ',') fields.emplace_back();
+      else fields.back().push_back(ch);
     }
     ASSERT_EQ(fields.size(), 17u) << line;
     EXPECT_EQ(fields[6] + "|" + fields[11] + "|" + fields[12] + "|" + fields[13], c.numbers);
@@ -140,9 +150,10 @@ class Utf8CsvExport : public ::testing::Test {
 
 TEST_F(Utf8CsvExport, TheFileIsTheMarkTheNamesAndOneCrLfRecordEach) {
   Make({Plain().title("One").record_count(3), Plain().title("Two, too"), Plain().notes("a\r\nb")});
-  prompts_.expect_message("ZOR will create a file called ASCIICOM-UTF8.CSV in the current directory.  Are you "
-                          "READY TO PROCEED?",
-                          Answer::Yes)
+  prompts_
+      .expect_message("ZOR will create a file called ASCIICOM-UTF8.CSV in the current directory.  Are you "
+                      "READY TO PROCEED?",
+                      Answer::Yes)
       .expect_message("The file ASCIICOM-UTF8.CSV has been created in the current directory.");
   EXPECT_EQ(ExportUtf8CsvCommand(library_, dir_.path(), prompts_, progress_), ExportResult::Written);
   prompts_.verify();
@@ -197,10 +208,10 @@ TEST_F(Utf8CsvExport, WithoutTheCodePageNothingIsWritten) {
 // What Python's csv module makes of the file: the rows as JSON, or nothing when
 // python3 cannot be run (which fails the test: the check is not optional).
 std::optional<nlohmann::json> PythonRows(const std::string& file) {
-  const std::string command =
-      "python3 -c 'import csv, json, sys\n"
-      "with open(sys.argv[1], encoding=\"utf-8-sig\", newline=\"\") as f:\n"
-      "    print(json.dumps(list(csv.reader(f))))' '" + file + "' 2>&1";
+  const std::string command = "python3 -c 'import csv, json, sys\n"
+                              "with open(sys.argv[1], encoding=\"utf-8-sig\", newline=\"\") as f:\n"
+                              "    print(json.dumps(list(csv.reader(f))))' '" +
+                              file + "' 2>&1";
   FILE* p = popen(command.c_str(), "r");
   if (!p) return std::nullopt;
   std::string out;
@@ -214,17 +225,27 @@ std::optional<nlohmann::json> PythonRows(const std::string& file) {
 }
 
 TEST_F(Utf8CsvExport, PythonsCsvModuleReadsTheRightColumns) {
-  Make({Plain().title("12\" single, remix").artist("Zo\xEB \xC4rger").notes("one\r\ntwo, \"three\"\r\n")
-            .location("  Shelf 3").value(0.1 + 0.2).times_borrowed(-7).record_count(3),
+  Make({Plain()
+            .title("12\" single, remix")
+            .artist("Zo\xEB \xC4rger")
+            .notes("one\r\ntwo, \"three\"\r\n")
+            .location("  Shelf 3")
+            .value(0.1 + 0.2)
+            .times_borrowed(-7)
+            .record_count(3),
         Plain(),
-        Plain().raw(4, std::string("Blue\0Moon", 9)).category("Jazz\nBlues").on_loan_to("Ann, Bob")
+        Plain()
+            .raw(4, std::string("Blue\0Moon", 9))
+            .category("Jazz\nBlues")
+            .on_loan_to("Ann, Bob")
             .value(std::numeric_limits<double>::max())});
   ASSERT_TRUE(WriteUtf8CsvFile(library_, dir_.file(kUtf8CsvFileName), progress_).status.ok());
   std::optional<nlohmann::json> rows = PythonRows(dir_.file(kUtf8CsvFileName));
   ASSERT_TRUE(rows && rows->is_array()) << "python3 is needed for this test (scripts/install-deps.sh)";
   std::vector<std::string> header;
-  for (const char* p = kHeader, *q; *p; p = *q ? q + 1 : q) {
-    for (q = p; *q && *q != ','; ++q) {}
+  for (const char *p = kHeader, *q; *p; p = *q ? q + 1 : q) {
+    for (q = p; *q && *q != ','; ++q) {
+    }
     header.emplace_back(p, q);
   }
   using Row = std::vector<std::string>;
@@ -233,8 +254,8 @@ TEST_F(Utf8CsvExport, PythonsCsvModuleReadsTheRightColumns) {
       {"12\" single, remix", "Zo\xC3\xAB \xC3\x84rger", "", "", "", "", "8", "", "", "", "", "-7",
        "0.30000000000000004", "1", "", "  Shelf 3", "one\r\ntwo, \"three\"\r\n"},
       {"", "", "", "", "", "", "8", "", "", "", "", "0", "0", "1", "", "", ""},
-      {"BlueMoon", "", "Jazz\nBlues", "", "", "", "8", "Ann, Bob", "", "", "", "0", "1.7976931348623157e+308", "1",
-       "", "", ""},
+      {"BlueMoon", "", "Jazz\nBlues", "", "", "", "8", "Ann, Bob", "", "", "", "0", "1.7976931348623157e+308", "1", "",
+       "", ""},
   };
   EXPECT_EQ(rows->get<std::vector<Row>>(), expected);
 }

@@ -23,8 +23,8 @@ using testing::LibraryBytes;
 using testing::ReadBytes;
 using testing::RecordBytes;
 using testing::RunTool;
-using testing::ToolRun;
 using testing::TempDir;
+using testing::ToolRun;
 using testing::WriteBytes;
 
 std::vector<nlohmann::json> Dump(const TempDir& dir, const std::string& library) {
@@ -39,8 +39,8 @@ std::vector<nlohmann::json> Dump(const TempDir& dir, const std::string& library)
 TEST(Utf8CsvTool, WritesTheFileInTheWorkingDirectoryOrWhereToldAndNeverTheLibrary) {
   TempDir dir;
   const std::string lib = dir.file("TWO.ZOR");
-  const std::string bytes = LibraryBytes({RecordBytes::Blank().title("Blue Moon").record_count(2),
-                                          RecordBytes::Blank().title("Second")});
+  const std::string bytes =
+      LibraryBytes({RecordBytes::Blank().title("Blue Moon").record_count(2), RecordBytes::Blank().title("Second")});
   WriteBytes(lib, bytes);
   testing::ScopedCwd cwd(dir.path());
   ToolRun run = RunTool(dir, {"export", "csv", "--utf8", lib});
@@ -68,16 +68,39 @@ std::string AwkwardLibrary() {
   const double max = std::numeric_limits<double>::max();
   const std::string full_notes = "\"" + std::string(996, 'n') + ",\"\r";  // 1000 bytes
   return LibraryBytes({
-      RecordBytes::Blank().title("12\" single, remix").artist("Zo\xEB \xC4rger & M\xFCller").category("Jazz, Blues")
-          .catalog_number("0123").media_type("\x80 CD").rated("PG-13").personal_rating(-32768)
-          .on_loan_to("Ann, Bob").loaned_on("10-25-1995").last_loaned_to("C\xE9line").times_borrowed(-2147483647 - 1)
-          .date_last_borrowed("01-02-1996").value(0.1 + 0.2).qty_in_set(32767).dated("1995").location("  Shelf 3")
-          .notes("one\r\ntwo, \"three\"\r\n\r\nfour").record_count(5),
+      RecordBytes::Blank()
+          .title("12\" single, remix")
+          .artist("Zo\xEB \xC4rger & M\xFCller")
+          .category("Jazz, Blues")
+          .catalog_number("0123")
+          .media_type("\x80 CD")
+          .rated("PG-13")
+          .personal_rating(-32768)
+          .on_loan_to("Ann, Bob")
+          .loaned_on("10-25-1995")
+          .last_loaned_to("C\xE9line")
+          .times_borrowed(-2147483647 - 1)
+          .date_last_borrowed("01-02-1996")
+          .value(0.1 + 0.2)
+          .qty_in_set(32767)
+          .dated("1995")
+          .location("  Shelf 3")
+          .notes("one\r\ntwo, \"three\"\r\n\r\nfour")
+          .record_count(5),
       RecordBytes::Blank(),
-      RecordBytes::Blank().raw(4, std::string("Blue\0Moon", 9) + std::string(41, '\0')).value(max)
-          .personal_rating(32767).qty_in_set(-32768).raw(1327, std::string(30, '\0')).notes(full_notes),
-      RecordBytes::Blank().title(std::string(49, 'T') + ",").artist("\x81\x8D\x8F\x90\x9D").value(-max)
-          .times_borrowed(2147483647).notes("\xE9\xE8\x9C\x9F \"quoted\""),
+      RecordBytes::Blank()
+          .raw(4, std::string("Blue\0Moon", 9) + std::string(41, '\0'))
+          .value(max)
+          .personal_rating(32767)
+          .qty_in_set(-32768)
+          .raw(1327, std::string(30, '\0'))
+          .notes(full_notes),
+      RecordBytes::Blank()
+          .title(std::string(49, 'T') + ",")
+          .artist("\x81\x8D\x8F\x90\x9D")
+          .value(-max)
+          .times_borrowed(2147483647)
+          .notes("\xE9\xE8\x9C\x9F \"quoted\""),
       RecordBytes::Blank().title("minus zero").value(-0.0).personal_rating(0).qty_in_set(0).notes("=1+2"),
   });
 }
@@ -103,8 +126,8 @@ TEST(Utf8CsvTool, TheCsvImportReadsTheFileBackIntoTheSameTwelveFields) {
   ASSERT_EQ(after.size(), before.size());
   for (size_t i = 0; i < before.size(); ++i) {
     SCOPED_TRACE("record " + std::to_string(i + 1));
-    for (const char* field : {"Title", "Artist", "Category", "Catalog_Number", "Media_Type", "Rated",
-                              "Personal_Rating", "Value", "Qty_in_Set", "Dated", "Location"})
+    for (const char* field : {"Title", "Artist", "Category", "Catalog_Number", "Media_Type", "Rated", "Personal_Rating",
+                              "Value", "Qty_in_Set", "Dated", "Location"})
       EXPECT_EQ(after[i][field], before[i][field]) << field;
     // The import ends each matched notes field with a line break, as far as
     // the notes field has room for one.

@@ -16,9 +16,7 @@ void DataPage::Reset(uint32_t owner) {
 
 size_t DataPage::free_space() const { return low_ - (kHeaderSize + 2 * rows_); }
 
-bool DataPage::Fits(size_t length) const {
-  return rows_ < kMaxRows && length + 2 <= free_space();
-}
+bool DataPage::Fits(size_t length) const { return rows_ < kMaxRows && length + 2 <= free_space(); }
 
 uint8_t DataPage::Add(std::string_view row) {
   low_ -= row.size();

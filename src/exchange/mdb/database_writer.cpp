@@ -183,8 +183,10 @@ void DatabaseWriter::WriteCatalogue(double creation_date) {
 }
 
 Status DatabaseWriter::SetLongValue(uint16_t column, std::string_view data) {
-  auto lv = std::find_if(long_values_.begin(), long_values_.end(), [column](const LongValues& l) { return l.column == column; });
-  if (lv == long_values_.end()) return Status::Error("Column " + layout_.columns.at(column).name + " is not a memo column.");
+  auto lv = std::find_if(long_values_.begin(), long_values_.end(),
+                         [column](const LongValues& l) { return l.column == column; });
+  if (lv == long_values_.end())
+    return Status::Error("Column " + layout_.columns.at(column).name + " is not a memo column.");
   if (!status_) return status_;
   switch (KindFor(data.size())) {
     case LongValueKind::Inline: AppendInlineLongValue(row_.Var(column), data); break;

@@ -37,8 +37,7 @@ class PageSink {
 class DatabaseWriter {
  public:
   // Without a sink the file is kept in memory, for bytes().
-  DatabaseWriter(std::string table_name, std::vector<Column> columns, double creation_date,
-                 PageSink* sink = nullptr);
+  DatabaseWriter(std::string table_name, std::vector<Column> columns, double creation_date, PageSink* sink = nullptr);
 
   const TableLayout& layout() const { return layout_; }
 
@@ -82,9 +81,9 @@ class DatabaseWriter {
   RowBuilder row_;
   MemorySink memory_;
   PageSink* sink_;
-  Status status_ = Status::Ok();  // the first failure of the sink
-  uint32_t pages_ = 0;            // numbered so far
-  uint32_t sent_ = 0;             // pages 0 .. sent_-1 have gone to the sink
+  Status status_ = Status::Ok();        // the first failure of the sink
+  uint32_t pages_ = 0;                  // numbered so far
+  uint32_t sent_ = 0;                   // pages 0 .. sent_-1 have gone to the sink
   std::map<uint32_t, PageBytes> held_;  // completed, waiting for those before them
   uint32_t rows_ = 0;
   bool finished_ = false;

@@ -94,7 +94,12 @@ std::vector<CatalogObject> CatalogObjects(const SystemTablePages& pages, uint32_
       {id(pages.objects), kTablesContainer, "MSysObjects", kTableObject, kJetSystemObject, kEngineOwner, {}},
       {id(pages.aces), kTablesContainer, "MSysACEs", kTableObject, kJetSystemObject, kEngineOwner, {}},
       {id(pages.queries), kTablesContainer, "MSysQueries", kTableObject, kJetSystemObject, kEngineOwner, {}},
-      {id(pages.relationships), kTablesContainer, "MSysRelationships", kTableObject, kJetSystemObject, kEngineOwner,
+      {id(pages.relationships),
+       kTablesContainer,
+       "MSysRelationships",
+       kTableObject,
+       kJetSystemObject,
+       kEngineOwner,
        {}},
   };
   // The containers Access keeps its own objects in.
@@ -114,7 +119,7 @@ std::string DatabaseProperties() {
   // "MR2\0", then chunks of u32 length (itself included) and u16 type.
   std::string names;  // chunk 0x0080: the property names
   for (const char* n : {"AccessVersion", "Build"}) AppendName(names, n);
-  std::string object;  // chunk 0x0000: the database object's own properties
+  std::string object;   // chunk 0x0000: the database object's own properties
   Append32(object, 6);  // header length: itself and the (empty) object name
   Append16(object, 0);
   auto entry = [&object](uint8_t type, uint16_t name_index, const std::string& value) {

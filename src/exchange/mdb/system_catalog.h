@@ -38,8 +38,8 @@ struct CatalogObject {
   std::string name;
   int16_t type;
   uint32_t flags;
-  std::string owner;     // a 2-byte SID
-  std::string lv_prop;   // property blob, empty for none
+  std::string owner;    // a 2-byte SID
+  std::string lv_prop;  // property blob, empty for none
 };
 
 // The system tables' definition pages, in the order the catalogue lists them.

@@ -22,8 +22,7 @@ inline constexpr size_t kReferenceSlots = 17;
 // `pages` are sorted. Whether they all lie within one inline map of
 // `bitmap_bytes` bytes starting at the first of them.
 bool FitsInline(const std::vector<uint32_t>& pages, size_t bitmap_bytes = kInlineBitmapBytes);
-std::string InlineMap(uint32_t start, const std::vector<uint32_t>& pages,
-                      size_t bitmap_bytes = kInlineBitmapBytes);
+std::string InlineMap(uint32_t start, const std::vector<uint32_t>& pages, size_t bitmap_bytes = kInlineBitmapBytes);
 
 // The windows a reference map needs for `pages`, ascending.
 std::vector<uint32_t> Windows(const std::vector<uint32_t>& pages);
