@@ -114,6 +114,14 @@ TEST(ParseCsvMatches, TakesNumberFieldPairs) {
   }
 }
 
+// The comma-delimited export's twelve columns, each matched to its own field.
+std::vector<CsvMatch> EveryFieldInExportOrder() {
+  using T = CsvTarget;
+  return {{1, T::PersonalRating}, {2, T::Title},         {3, T::Artist},    {4, T::IndustryRating},
+          {5, T::MediaType},      {6, T::CatalogNumber}, {7, T::Value},     {8, T::Quantity},
+          {9, T::Dated},          {10, T::Location},     {11, T::Category}, {12, T::Notes}};
+}
+
 // Record `index` (0-based) of the bytes, converted with the matches.
 ItemRecord Converted(const std::string& bytes, std::vector<CsvMatch> matches, CsvImportCount* count = nullptr,
                      CsvEncoding encoding = CsvEncoding::Windows1252, int index = 0) {
@@ -132,18 +140,7 @@ ItemRecord Converted(const std::string& bytes, std::vector<CsvMatch> matches, Cs
 TEST(ConvertCsvRecord, RoutesEachMatchToItsOwnField) {
   using T = CsvTarget;
   const ItemRecord all =
-      Converted(R"(" 8","T","A","PG","CD","C-1"," 3.5"," 2","1995","Shelf","Jazz","N")", {{1, T::PersonalRating},
-                                                                                          {2, T::Title},
-                                                                                          {3, T::Artist},
-                                                                                          {4, T::IndustryRating},
-                                                                                          {5, T::MediaType},
-                                                                                          {6, T::CatalogNumber},
-                                                                                          {7, T::Value},
-                                                                                          {8, T::Quantity},
-                                                                                          {9, T::Dated},
-                                                                                          {10, T::Location},
-                                                                                          {11, T::Category},
-                                                                                          {12, T::Notes}});
+      Converted(R"(" 8","T","A","PG","CD","C-1"," 3.5"," 2","1995","Shelf","Jazz","N")", EveryFieldInExportOrder());
   EXPECT_EQ(all.Personal_Rating, 8);
   EXPECT_EQ(all.Title.trimmed(), "T");
   EXPECT_EQ(all.Artist.trimmed(), "A");
@@ -525,19 +522,7 @@ TEST(ImportCsvRecords, TheExportOfALibraryImportsBackField_for_field) {
   ASSERT_TRUE(WriteCommaDelimitedFile(source, csv, progress).status);
 
   CsvFixture f(1);
-  using T = CsvTarget;
-  const Result<CsvImportCount> r = f.Import(ReadBytes(csv.string()), {{1, T::PersonalRating},
-                                                                      {2, T::Title},
-                                                                      {3, T::Artist},
-                                                                      {4, T::IndustryRating},
-                                                                      {5, T::MediaType},
-                                                                      {6, T::CatalogNumber},
-                                                                      {7, T::Value},
-                                                                      {8, T::Quantity},
-                                                                      {9, T::Dated},
-                                                                      {10, T::Location},
-                                                                      {11, T::Category},
-                                                                      {12, T::Notes}});
+  const Result<CsvImportCount> r = f.Import(ReadBytes(csv.string()), EveryFieldInExportOrder());
   ASSERT_TRUE(r.status) << r.status.message();
   ASSERT_EQ(f.library.record_count(), 3);
   for (int32_t i = 1; i <= 3; ++i) {
