@@ -11,10 +11,10 @@ namespace {
 
 struct Writer {
   uint8_t* out;
-  void i16(size_t at, int16_t v) { PutLe16(out + at, v); }
-  void i32(size_t at, int32_t v) { PutLe32(out + at, v); }
-  void b(size_t at, bool v) { PutLe16(out + at, v ? -1 : 0); }
-  void dbl(size_t at, double v) { PutLeDouble(out + at, v); }
+  void i16(size_t at, const int16_t& v) { PutLe16(out + at, v); }
+  void i32(size_t at, const int32_t& v) { PutLe32(out + at, v); }
+  void b(size_t at, const bool& v) { PutLe16(out + at, v ? -1 : 0); }
+  void dbl(size_t at, const double& v) { PutLeDouble(out + at, v); }
   void bytes(size_t at, const char* p, size_t n) { std::memcpy(out + at, p, n); }
 };
 
@@ -38,6 +38,49 @@ struct Reader {
     if (has(at, n)) std::memcpy(p, in + at, n);
   }
 };
+
+// Every field of the record once, with its offset: encoding and decoding walk
+// the same table, so the two can never drift apart.
+template <class Self, class Visitor>
+void VisitFields(Self& s, Visitor& v) {
+  v.i32(o::SettingsMark, s.SettingsMark);
+  v.bytes(o::MasterPassword, s.MasterPassword.data(), 20);
+  for (size_t k = 0; k < 11; ++k) v.bytes(o::OldMediaTypes + 20 * k, s.OldMediaTypes[k].data(), 20);
+  v.i16(o::OldMediaListMode, s.OldMediaListMode);
+  v.i16(o::Reserved246, s.Reserved246);
+  v.i16(o::Reserved248, s.Reserved248);
+  v.bytes(o::DefaultLibrary, s.DefaultLibrary.data(), 50);
+  v.i32(o::Reserved300, s.Reserved300);
+  v.i32(o::Reserved304, s.Reserved304);
+  v.i16(o::Reserved308, s.Reserved308);
+  v.i16(o::Reserved310, s.Reserved310);
+  v.b(o::ResetOnListReturn, s.ResetOnListReturn);
+  v.b(o::ResetAfterSearchList, s.ResetAfterSearchList);
+  v.b(o::ResetOnLibraryOpen, s.ResetOnLibraryOpen);
+  v.b(o::ViewModeMayLend, s.ViewModeMayLend);
+  v.b(o::PasswordAtStartup, s.PasswordAtStartup);
+  v.b(o::PasswordForEdit, s.PasswordForEdit);
+  for (size_t k = 0; k < 11; ++k) v.bytes(o::OldCategories + 30 * k, s.OldCategories[k].data(), 30);
+  v.i16(o::OldCategoryListMode, s.OldCategoryListMode);
+  v.b(o::NetworkMode, s.NetworkMode);
+  v.b(o::PopupHelp, s.PopupHelp);
+  v.b(o::ReuseMediaType, s.ReuseMediaType);
+  v.b(o::ReuseCategory, s.ReuseCategory);
+  v.b(o::ReuseLocation, s.ReuseLocation);
+  v.dbl(o::SettingsVersion, s.SettingsVersion);
+  v.bytes(o::CurrencySymbol, s.CurrencySymbol.data(), 1);
+  v.b(o::AutoSortOnBuild, s.AutoSortOnBuild);
+  v.b(o::AutoSortOnHeaderChange, s.AutoSortOnHeaderChange);
+  v.bytes(o::TitleCaption, s.TitleCaption.data(), 15);
+  v.bytes(o::ArtistCaption, s.ArtistCaption.data(), 15);
+  v.b(o::HideRatedField, s.HideRatedField);
+  v.b(o::HidePersonalRatingField, s.HidePersonalRatingField);
+  for (size_t k = 0; k < LayoutTable::kCells; ++k) {
+    v.i16(o::ListFieldCode + 2 * k, s.ListFieldCode.raw(k));
+    v.i16(o::ListColumnWidth + 2 * k, s.ListColumnWidth.raw(k));
+    v.i16(o::ListColumnGap + 2 * k, s.ListColumnGap.raw(k));
+  }
+}
 
 }  // namespace
 
@@ -71,84 +114,12 @@ void Settings::SetDefaultListHeaders() {
 void Settings::Encode(uint8_t* out) const {
   std::memset(out, 0, kSize);
   Writer w{out};
-  w.i32(o::SettingsMark, SettingsMark);
-  w.bytes(o::MasterPassword, MasterPassword.data(), 20);
-  for (size_t k = 0; k < 11; ++k) w.bytes(o::OldMediaTypes + 20 * k, OldMediaTypes[k].data(), 20);
-  w.i16(o::OldMediaListMode, OldMediaListMode);
-  w.i16(o::Reserved246, Reserved246);
-  w.i16(o::Reserved248, Reserved248);
-  w.bytes(o::DefaultLibrary, DefaultLibrary.data(), 50);
-  w.i32(o::Reserved300, Reserved300);
-  w.i32(o::Reserved304, Reserved304);
-  w.i16(o::Reserved308, Reserved308);
-  w.i16(o::Reserved310, Reserved310);
-  w.b(o::ResetOnListReturn, ResetOnListReturn);
-  w.b(o::ResetAfterSearchList, ResetAfterSearchList);
-  w.b(o::ResetOnLibraryOpen, ResetOnLibraryOpen);
-  w.b(o::ViewModeMayLend, ViewModeMayLend);
-  w.b(o::PasswordAtStartup, PasswordAtStartup);
-  w.b(o::PasswordForEdit, PasswordForEdit);
-  for (size_t k = 0; k < 11; ++k) w.bytes(o::OldCategories + 30 * k, OldCategories[k].data(), 30);
-  w.i16(o::OldCategoryListMode, OldCategoryListMode);
-  w.b(o::NetworkMode, NetworkMode);
-  w.b(o::PopupHelp, PopupHelp);
-  w.b(o::ReuseMediaType, ReuseMediaType);
-  w.b(o::ReuseCategory, ReuseCategory);
-  w.b(o::ReuseLocation, ReuseLocation);
-  w.dbl(o::SettingsVersion, SettingsVersion);
-  w.bytes(o::CurrencySymbol, CurrencySymbol.data(), 1);
-  w.b(o::AutoSortOnBuild, AutoSortOnBuild);
-  w.b(o::AutoSortOnHeaderChange, AutoSortOnHeaderChange);
-  w.bytes(o::TitleCaption, TitleCaption.data(), 15);
-  w.bytes(o::ArtistCaption, ArtistCaption.data(), 15);
-  w.b(o::HideRatedField, HideRatedField);
-  w.b(o::HidePersonalRatingField, HidePersonalRatingField);
-  for (size_t k = 0; k < LayoutTable::kCells; ++k) {
-    w.i16(o::ListFieldCode + 2 * k, ListFieldCode.raw(k));
-    w.i16(o::ListColumnWidth + 2 * k, ListColumnWidth.raw(k));
-    w.i16(o::ListColumnGap + 2 * k, ListColumnGap.raw(k));
-  }
+  VisitFields(*this, w);
 }
 
 void Settings::Decode(const uint8_t* in, size_t length) {
   Reader r{in, length < kSize ? length : kSize};
-  r.i32(o::SettingsMark, SettingsMark);
-  r.bytes(o::MasterPassword, MasterPassword.data(), 20);
-  for (size_t k = 0; k < 11; ++k) r.bytes(o::OldMediaTypes + 20 * k, OldMediaTypes[k].data(), 20);
-  r.i16(o::OldMediaListMode, OldMediaListMode);
-  r.i16(o::Reserved246, Reserved246);
-  r.i16(o::Reserved248, Reserved248);
-  r.bytes(o::DefaultLibrary, DefaultLibrary.data(), 50);
-  r.i32(o::Reserved300, Reserved300);
-  r.i32(o::Reserved304, Reserved304);
-  r.i16(o::Reserved308, Reserved308);
-  r.i16(o::Reserved310, Reserved310);
-  r.b(o::ResetOnListReturn, ResetOnListReturn);
-  r.b(o::ResetAfterSearchList, ResetAfterSearchList);
-  r.b(o::ResetOnLibraryOpen, ResetOnLibraryOpen);
-  r.b(o::ViewModeMayLend, ViewModeMayLend);
-  r.b(o::PasswordAtStartup, PasswordAtStartup);
-  r.b(o::PasswordForEdit, PasswordForEdit);
-  for (size_t k = 0; k < 11; ++k) r.bytes(o::OldCategories + 30 * k, OldCategories[k].data(), 30);
-  r.i16(o::OldCategoryListMode, OldCategoryListMode);
-  r.b(o::NetworkMode, NetworkMode);
-  r.b(o::PopupHelp, PopupHelp);
-  r.b(o::ReuseMediaType, ReuseMediaType);
-  r.b(o::ReuseCategory, ReuseCategory);
-  r.b(o::ReuseLocation, ReuseLocation);
-  r.dbl(o::SettingsVersion, SettingsVersion);
-  r.bytes(o::CurrencySymbol, CurrencySymbol.data(), 1);
-  r.b(o::AutoSortOnBuild, AutoSortOnBuild);
-  r.b(o::AutoSortOnHeaderChange, AutoSortOnHeaderChange);
-  r.bytes(o::TitleCaption, TitleCaption.data(), 15);
-  r.bytes(o::ArtistCaption, ArtistCaption.data(), 15);
-  r.b(o::HideRatedField, HideRatedField);
-  r.b(o::HidePersonalRatingField, HidePersonalRatingField);
-  for (size_t k = 0; k < LayoutTable::kCells; ++k) {
-    r.i16(o::ListFieldCode + 2 * k, ListFieldCode.raw(k));
-    r.i16(o::ListColumnWidth + 2 * k, ListColumnWidth.raw(k));
-    r.i16(o::ListColumnGap + 2 * k, ListColumnGap.raw(k));
-  }
+  VisitFields(*this, r);
 }
 
 }  // namespace vantrel
