@@ -1,6 +1,7 @@
 #include "platform/busy_window.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -67,22 +68,38 @@ bool BusyWindow::event(QEvent* e) {
   return QWidget::event(e);
 }
 
+namespace {
+BusyWindow::Clock& InjectedClock() {
+  static BusyWindow::Clock clock;
+  return clock;
+}
+}  // namespace
+
+void BusyWindow::SetClock(Clock clock) { InjectedClock() = std::move(clock); }
+
+qint64 BusyWindow::Now() {
+  if (InjectedClock()) return InjectedClock()();
+  static QElapsedTimer steady;
+  if (!steady.isValid()) steady.start();
+  return steady.elapsed();
+}
+
 bool BusyWindow::setCaption(const QString& text) {
   panel_->setText(text);
-  if (caption_drawn_.isValid() && caption_drawn_.elapsed() < kRedrawMs) return false;
+  if (!DueSince(caption_drawn_at_)) return false;
   panel_->repaint();
-  caption_drawn_.start();
+  caption_drawn_at_ = Now();
   return true;
 }
 
 bool BusyWindow::setPercent(int p) {
   percent_ = p;
-  if (p != 0 && p != 100 && drawn_.isValid() && drawn_.elapsed() < kRedrawMs) return false;
+  if (p != 0 && p != 100 && !DueSince(drawn_at_)) return false;
   // A new value draws itself at once; the same value again is drawn anyway
   // (the window may just have been shown).
   if (gauge_->value() == p) gauge_->repaint();
   else gauge_->setValue(p);
-  drawn_.start();
+  drawn_at_ = Now();
   return true;
 }
 

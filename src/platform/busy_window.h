@@ -2,7 +2,6 @@
 // The busy window (MGForm): a small window with a caption and a percentage gauge,
 // shown while a long command runs. The calling window is disabled meanwhile and
 // the pointer is the hourglass; the window repaints itself as the work goes.
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -28,6 +27,10 @@ class BusyWindow : public QWidget {
   QLabel* panel() const { return panel_; }
   QProgressBar* gauge() const { return gauge_; }
   static constexpr int kRedrawMs = 40;
+  // Milliseconds on a monotonic clock, for the redraw pacing. Tests put in a
+  // clock they step by hand; an empty one is the system's steady clock.
+  using Clock = std::function<qint64()>;
+  static void SetClock(Clock clock);
 
  protected:
   bool event(QEvent* e) override;
@@ -35,9 +38,12 @@ class BusyWindow : public QWidget {
  private:
   QLabel* panel_;
   QProgressBar* gauge_;
+  static qint64 Now();
+  // When the gauge and the caption were last drawn; -1 before the first time.
+  bool DueSince(qint64 at) const { return at < 0 || Now() - at >= kRedrawMs; }
   int percent_ = 0;
-  QElapsedTimer drawn_;
-  QElapsedTimer caption_drawn_;
+  qint64 drawn_at_ = -1;
+  qint64 caption_drawn_at_ = -1;
 };
 
 // The window that had the keyboard when a long command began, and the control in

@@ -117,7 +117,7 @@ class ApplicationTest : public QObject {
     QVERIFY(!QFile::exists(QString::fromStdString(dir->file("RECORDS.ZOR"))));
 
     prompts->expect_input("MASTER Password?", "rosebud  ");
-    Application again(dir->path(), prompts.get());
+    Application again(dir->path(), prompts.get(), kNoPauses);
     QSignalSpy ready(&again, &Application::ready);
     QVERIFY(again.Start());
     QVERIFY(ready.wait(10000));
