@@ -84,11 +84,11 @@ LabelDialog::LabelDialog(Services& services, QWidget* parent) : QDialog(parent),
     grid->addWidget(w, row, 1);
     ++row;
   };
-  FontBox = new TypedCombo("FontBox", this);
-  for (const char* s : kFontSizes) FontBox->addItem(s);
+  font_box_ = new TypedCombo("FontBox", this);
+  for (const char* s : kFontSizes) font_box_->addItem(s);
   // 0 prints at the smallest size.
-  FontBox->setValidator(new QIntValidator(0, kMaxLabelFont, FontBox));
-  labelled("Font Size:", FontBox, "Size of Font on label.  (Note that font size affects ALL other spacing values)");
+  font_box_->setValidator(new QIntValidator(0, kMaxLabelFont, font_box_));
+  labelled("Font Size:", font_box_, "Size of Font on label.  (Note that font size affects ALL other spacing values)");
   auto number = [this](const char* name, int low, int high) {
     auto* e = new QLineEdit(this);
     e->setObjectName(name);
@@ -96,40 +96,40 @@ LabelDialog::LabelDialog(Services& services, QWidget* parent) : QDialog(parent),
     e->setMaxLength(3);
     return e;
   };
-  MaxCharsBox = number("MaxCharsBox", 1, kMaxLabelChars);
-  labelled("Max. Chars. in label", MaxCharsBox, "Maximum characters that will fit across label");
-  FromLeftBox = number("FromLeftBox", 0, kMaxLabelSpacing);
-  labelled("Spaces from left", FromLeftBox, "How far to indent for printing on left column of labels");
-  BetweenColumnsBox = number("BetweenColumnsBox", 0, kMaxLabelSpacing);
-  labelled("Spaces between columns", BetweenColumnsBox, "Amount of spaces between columns of labels");
-  FromTopBox = number("FromTopBox", 0, kMaxLabelSpacing);
-  labelled("Line feeds from top", FromTopBox, "How far from top of page that first label starts");
-  BetweenRowsBox = number("BetweenRowsBox", 0, kMaxLabelSpacing);
-  labelled("Line feeds between rows", BetweenRowsBox, "How far to come down between each row");
+  max_chars_box_ = number("MaxCharsBox", 1, kMaxLabelChars);
+  labelled("Max. Chars. in label", max_chars_box_, "Maximum characters that will fit across label");
+  from_left_box_ = number("FromLeftBox", 0, kMaxLabelSpacing);
+  labelled("Spaces from left", from_left_box_, "How far to indent for printing on left column of labels");
+  between_columns_box_ = number("BetweenColumnsBox", 0, kMaxLabelSpacing);
+  labelled("Spaces between columns", between_columns_box_, "Amount of spaces between columns of labels");
+  from_top_box_ = number("FromTopBox", 0, kMaxLabelSpacing);
+  labelled("Line feeds from top", from_top_box_, "How far from top of page that first label starts");
+  between_rows_box_ = number("BetweenRowsBox", 0, kMaxLabelSpacing);
+  labelled("Line feeds between rows", between_rows_box_, "How far to come down between each row");
   column->addLayout(grid);
 
   auto* frames = new QHBoxLayout();
   auto* rows_frame = new QGroupBox("Rows", this);
-  RowsBox = new QComboBox(rows_frame);
-  RowsBox->setObjectName("RowsBox");
-  RowsBox->setToolTip("Amount of rows in a single page of labels");
-  RowsBox->setAccessibleName("Rows");
-  for (int r = 1; r <= kMaxLabelRows; ++r) RowsBox->addItem(QString::number(r));
-  (new QVBoxLayout(rows_frame))->addWidget(RowsBox);
+  rows_box_ = new QComboBox(rows_frame);
+  rows_box_->setObjectName("RowsBox");
+  rows_box_->setToolTip("Amount of rows in a single page of labels");
+  rows_box_->setAccessibleName("Rows");
+  for (int r = 1; r <= kMaxLabelRows; ++r) rows_box_->addItem(QString::number(r));
+  (new QVBoxLayout(rows_frame))->addWidget(rows_box_);
   auto* columns_frame = new QGroupBox("Columns", this);
-  ColumnsBox = new QComboBox(columns_frame);
-  ColumnsBox->setObjectName("ColumnsBox");
-  ColumnsBox->setToolTip("Amount of columns across in sheet of labels");
-  ColumnsBox->setAccessibleName("Columns");
-  for (const char* c : kColumns) ColumnsBox->addItem(c);
-  (new QVBoxLayout(columns_frame))->addWidget(ColumnsBox);
+  columns_box_ = new QComboBox(columns_frame);
+  columns_box_->setObjectName("ColumnsBox");
+  columns_box_->setToolTip("Amount of columns across in sheet of labels");
+  columns_box_->setAccessibleName("Columns");
+  for (const char* c : kColumns) columns_box_->addItem(c);
+  (new QVBoxLayout(columns_frame))->addWidget(columns_box_);
   auto* type_frame = new QGroupBox("Type", this);
   auto* type_column = new QVBoxLayout(type_frame);
-  SheetOption[0] = new QRadioButton("Single Sheets", type_frame);
-  SheetOption[1] = new QRadioButton("Tractor Feed", type_frame);
+  sheet_options_[0] = new QRadioButton("Single Sheets", type_frame);
+  sheet_options_[1] = new QRadioButton("Tractor Feed", type_frame);
   for (int i = 0; i < 2; ++i) {
-    SheetOption[i]->setObjectName(QString("SheetOption(%1)").arg(i));
-    type_column->addWidget(SheetOption[i]);
+    sheet_options_[i]->setObjectName(QString("SheetOption(%1)").arg(i));
+    type_column->addWidget(sheet_options_[i]);
   }
   frames->addWidget(rows_frame);
   frames->addWidget(columns_frame);
@@ -137,15 +137,15 @@ LabelDialog::LabelDialog(Services& services, QWidget* parent) : QDialog(parent),
   column->addLayout(frames);
 
   auto* buttons = new QHBoxLayout();
-  PrintButton = new QPushButton("&Print", this);
-  PrintButton->setObjectName("PrintButton");
-  PrintButton->setToolTip("Print Labels (Setup Automatically Saved)");
-  PreviewButton = new QPushButton("Pre&view", this);
-  PreviewButton->setObjectName("PreviewButton");
-  QuitButton = new QPushButton("&Quit", this);
-  QuitButton->setObjectName("QuitButton");
-  QuitButton->setToolTip("Exit back to LIST screen (Abandon Setup Changes)");
-  for (QPushButton* b : {PrintButton, PreviewButton, QuitButton}) {
+  print_button_ = new QPushButton("&Print", this);
+  print_button_->setObjectName("PrintButton");
+  print_button_->setToolTip("Print Labels (Setup Automatically Saved)");
+  preview_button_ = new QPushButton("Pre&view", this);
+  preview_button_->setObjectName("PreviewButton");
+  quit_button_ = new QPushButton("&Quit", this);
+  quit_button_->setObjectName("QuitButton");
+  quit_button_->setToolTip("Exit back to LIST screen (Abandon Setup Changes)");
+  for (QPushButton* b : {print_button_, preview_button_, quit_button_}) {
     b->setAutoDefault(false);
     buttons->addWidget(b);
   }
@@ -153,9 +153,9 @@ LabelDialog::LabelDialog(Services& services, QWidget* parent) : QDialog(parent),
 
   AddAccessKeys(this);
   NameControls(this);
-  connect(PrintButton, &QPushButton::clicked, this, &LabelDialog::print);
-  connect(PreviewButton, &QPushButton::clicked, this, &LabelDialog::preview);
-  connect(QuitButton, &QPushButton::clicked, this, &QDialog::reject);
+  connect(print_button_, &QPushButton::clicked, this, &LabelDialog::print);
+  connect(preview_button_, &QPushButton::clicked, this, &LabelDialog::preview);
+  connect(quit_button_, &QPushButton::clicked, this, &QDialog::reject);
 
   // Opening never creates or rewrites the file; one too short to hold settings is deleted.
   setLabelSettings(OpenLabelSettings(services_.working_folder / kLabelSettingsFileName));
@@ -165,29 +165,29 @@ LabelDialog::LabelDialog(Services& services, QWidget* parent) : QDialog(parent),
 void LabelDialog::setLabelSettings(const LabelSettings& given) {
   const LabelSettings s = Sanitized(given);
   for (int k = 0; k < 3; ++k) line_content_boxes_[k]->setCurrentIndex(s.lines[k]);
-  SheetOption[s.single_sheets() ? 0 : 1]->setChecked(true);
-  ColumnsBox->setCurrentIndex(s.columns);
-  RowsBox->setCurrentIndex(s.rows_index);
-  FromLeftBox->setText(QString::number(s.from_left));
-  FromTopBox->setText(QString::number(s.from_top));
-  BetweenRowsBox->setText(QString::number(s.between_rows));
-  BetweenColumnsBox->setText(QString::number(s.between_columns));
-  MaxCharsBox->setText(QString::number(s.max_chars));
-  FontBox->setEditText(QString::number(s.font));
+  sheet_options_[s.single_sheets() ? 0 : 1]->setChecked(true);
+  columns_box_->setCurrentIndex(s.columns);
+  rows_box_->setCurrentIndex(s.rows_index);
+  from_left_box_->setText(QString::number(s.from_left));
+  from_top_box_->setText(QString::number(s.from_top));
+  between_rows_box_->setText(QString::number(s.between_rows));
+  between_columns_box_->setText(QString::number(s.between_columns));
+  max_chars_box_->setText(QString::number(s.max_chars));
+  font_box_->setEditText(QString::number(s.font));
 }
 
 LabelSettings LabelDialog::labelSettings() const {
   LabelSettings s;
-  s.sheet_type = SheetOption[0]->isChecked() ? 0 : 1;
-  s.columns = static_cast<int16_t>(ColumnsBox->currentIndex());
-  s.rows_index = static_cast<int16_t>(RowsBox->currentIndex());
-  s.from_left = Whole(FromLeftBox->text(), 0, kMaxLabelSpacing);
-  s.from_top = Whole(FromTopBox->text(), 0, kMaxLabelSpacing);
-  s.between_rows = Whole(BetweenRowsBox->text(), 0, kMaxLabelSpacing);
-  s.between_columns = Whole(BetweenColumnsBox->text(), 0, kMaxLabelSpacing);
-  s.max_chars = Whole(MaxCharsBox->text(), 1, kMaxLabelChars);
+  s.sheet_type = sheet_options_[0]->isChecked() ? 0 : 1;
+  s.columns = static_cast<int16_t>(columns_box_->currentIndex());
+  s.rows_index = static_cast<int16_t>(rows_box_->currentIndex());
+  s.from_left = Whole(from_left_box_->text(), 0, kMaxLabelSpacing);
+  s.from_top = Whole(from_top_box_->text(), 0, kMaxLabelSpacing);
+  s.between_rows = Whole(between_rows_box_->text(), 0, kMaxLabelSpacing);
+  s.between_columns = Whole(between_columns_box_->text(), 0, kMaxLabelSpacing);
+  s.max_chars = Whole(max_chars_box_->text(), 1, kMaxLabelChars);
   for (int k = 0; k < 3; ++k) s.lines[k] = static_cast<int16_t>(line_content_boxes_[k]->currentIndex());
-  s.font = Whole(FontBox->currentText(), 0, kMaxLabelFont);
+  s.font = Whole(font_box_->currentText(), 0, kMaxLabelFont);
   return Sanitized(s);
 }
 

@@ -30,18 +30,18 @@ class LabelDialog : public QDialog {
   bool printOn(PrintSurface& surface);
 
   std::array<QComboBox*, 3> line_content_boxes_{};
-  TypedCombo* FontBox = nullptr;
-  QLineEdit* MaxCharsBox = nullptr;
-  QLineEdit* FromLeftBox = nullptr;
-  QLineEdit* BetweenColumnsBox = nullptr;
-  QLineEdit* FromTopBox = nullptr;
-  QLineEdit* BetweenRowsBox = nullptr;
-  QComboBox* RowsBox = nullptr;
-  QComboBox* ColumnsBox = nullptr;
-  std::array<QRadioButton*, 2> SheetOption{};
-  QPushButton* PrintButton = nullptr;
-  QPushButton* PreviewButton = nullptr;
-  QPushButton* QuitButton = nullptr;
+  TypedCombo* font_box_ = nullptr;
+  QLineEdit* max_chars_box_ = nullptr;
+  QLineEdit* from_left_box_ = nullptr;
+  QLineEdit* between_columns_box_ = nullptr;
+  QLineEdit* from_top_box_ = nullptr;
+  QLineEdit* between_rows_box_ = nullptr;
+  QComboBox* rows_box_ = nullptr;
+  QComboBox* columns_box_ = nullptr;
+  std::array<QRadioButton*, 2> sheet_options_{};
+  QPushButton* print_button_ = nullptr;
+  QPushButton* preview_button_ = nullptr;
+  QPushButton* quit_button_ = nullptr;
 
  private:
   bool layoutFits();

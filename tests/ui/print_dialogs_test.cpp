@@ -181,9 +181,9 @@ class PrintDialogsTest : public QObject {
     const auto cfg = f.dir.path() / kLabelSettingsFileName;
     LabelDialog d(f.services);
     QVERIFY(!std::filesystem::exists(cfg));  // opening creates nothing
-    QCOMPARE(d.MaxCharsBox->text(), QString("30"));
-    d.ColumnsBox->setCurrentIndex(2);
-    d.MaxCharsBox->setText("20");
+    QCOMPARE(d.max_chars_box_->text(), QString("30"));
+    d.columns_box_->setCurrentIndex(2);
+    d.max_chars_box_->setText("20");
     Pdf pdf(f.dir.path() / "labels.pdf");
     QVERIFY(d.printOn(pdf.surface));
     QCOMPARE(std::filesystem::file_size(cfg), uintmax_t{24});
@@ -213,20 +213,20 @@ class PrintDialogsTest : public QObject {
     Fixture f;
     const auto cfg = f.dir.path() / kLabelSettingsFileName;
     LabelDialog d(f.services);
-    d.FontBox->setEditText("0");
+    d.font_box_->setEditText("0");
     testing::RecordingPrintSurface surface;
     QVERIFY(d.printOn(surface));
     QCOMPARE(testing::ReadBytes(cfg.string()).substr(22), std::string(2, '\0'));
     QCOMPARE(surface.documents.at(0).at(0).texts.at(0).font, (PrintFont{"Courier New", 1, false}));
     LabelDialog again(f.services);
-    QCOMPARE(again.FontBox->currentText(), QString("8"));
+    QCOMPARE(again.font_box_->currentText(), QString("8"));
 
     // At 1 point, 99 spaces, three labels of 255 characters and 99 spaces
     // between them take 8.85 inches: too wide for the page.
-    d.ColumnsBox->setCurrentIndex(2);
-    d.MaxCharsBox->setText("255");
-    d.FromLeftBox->setText("99");
-    d.BetweenColumnsBox->setText("99");
+    d.columns_box_->setCurrentIndex(2);
+    d.max_chars_box_->setText("255");
+    d.from_left_box_->setText("99");
+    d.between_columns_box_->setText("99");
     f.prompts.expect_message_starting("The labels do not fit across the paper");
     testing::RecordingPrintSurface wide;
     QVERIFY(!d.printOn(wide));
@@ -239,8 +239,8 @@ class PrintDialogsTest : public QObject {
     Fixture f;
     const auto cfg = f.dir.path() / kLabelSettingsFileName;
     LabelDialog d(f.services);
-    d.ColumnsBox->setCurrentIndex(2);
-    d.MaxCharsBox->setText("60");
+    d.columns_box_->setCurrentIndex(2);
+    d.max_chars_box_->setText("60");
     f.prompts.expect_message_starting("The labels do not fit across the paper");
     testing::RecordingPrintSurface surface;
     QVERIFY(!d.printOn(surface));
