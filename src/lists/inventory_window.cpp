@@ -56,9 +56,9 @@ InventoryWindow::InventoryWindow(Services& services, QWidget* parent) : QDialog(
     a->setObjectName(name);
     connect(a, &QAction::triggered, this, slot);
   };
-  add(options, "ocbar", "&Calculate", [this] { CalcButton->click(); });
-  add(options, "opbar", "&Print", [this] { PrintButton->click(); });
-  add(options, "oqbar", "&Quit", [this] { Quitbutton->click(); });
+  add(options, "ocbar", "&Calculate", [this] { calc_button_->click(); });
+  add(options, "opbar", "&Print", [this] { print_button_->click(); });
+  add(options, "oqbar", "&Quit", [this] { quit_button_->click(); });
   QMenu* help_menu = menus->addMenu("&Help");
   help_menu->setObjectName("hbar");
   add(help_menu, "hhbar", "&Help", [this] { help(); });
@@ -77,17 +77,17 @@ InventoryWindow::InventoryWindow(Services& services, QWidget* parent) : QDialog(
 
   auto* grid = new QGridLayout();
   auto* by_label = new QLabel("Report by:", this);
-  ReportByBox = new QComboBox(this);
-  ReportByBox->setObjectName("ReportByBox");
-  for (const char* t : kReportByTexts) ReportByBox->addItem(t);
-  by_label->setBuddy(ReportByBox);
+  report_by_box_ = new QComboBox(this);
+  report_by_box_->setObjectName("ReportByBox");
+  for (const char* t : kReportByTexts) report_by_box_->addItem(t);
+  by_label->setBuddy(report_by_box_);
   grid->addWidget(by_label, 0, 0);
-  grid->addWidget(ReportByBox, 1, 0);
-  ValueHeading = new QLabel(UiText(std::string(services_.settings.CurrencySymbol.stored())) + " Value", this);
-  ValueHeading->setObjectName("ValueHeading");
+  grid->addWidget(report_by_box_, 1, 0);
+  value_heading_ = new QLabel(UiText(std::string(services_.settings.CurrencySymbol.stored())) + " Value", this);
+  value_heading_->setObjectName("ValueHeading");
   const QString headings[] = {"TOTAL", "ON LOAN", "IN STOCK", "PIECES"};
   for (int c = 0; c < 4; ++c) grid->addWidget(new QLabel(headings[c], this), 1, c + 1, Qt::AlignRight);
-  grid->addWidget(ValueHeading, 1, 5, Qt::AlignRight);
+  grid->addWidget(value_heading_, 1, 5, Qt::AlignRight);
   auto result = [this, grid](const char* name, int r, int c) {
     auto* l = new QLabel(this);
     l->setObjectName(QString("%1(%2)").arg(name).arg(r));
@@ -126,23 +126,23 @@ InventoryWindow::InventoryWindow(Services& services, QWidget* parent) : QDialog(
   column->addStretch(1);
 
   auto* buttons = new QHBoxLayout();
-  CalcButton = new QPushButton("&Calculate", this);
-  CalcButton->setObjectName("CalcButton");
-  CalcButton->setToolTip("Calculates Totals ( choose from blue boxes first )");
-  PrintButton = new QPushButton("Print Report", this);
-  PrintButton->setObjectName("PrintButton");
-  Quitbutton = new QPushButton("EXIT to Main Screen", this);
-  Quitbutton->setObjectName("Quitbutton");
-  for (QPushButton* b : {CalcButton, PrintButton, Quitbutton}) {
+  calc_button_ = new QPushButton("&Calculate", this);
+  calc_button_->setObjectName("CalcButton");
+  calc_button_->setToolTip("Calculates Totals ( choose from blue boxes first )");
+  print_button_ = new QPushButton("Print Report", this);
+  print_button_->setObjectName("PrintButton");
+  quit_button_ = new QPushButton("EXIT to Main Screen", this);
+  quit_button_->setObjectName("Quitbutton");
+  for (QPushButton* b : {calc_button_, print_button_, quit_button_}) {
     b->setAutoDefault(false);
     buttons->addWidget(b);
   }
   column->addLayout(buttons);
 
-  connect(ReportByBox, &QComboBox::activated, this, &InventoryWindow::reportByChosen);
-  connect(CalcButton, &QPushButton::clicked, this, &InventoryWindow::calculate);
-  connect(PrintButton, &QPushButton::clicked, this, &InventoryWindow::printReport);
-  connect(Quitbutton, &QPushButton::clicked, this, &QDialog::reject);
+  connect(report_by_box_, &QComboBox::activated, this, &InventoryWindow::reportByChosen);
+  connect(calc_button_, &QPushButton::clicked, this, &InventoryWindow::calculate);
+  connect(print_button_, &QPushButton::clicked, this, &InventoryWindow::printReport);
+  connect(quit_button_, &QPushButton::clicked, this, &QDialog::reject);
   AddAccessKeys(this);
   NameControls(this);
 
@@ -201,7 +201,7 @@ void InventoryWindow::reportByChosen(int index) {
 void InventoryWindow::calculate() {
   const InventoryTypes chosen = types();
   if (NothingChosen(chosen)) {
-    services_.prompts.inform(NothingToCalculateText(ReportByBox->currentText().toStdString()), Icon::Exclamation);
+    services_.prompts.inform(NothingToCalculateText(report_by_box_->currentText().toStdString()), Icon::Exclamation);
     return;
   }
   blankResults();
@@ -237,7 +237,7 @@ void InventoryWindow::printReport() {
     return;
   }
   InventoryPrintJob job;
-  job.report_by_text = ReportByBox->currentText().toStdString();
+  job.report_by_text = report_by_box_->currentText().toStdString();
   job.types = types();
   for (std::string& t : job.types) t = std::string(TrimRight(t));
   job.totals = totals_;
@@ -267,21 +267,21 @@ InventoryPrintDialog::InventoryPrintDialog(Services& services, InventoryPrintJob
     if (unit) grid->addWidget(new QLabel(unit, this), row, 2);
     return edit;
   };
-  TopMargin = field(0, "Top Margin", "TopMargin", ".5", "Inches");
-  ReportTitle = field(1, "Title of Report", "ReportTitle", "Inventory Totals Report", nullptr);
-  LeftMargin = field(2, "Left Margin", "LeftMargin", ".5", "Inches");
+  top_margin_box_ = field(0, "Top Margin", "TopMargin", ".5", "Inches");
+  report_title_box_ = field(1, "Title of Report", "ReportTitle", "Inventory Totals Report", nullptr);
+  left_margin_box_ = field(2, "Left Margin", "LeftMargin", ".5", "Inches");
   auto* buttons = new QHBoxLayout();
-  PrintButton = new QPushButton("&Print", this);
-  PrintButton->setObjectName("PrintButton");
-  PreviewButton = new QPushButton("Pre&view", this);
-  PreviewButton->setObjectName("PreviewButton");
-  CancelButton = new QPushButton("&Cancel", this);
-  CancelButton->setObjectName("CancelButton");
-  for (QPushButton* b : {PrintButton, PreviewButton, CancelButton}) buttons->addWidget(b);
+  print_button_ = new QPushButton("&Print", this);
+  print_button_->setObjectName("PrintButton");
+  preview_button_ = new QPushButton("Pre&view", this);
+  preview_button_->setObjectName("PreviewButton");
+  cancel_button_ = new QPushButton("&Cancel", this);
+  cancel_button_->setObjectName("CancelButton");
+  for (QPushButton* b : {print_button_, preview_button_, cancel_button_}) buttons->addWidget(b);
   grid->addLayout(buttons, 3, 0, 1, 3);
-  connect(PrintButton, &QPushButton::clicked, this, &InventoryPrintDialog::print);
-  connect(PreviewButton, &QPushButton::clicked, this, &InventoryPrintDialog::preview);
-  connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+  connect(print_button_, &QPushButton::clicked, this, &InventoryPrintDialog::print);
+  connect(preview_button_, &QPushButton::clicked, this, &InventoryPrintDialog::preview);
+  connect(cancel_button_, &QPushButton::clicked, this, &QDialog::reject);
   AddAccessKeys(this);
   NameControls(this);
   CenterOnScreen(this);
@@ -289,9 +289,9 @@ InventoryPrintDialog::InventoryPrintDialog(Services& services, InventoryPrintJob
 
 InventoryPrintJob InventoryPrintDialog::job() const {
   InventoryPrintJob j = job_;
-  j.title = Ansi(ReportTitle->text());
-  j.top_margin = NumericValue(TopMargin->text().toStdString());
-  j.left_margin = NumericValue(LeftMargin->text().toStdString());
+  j.title = Ansi(report_title_box_->text());
+  j.top_margin = NumericValue(top_margin_box_->text().toStdString());
+  j.left_margin = NumericValue(left_margin_box_->text().toStdString());
   j.date = LoanDateText(services_.clock);
   return j;
 }
@@ -321,7 +321,7 @@ void InventoryPrintDialog::print() {
   if (!checked()) return;
   const InventoryPrintJob j = job();
   if (PrintThroughDialog(
-          services_, this, ReportTitle->text(), [this] { return checked(); },
+          services_, this, report_title_box_->text(), [this] { return checked(); },
           [j](PrintSurface& surface) { return PrintInventory(surface, j); }))
     accept();
 }
@@ -329,7 +329,7 @@ void InventoryPrintDialog::print() {
 void InventoryPrintDialog::preview() {
   if (!checked()) return;
   const InventoryPrintJob j = job();
-  PreviewPrint(services_, this, ReportTitle->text(), [j](PrintSurface& surface) { return PrintInventory(surface, j); });
+  PreviewPrint(services_, this, report_title_box_->text(), [j](PrintSurface& surface) { return PrintInventory(surface, j); });
 }
 
 }  // namespace vantrel

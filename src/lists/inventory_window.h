@@ -34,15 +34,15 @@ class InventoryWindow : public QDialog {
   // The drop-down texts in Windows-1252.
   InventoryTypes types() const;
 
-  QComboBox* ReportByBox = nullptr;
+  QComboBox* report_by_box_ = nullptr;
   std::array<TypedCombo*, kInventoryTypeRows> type_boxes_{};
   // The result columns, one cell per type row and one for the totals.
   std::array<QLabel*, kInventoryTypeRows + 1> titles_cells_{}, on_loan_cells_{}, in_stock_cells_{}, pieces_cells_{},
       value_cells_{};
-  QLabel* ValueHeading = nullptr;
-  QPushButton* CalcButton = nullptr;
-  QPushButton* PrintButton = nullptr;
-  QPushButton* Quitbutton = nullptr;
+  QLabel* value_heading_ = nullptr;
+  QPushButton* calc_button_ = nullptr;
+  QPushButton* print_button_ = nullptr;
+  QPushButton* quit_button_ = nullptr;
 
  private:
   void fillTypes();
@@ -63,12 +63,12 @@ class InventoryPrintDialog : public QDialog {
   InventoryPrintJob job() const;
   bool printOn(PrintSurface& surface);
 
-  QLineEdit* TopMargin = nullptr;
-  QLineEdit* ReportTitle = nullptr;
-  QLineEdit* LeftMargin = nullptr;
-  QPushButton* PrintButton = nullptr;
-  QPushButton* PreviewButton = nullptr;
-  QPushButton* CancelButton = nullptr;
+  QLineEdit* top_margin_box_ = nullptr;
+  QLineEdit* report_title_box_ = nullptr;
+  QLineEdit* left_margin_box_ = nullptr;
+  QPushButton* print_button_ = nullptr;
+  QPushButton* preview_button_ = nullptr;
+  QPushButton* cancel_button_ = nullptr;
 
  private:
   bool checked();

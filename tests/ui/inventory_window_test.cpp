@@ -77,7 +77,7 @@ class InventoryWindowTest : public QObject {
   // the main window comes back shown and enabled, where the window stood.
   void theMainWindowComesBackHoweverTheWindowIsClosed() {
     const std::pair<const char*, std::function<void(InventoryWindow*)>> ways[] = {
-        {"quit button", [](InventoryWindow* w) { w->Quitbutton->click(); }},
+        {"quit button", [](InventoryWindow* w) { w->quit_button_->click(); }},
         {"title bar", [](InventoryWindow* w) { w->close(); }},
         // Escape where the user is typing: the first blue box has the focus.
         {"Escape",
@@ -98,7 +98,7 @@ class InventoryWindowTest : public QObject {
       WhenShown<InventoryWindow>([&, leave = leave](InventoryWindow* w) {
         main_hidden_meanwhile = !main.isVisible() && !main.isEnabled();
         title = w->windowTitle();
-        window_enabled = w->isEnabled() && w->CalcButton->isEnabled();
+        window_enabled = w->isEnabled() && w->calc_button_->isEnabled();
         leave(w);
       });
       OpenInventoryWindow(f.services, &main);
@@ -116,10 +116,10 @@ class InventoryWindowTest : public QObject {
     InventoryWindow w(f.services);
     QVERIFY(testing::UnnamedControls(&w).isEmpty());
     w.type_boxes_[0]->setEditText("CD");
-    w.CalcButton->click();
+    w.calc_button_->click();
     QCOMPARE(w.titles_cells_[kInventoryTotalsRow]->text(), QString("2"));
 
-    w.ReportByBox->setCurrentIndex(1);
+    w.report_by_box_->setCurrentIndex(1);
     w.reportByChosen(1);
     QCOMPARE(w.reportBy(), ReportBy::Categories);
     QVERIFY(w.titles_cells_[kInventoryTotalsRow]->text().isEmpty());
@@ -132,11 +132,11 @@ class InventoryWindowTest : public QObject {
       QCOMPARE(c->lineEdit()->maxLength(), static_cast<int>(FieldWidth(ItemField::Category)));
     }
     f.prompts.expect_message("Nothing to print...");
-    w.PrintButton->click();
+    w.print_button_->click();
 
     w.type_boxes_[0]->setEditText("Jazz");
     w.type_boxes_[1]->setEditText("Rock");
-    w.CalcButton->click();
+    w.calc_button_->click();
     // Jazz: 3 titles, 1 on loan, 5 pieces, 3 x 2.50.
     QCOMPARE(w.titles_cells_[0]->text(), QString("3"));
     QCOMPARE(w.on_loan_cells_[0]->text(), QString("1"));
@@ -157,7 +157,7 @@ class InventoryWindowTest : public QObject {
     Fixture f;
     InventoryWindow w(f.services);
     w.type_boxes_[0]->setEditText("CD");
-    w.CalcButton->click();
+    w.calc_button_->click();
     InventoryPrintJob job;
     job.types = w.types();
     job.totals = w.totals();
@@ -171,7 +171,7 @@ class InventoryWindowTest : public QObject {
       }
       preview->reject();
     });
-    d.PreviewButton->click();
+    d.preview_button_->click();
     QCOMPARE(pages, 1);
   }
 };

@@ -77,11 +77,11 @@ class PrintDialogsTest : public QObject {
     QCOMPARE(w.windowTitle(), QString("ZOR Inventory"));
     QCOMPARE(w.type_boxes_[0]->count(), 2);
     f.prompts.expect_message("Nothing to print...");
-    w.PrintButton->click();
+    w.print_button_->click();
     f.prompts.expect_message("Nothing to Calculate...  Choose MEDIA TYPES, then Calculate...");
-    w.CalcButton->click();
+    w.calc_button_->click();
     w.type_boxes_[0]->setEditText("cd ");
-    w.CalcButton->click();
+    w.calc_button_->click();
     QCOMPARE(w.titles_cells_[10]->text(), QString("3"));
     QCOMPARE(w.on_loan_cells_[0]->text(), QString("1"));
     QCOMPARE(w.in_stock_cells_[0]->text(), QString("2"));
@@ -102,7 +102,7 @@ class PrintDialogsTest : public QObject {
     QVERIFY(text.contains("Reported: 10-25-1995"));
     QVERIFY(pdf.info().contains(QRegularExpression("Pages:\\s+1")));
 
-    d.TopMargin->setText("6");
+    d.top_margin_box_->setText("6");
     f.prompts.expect_message_starting("The margins leave no room");
     Pdf none(f.dir.path() / "none.pdf");
     QVERIFY(!d.printOn(none.surface));
@@ -133,12 +133,12 @@ class PrintDialogsTest : public QObject {
 
       InventoryWindow w(f.services);
       w.type_boxes_[0]->setEditText("CD");
-      w.CalcButton->click();
+      w.calc_button_->click();
       InventoryPrintJob job;
       job.types = w.types();
       job.totals = w.totals();
       InventoryPrintDialog inventory(f.services, job, &w);
-      inventory.LeftMargin->setText(c.left);
+      inventory.left_margin_box_->setText(c.left);
       QCOMPARE(inventory.printOn(printer.surface()), c.prints);
       QCOMPARE(std::filesystem::exists(file), c.prints);
       std::filesystem::remove(file);

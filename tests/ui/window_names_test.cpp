@@ -173,9 +173,9 @@ class WindowNamesTest : public QObject, public MainWindowRig {
                                rig->dir.path().string());
     QVERIFY(exporting.sizeHint().width() >= TitleWidth(&exporting));
     InventoryPrintDialog report(rig->services, InventoryPrintJob{});
-    QCOMPARE(report.ReportTitle->cursorPosition(), 0);
-    QVERIFY(report.ReportTitle->minimumWidth() >
-            report.ReportTitle->fontMetrics().horizontalAdvance(report.ReportTitle->text()));
+    QCOMPARE(report.report_title_box_->cursorPosition(), 0);
+    QVERIFY(report.report_title_box_->minimumWidth() >
+            report.report_title_box_->fontMetrics().horizontalAdvance(report.report_title_box_->text()));
     HeaderEditorDialog header(rig->settings, 1, rig->prompts, rig->dir.path().string());
     QList<QGroupBox*> columns;
     for (QGroupBox* g : header.findChildren<QGroupBox*>())
