@@ -48,61 +48,61 @@ void BackupWindow::buildControls() {
     return b;
   };
   // Alt+B, Alt+R and Alt+Q press them wherever the focus is.
-  BackupButton = button("BackupButton", "&BACKUP", "BACKUP current library to floppy disk");
-  RestoreButton = button("RestoreButton", "&RESTORE", "RESTORE previous backup to hard drive");
-  QuitButton = button("QuitButton", "&QUIT", "QUIT to MAIN screen");
+  backup_button_ = button("BackupButton", "&BACKUP", "BACKUP current library to floppy disk");
+  restore_button_ = button("RestoreButton", "&RESTORE", "RESTORE previous backup to hard drive");
+  quit_button_ = button("QuitButton", "&QUIT", "QUIT to MAIN screen");
 
-  DriveFrame = new QGroupBox("Floppy Drive to Use:", this);
-  DriveFrame->setObjectName("DriveFrame");
-  DriveFrame->setToolTip("Choose which drive to use");
-  drive_a_option_ = new QRadioButton("A: drive", DriveFrame);
+  drive_frame_ = new QGroupBox("Floppy Drive to Use:", this);
+  drive_frame_->setObjectName("DriveFrame");
+  drive_frame_->setToolTip("Choose which drive to use");
+  drive_a_option_ = new QRadioButton("A: drive", drive_frame_);
   drive_a_option_->setObjectName("Aoption");
   drive_a_option_->setToolTip("CLICK if you're using your A: drive");
-  drive_b_option_ = new QRadioButton("B: drive", DriveFrame);
+  drive_b_option_ = new QRadioButton("B: drive", drive_frame_);
   drive_b_option_->setObjectName("Boption");
   drive_b_option_->setToolTip("CLICK if you're using your B: drive");
-  FolderButton = new QPushButton("Folder...", DriveFrame);
-  FolderButton->setObjectName("FolderButton");
-  FolderButton->setToolTip("Use a folder in place of the chosen drive");
-  FolderButton->setAutoDefault(false);
-  auto* drives = new QVBoxLayout(DriveFrame);
+  folder_button_ = new QPushButton("Folder...", drive_frame_);
+  folder_button_->setObjectName("FolderButton");
+  folder_button_->setToolTip("Use a folder in place of the chosen drive");
+  folder_button_->setAutoDefault(false);
+  auto* drives = new QVBoxLayout(drive_frame_);
   drives->addWidget(drive_a_option_);
   drives->addWidget(drive_b_option_);
-  drives->addWidget(FolderButton);
+  drives->addWidget(folder_button_);
 
-  HeadingPanel = new QLabel(kBackupHeading, this);
-  HeadingPanel->setObjectName("HeadingPanel");
-  HeadingPanel->setAlignment(Qt::AlignCenter);
-  HeadingPanel->setFrameShape(QFrame::Panel);
-  BackupText = new QLabel(kBackupDescription, this);
-  BackupText->setObjectName("BackupText");
-  RestoreText = new QLabel(kRestoreDescription, this);
-  RestoreText->setObjectName("RestoreText");
+  heading_panel_ = new QLabel(kBackupHeading, this);
+  heading_panel_->setObjectName("HeadingPanel");
+  heading_panel_->setAlignment(Qt::AlignCenter);
+  heading_panel_->setFrameShape(QFrame::Panel);
+  backup_text_ = new QLabel(kBackupDescription, this);
+  backup_text_->setObjectName("BackupText");
+  restore_text_ = new QLabel(kRestoreDescription, this);
+  restore_text_->setObjectName("RestoreText");
   disk_info_label_ = new QLabel(this);
   disk_info_label_->setObjectName("DiskInfo1");
-  for (QLabel* l : {BackupText, RestoreText, disk_info_label_}) {
+  for (QLabel* l : {backup_text_, restore_text_, disk_info_label_}) {
     l->setWordWrap(true);
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Sunken);
   }
 
   auto* buttons = new QVBoxLayout;
-  for (QPushButton* b : {BackupButton, RestoreButton, QuitButton}) buttons->addWidget(b);
+  for (QPushButton* b : {backup_button_, restore_button_, quit_button_}) buttons->addWidget(b);
   buttons->addStretch(1);
   auto* texts = new QVBoxLayout;
-  texts->addWidget(HeadingPanel);
-  texts->addWidget(BackupText);
-  texts->addWidget(RestoreText);
-  texts->addWidget(DriveFrame);
+  texts->addWidget(heading_panel_);
+  texts->addWidget(backup_text_);
+  texts->addWidget(restore_text_);
+  texts->addWidget(drive_frame_);
   texts->addWidget(disk_info_label_);
   auto* top = new QHBoxLayout(this);
   top->addLayout(buttons);
   top->addLayout(texts, 1);
 
-  connect(BackupButton, &QPushButton::clicked, this, [this] { Backup(); });
-  connect(RestoreButton, &QPushButton::clicked, this, [this] { Restore(); });
-  connect(QuitButton, &QPushButton::clicked, this, &QDialog::reject);
-  connect(FolderButton, &QPushButton::clicked, this, [this] { ChooseFolder(); });
+  connect(backup_button_, &QPushButton::clicked, this, [this] { Backup(); });
+  connect(restore_button_, &QPushButton::clicked, this, [this] { Restore(); });
+  connect(quit_button_, &QPushButton::clicked, this, &QDialog::reject);
+  connect(folder_button_, &QPushButton::clicked, this, [this] { ChooseFolder(); });
   connect(drive_a_option_, &QRadioButton::toggled, this, [this] { refreshDrives(); });
 }
 

@@ -28,16 +28,16 @@ class BackupWindow : public QDialog {
   // Asks for the folder that stands in for the chosen drive; empty on Cancel.
   std::function<QString()> chooseFolder;
 
-  QPushButton* BackupButton = nullptr;
-  QPushButton* RestoreButton = nullptr;
-  QPushButton* QuitButton = nullptr;
-  QGroupBox* DriveFrame = nullptr;  // "Floppy Drive to Use:"
+  QPushButton* backup_button_ = nullptr;
+  QPushButton* restore_button_ = nullptr;
+  QPushButton* quit_button_ = nullptr;
+  QGroupBox* drive_frame_ = nullptr;  // "Floppy Drive to Use:"
   QRadioButton* drive_a_option_ = nullptr;
   QRadioButton* drive_b_option_ = nullptr;
-  QPushButton* FolderButton = nullptr;
-  QLabel* HeadingPanel = nullptr;
-  QLabel* BackupText = nullptr;
-  QLabel* RestoreText = nullptr;
+  QPushButton* folder_button_ = nullptr;
+  QLabel* heading_panel_ = nullptr;
+  QLabel* backup_text_ = nullptr;
+  QLabel* restore_text_ = nullptr;
   QLabel* disk_info_label_ = nullptr;
 
  protected:

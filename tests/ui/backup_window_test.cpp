@@ -57,18 +57,18 @@ class BackupWindowTest : public QObject {
       QWidget* widget;
       const char* tip;
     } controls[] = {
-        {w.BackupButton, "BACKUP current library to floppy disk"},
-        {w.RestoreButton, "RESTORE previous backup to hard drive"},
-        {w.QuitButton, "QUIT to MAIN screen"},
+        {w.backup_button_, "BACKUP current library to floppy disk"},
+        {w.restore_button_, "RESTORE previous backup to hard drive"},
+        {w.quit_button_, "QUIT to MAIN screen"},
         {w.drive_a_option_, "CLICK if you're using your A: drive"},
         {w.drive_b_option_, "CLICK if you're using your B: drive"},
-        {w.DriveFrame, "Choose which drive to use"},
+        {w.drive_frame_, "Choose which drive to use"},
     };
     for (const Control& c : controls) QCOMPARE(c.widget->toolTip(), QString(c.tip));
-    QCOMPARE(w.DriveFrame->title(), QString("Floppy Drive to Use:"));
-    QCOMPARE(w.HeadingPanel->text(), QString("Library Backup"));
-    QCOMPARE(w.BackupText->text(), QString(kBackupDescription));
-    QCOMPARE(w.RestoreText->text(), QString(kRestoreDescription));
+    QCOMPARE(w.drive_frame_->title(), QString("Floppy Drive to Use:"));
+    QCOMPARE(w.heading_panel_->text(), QString("Library Backup"));
+    QCOMPARE(w.backup_text_->text(), QString(kBackupDescription));
+    QCOMPARE(w.restore_text_->text(), QString(kRestoreDescription));
     QCOMPARE(w.drive_a_option_->text(), QString("A: drive (DISKETTE)"));
     QVERIFY(w.drive_a_option_->isChecked());
     QVERIFY(!w.drive_b_option_->isEnabled());  // one removable volume
@@ -85,12 +85,12 @@ class BackupWindowTest : public QObject {
     Fixture f({"A", "B", "C"});
     BackupWindow w(f.services);
     w.chooseFolder = [&f] { return QString::fromStdString(f.folder); };
-    w.FolderButton->click();
+    w.folder_button_->click();
     QCOMPARE(w.drive_a_option_->text(), QString::fromStdString("A: drive (the folder " + f.folder + ")"));
     w.show();
     f.prompts.expect_message("Insert diskette # 1 into drive A: (the folder " + f.folder + ")", kInsertGoOn)
         .expect_message(kBackupSuccessText);
-    w.BackupButton->click();
+    w.backup_button_->click();
     f.prompts.verify();
     QVERIFY(!w.isVisible());
     QCOMPARE(w.result(), int(QDialog::Accepted));
