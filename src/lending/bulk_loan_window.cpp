@@ -80,8 +80,8 @@ void BulkLoanWindow::buildControls() {
   auto* catalog_label = new QLabel("Catalog Number", this);
   catalog_label->setBuddy(catalog_number_box_);
 
-  AddButton = MakeButton(this, "AddButton", "<<  ADD to List",
-                         "ADDs catalog number(above) to the list.  Same as hitting ENTER above.");
+  add_button_ = MakeButton(this, "AddButton", "<<  ADD to List",
+                           "ADDs catalog number(above) to the list.  Same as hitting ENTER above.");
 
   catalog_number_list_ = new QListWidget(this);
   catalog_number_list_->setObjectName("bulklist");
@@ -89,9 +89,9 @@ void BulkLoanWindow::buildControls() {
   auto* list_label = new QLabel("Catalog #'s to LOAN or RECEIVE", this);
   auto* list_hint = new QLabel(" Double-Click to REMOVE from List", this);
 
-  LoanButton = MakeButton(this, "LoanButton", "LOAN", "Marks all records in the list as being ON LOAN");
-  ReceiveButton = MakeButton(this, "ReceiveButton", "RECEIVE", "Marks all records in the list as being RETURNED");
-  QuitButton = MakeButton(this, "QuitButton", "QUIT", "EXIT back to main screen");
+  loan_button_ = MakeButton(this, "LoanButton", "LOAN", "Marks all records in the list as being ON LOAN");
+  receive_button_ = MakeButton(this, "ReceiveButton", "RECEIVE", "Marks all records in the list as being RETURNED");
+  quit_button_ = MakeButton(this, "QuitButton", "QUIT", "EXIT back to main screen");
 
   auto* directions = new QGroupBox("Directions", this);
   directions->setObjectName("DirectionsFrame");
@@ -105,7 +105,7 @@ void BulkLoanWindow::buildControls() {
   entry->addWidget(borrower_box_, 1, 0);
   entry->addWidget(catalog_label, 2, 0);
   entry->addWidget(catalog_number_box_, 3, 0);
-  entry->addWidget(AddButton, 4, 0);
+  entry->addWidget(add_button_, 4, 0);
   entry->addWidget(directions, 5, 0);
   entry->setRowStretch(5, 1);
   entry->addWidget(list_label, 0, 1);
@@ -113,10 +113,10 @@ void BulkLoanWindow::buildControls() {
   entry->addWidget(list_hint, 6, 1);
 
   auto* buttons = new QHBoxLayout;
-  buttons->addWidget(LoanButton);
-  buttons->addWidget(ReceiveButton);
+  buttons->addWidget(loan_button_);
+  buttons->addWidget(receive_button_);
   buttons->addStretch(1);
-  buttons->addWidget(QuitButton);
+  buttons->addWidget(quit_button_);
 
   auto* top = new QVBoxLayout(this);
   top->addWidget(heading);
@@ -124,22 +124,22 @@ void BulkLoanWindow::buildControls() {
   top->addLayout(buttons);
 
   setTabOrder(borrower_box_, catalog_number_box_);
-  setTabOrder(catalog_number_box_, AddButton);
-  setTabOrder(AddButton, catalog_number_list_);
-  setTabOrder(catalog_number_list_, LoanButton);
-  setTabOrder(LoanButton, ReceiveButton);
-  setTabOrder(ReceiveButton, QuitButton);
+  setTabOrder(catalog_number_box_, add_button_);
+  setTabOrder(add_button_, catalog_number_list_);
+  setTabOrder(catalog_number_list_, loan_button_);
+  setTabOrder(loan_button_, receive_button_);
+  setTabOrder(receive_button_, quit_button_);
 
   // Typing a number makes ADD the default button, so ENTER adds it.
-  connect(catalog_number_box_, &QLineEdit::textEdited, this, [this] { AddButton->setDefault(true); });
-  connect(AddButton, &QPushButton::clicked, this, [this] { AddCatalogNumber(); });
+  connect(catalog_number_box_, &QLineEdit::textEdited, this, [this] { add_button_->setDefault(true); });
+  connect(add_button_, &QPushButton::clicked, this, [this] { AddCatalogNumber(); });
   connect(catalog_number_list_, &QListWidget::itemDoubleClicked, this,
           [this](QListWidgetItem* item) { RemoveCatalogNumber(catalog_number_list_->row(item)); });
   // Delete and BackSpace remove the entry at the cursor, as a double-click does.
   catalog_number_list_->installEventFilter(this);
-  connect(LoanButton, &QPushButton::clicked, this, [this] { LendListedItems(); });
-  connect(ReceiveButton, &QPushButton::clicked, this, [this] { ReceiveListedItems(); });
-  connect(QuitButton, &QPushButton::clicked, this, &QDialog::reject);
+  connect(loan_button_, &QPushButton::clicked, this, [this] { LendListedItems(); });
+  connect(receive_button_, &QPushButton::clicked, this, [this] { ReceiveListedItems(); });
+  connect(quit_button_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void BulkLoanWindow::showEvent(QShowEvent* event) {
@@ -181,8 +181,8 @@ void BulkLoanWindow::RemoveCatalogNumber(int row) {
   list_.Remove(static_cast<size_t>(row));
   // Emptying the list by hand switches LOAN and RECEIVE off until a number is added.
   if (list_.empty()) {
-    LoanButton->setEnabled(false);
-    ReceiveButton->setEnabled(false);
+    loan_button_->setEnabled(false);
+    receive_button_->setEnabled(false);
     catalog_number_box_->setFocus();  // nothing left to click: the next number is typed
   }
 }
@@ -228,8 +228,8 @@ void BulkLoanWindow::refreshList() {
   // With an empty list the buttons stay as they are: a window opened without a
   // number still offers LOAN and RECEIVE, which then ask for numbers.
   if (!list_.empty()) {
-    LoanButton->setEnabled(true);
-    ReceiveButton->setEnabled(true);
+    loan_button_->setEnabled(true);
+    receive_button_->setEnabled(true);
   }
 }
 

@@ -36,11 +36,11 @@ class BulkLoanWindow : public QDialog {
 
   QLineEdit* catalog_number_box_ = nullptr;
   QLineEdit* borrower_box_ = nullptr;
-  QPushButton* AddButton = nullptr;
+  QPushButton* add_button_ = nullptr;
   QListWidget* catalog_number_list_ = nullptr;
-  QPushButton* LoanButton = nullptr;
-  QPushButton* ReceiveButton = nullptr;
-  QPushButton* QuitButton = nullptr;
+  QPushButton* loan_button_ = nullptr;
+  QPushButton* receive_button_ = nullptr;
+  QPushButton* quit_button_ = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;

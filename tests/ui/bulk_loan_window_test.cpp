@@ -95,7 +95,7 @@ class BulkLoanWindowTest : public QObject {
       QVERIFY2(w, c.name);
       QCOMPARE(w->toolTip(), QString(c.tooltip));
     }
-    QCOMPARE(WithoutAccessKey(f.window.AddButton->text()), QString("<<  ADD to List"));
+    QCOMPARE(WithoutAccessKey(f.window.add_button_->text()), QString("<<  ADD to List"));
     auto* directions = f.window.findChild<QGroupBox*>();
     QVERIFY(directions);
     QCOMPARE(directions->title(), QString("Directions"));
@@ -111,7 +111,7 @@ class BulkLoanWindowTest : public QObject {
   void enterAddsTheTypedNumber() {
     Fixture f({{"A-1"}});
     QTest::keyClicks(f.window.catalog_number_box_, "  abc-1 ");
-    QVERIFY(f.window.AddButton->isDefault());
+    QVERIFY(f.window.add_button_->isDefault());
     QTest::keyClick(f.window.catalog_number_box_, Qt::Key_Return);
     QCOMPARE(Entries(f.window.catalog_number_list_), QStringList{"ABC-1"});
     QVERIFY(f.window.catalog_number_box_->text().isEmpty());
@@ -121,19 +121,19 @@ class BulkLoanWindowTest : public QObject {
     QCOMPARE(Entries(f.window.catalog_number_list_), QStringList{"ABC-1"});
 
     TypeText(f.window.catalog_number_box_, QString::fromUtf8("été"));
-    QTest::mouseClick(f.window.AddButton, Qt::LeftButton);
+    QTest::mouseClick(f.window.add_button_, Qt::LeftButton);
     QCOMPARE(Entries(f.window.catalog_number_list_), (QStringList{"ABC-1", QString::fromUtf8("ÉTÉ")}));
   }
 
   void emptyListAsksForNumbers() {
     Fixture f({{"A-1", "Smith", "02-01-1995", "", "", 1}});
     const ItemRecord before = f.Read(1);
-    QVERIFY(f.window.LoanButton->isEnabled());
-    QVERIFY(f.window.ReceiveButton->isEnabled());
+    QVERIFY(f.window.loan_button_->isEnabled());
+    QVERIFY(f.window.receive_button_->isEnabled());
     QTest::keyClicks(f.window.borrower_box_, "Jones");
     f.prompts.expect_message("Need Catalog Number(s)").expect_message("Need Catalog Number(s)");
-    QTest::mouseClick(f.window.LoanButton, Qt::LeftButton);
-    QTest::mouseClick(f.window.ReceiveButton, Qt::LeftButton);
+    QTest::mouseClick(f.window.loan_button_, Qt::LeftButton);
+    QTest::mouseClick(f.window.receive_button_, Qt::LeftButton);
     f.prompts.verify();
     for (const ShownMessage& m : f.prompts.messages()) QCOMPARE(m.icon, Icon::None);
     QVERIFY(f.Read(1) == before);
@@ -157,16 +157,16 @@ class BulkLoanWindowTest : public QObject {
     f.window.addCatalogNumber("B-2");
     DoubleClickRow(f.window.catalog_number_list_, 0);
     QCOMPARE(Entries(f.window.catalog_number_list_), QStringList{"B-2"});
-    QVERIFY(f.window.LoanButton->isEnabled());
+    QVERIFY(f.window.loan_button_->isEnabled());
     DoubleClickRow(f.window.catalog_number_list_, 0);
     QCOMPARE(f.window.catalog_number_list_->count(), 0);
-    QVERIFY(!f.window.LoanButton->isEnabled());
-    QVERIFY(!f.window.ReceiveButton->isEnabled());
+    QVERIFY(!f.window.loan_button_->isEnabled());
+    QVERIFY(!f.window.receive_button_->isEnabled());
     // Nothing is left to click: the next number is typed.
     QCOMPARE(f.window.focusWidget(), f.window.catalog_number_box_);
     f.window.addCatalogNumber("C-3");
-    QVERIFY(f.window.LoanButton->isEnabled());
-    QVERIFY(f.window.ReceiveButton->isEnabled());
+    QVERIFY(f.window.loan_button_->isEnabled());
+    QVERIFY(f.window.receive_button_->isEnabled());
   }
 
   // A mistyped number goes with Delete or BackSpace on it, as with a double-click.
@@ -187,7 +187,7 @@ class BulkLoanWindowTest : public QObject {
     const ItemRecord other = f.Read(2);
     f.window.addCatalogNumber("SET-1   ");
     QTest::keyClicks(f.window.borrower_box_, " Jones ");
-    QTest::mouseClick(f.window.LoanButton, Qt::LeftButton);
+    QTest::mouseClick(f.window.loan_button_, Qt::LeftButton);
 
     for (int n : {1, 3, 4}) {
       ItemRecord r = f.Read(n);
@@ -207,7 +207,7 @@ class BulkLoanWindowTest : public QObject {
     const ItemRecord before = f.Read(1);
     f.window.addCatalogNumber("SET-1");
     f.prompts.expect_message("WHO'S BORROWING?  ZOR requires a name when lending...");
-    QTest::mouseClick(f.window.LoanButton, Qt::LeftButton);
+    QTest::mouseClick(f.window.loan_button_, Qt::LeftButton);
     f.prompts.verify();
     QVERIFY(f.Read(1) == before);
     QVERIFY(f.window.isVisible());
@@ -216,7 +216,7 @@ class BulkLoanWindowTest : public QObject {
   void receiveTakesTheSetBack() {
     Fixture f({{"SET-1", "Smith", "02-01-1995", "", "", 1}, {"set-1", "Brown", "02-03-1995", "", "", 1}});
     f.window.addCatalogNumber("SET-1");
-    QTest::mouseClick(f.window.ReceiveButton, Qt::LeftButton);
+    QTest::mouseClick(f.window.receive_button_, Qt::LeftButton);
     QVERIFY(!f.Read(1).OnLoan());
     QVERIFY(!f.Read(2).OnLoan());
     QCOMPARE(std::string(f.Read(2).Last_Loaned_To.trimmed_right()), std::string("Brown"));
@@ -230,7 +230,7 @@ class BulkLoanWindowTest : public QObject {
     QTest::keyClicks(f.window.borrower_box_, "Jones");
     f.prompts.expect_message("One or more of the CATALOG NUMBERs you entered does not exist in the library.  ZOR has "
                              "left them in the list for your review.");
-    QTest::mouseClick(f.window.LoanButton, Qt::LeftButton);
+    QTest::mouseClick(f.window.loan_button_, Qt::LeftButton);
     f.prompts.verify();
     QCOMPARE(Entries(f.window.catalog_number_list_), QStringList{"NOPE"});
     QVERIFY(f.Read(2).OnLoan());
@@ -245,7 +245,7 @@ class BulkLoanWindowTest : public QObject {
     QTest::keyClicks(f.window.borrower_box_, "Jones");
     f.AllowWrites(1);
     f.prompts.expect_message_starting("Could not write record 2");
-    QTest::mouseClick(f.window.LoanButton, Qt::LeftButton);
+    QTest::mouseClick(f.window.loan_button_, Qt::LeftButton);
     f.prompts.verify();
     QCOMPARE(f.prompts.messages().back().icon, Icon::Stop);
     QCOMPARE(Entries(f.window.catalog_number_list_), QStringList{"B-2"});
