@@ -38,23 +38,23 @@ SearchListDialog::SearchListDialog(const Settings& settings, const PickLists& li
 
   auto* frame = new QGroupBox("SEARCH CRITERIA", this);
   auto* grid = new QGridLayout(frame);
-  SearchBox = new QComboBox(frame);
-  SearchBox->setObjectName("SearchBox");
-  LockTypeBox = new QComboBox(frame);
-  LockTypeBox->setObjectName("LockTypeBox");
-  LockOnBox = new TypedCombo("LockOnBox", frame);
-  LockOnBox->setMinimumWidth(220);
+  search_box_ = new QComboBox(frame);
+  search_box_->setObjectName("SearchBox");
+  lock_type_box_ = new QComboBox(frame);
+  lock_type_box_->setObjectName("LockTypeBox");
+  lock_on_box_ = new TypedCombo("LockOnBox", frame);
+  lock_on_box_->setMinimumWidth(220);
   auto caption = [frame](const char* text, QWidget* buddy) {
     auto* l = new QLabel(text, frame);
     l->setBuddy(buddy);
     return l;
   };
-  grid->addWidget(caption("Search By:", SearchBox), 0, 0);
-  grid->addWidget(SearchBox, 0, 1);
-  grid->addWidget(caption("Lock Type:", LockTypeBox), 1, 0);
-  grid->addWidget(LockTypeBox, 1, 1);
-  grid->addWidget(caption("Lock on:", LockOnBox), 2, 0);
-  grid->addWidget(LockOnBox, 2, 1);
+  grid->addWidget(caption("Search By:", search_box_), 0, 0);
+  grid->addWidget(search_box_, 0, 1);
+  grid->addWidget(caption("Lock Type:", lock_type_box_), 1, 0);
+  grid->addWidget(lock_type_box_, 1, 1);
+  grid->addWidget(caption("Lock on:", lock_on_box_), 2, 0);
+  grid->addWidget(lock_on_box_, 2, 1);
   column->addWidget(frame);
 
   auto* note = new QLabel("*Note that SEARCH LIST only searches through the listed records.", this);
@@ -62,35 +62,35 @@ SearchListDialog::SearchListDialog(const Settings& settings, const PickLists& li
   column->addWidget(note);
 
   auto* buttons = new QHBoxLayout();
-  SearchButton = new QToolButton(this);
-  SearchButton->setObjectName("SearchButton");
-  SearchButton->setIcon(ThemeIcon("edit-find", QStyle::SP_DialogApplyButton, this));
-  SearchButton->setIconSize(QSize(28, 28));
-  SearchButton->setToolTip("SEARCH the listed records");
-  Quitbutton = new QToolButton(this);
-  Quitbutton->setObjectName("Quitbutton");
-  Quitbutton->setIcon(ThemeIcon("window-close", QStyle::SP_DialogCancelButton, this));
-  Quitbutton->setIconSize(QSize(28, 28));
-  Quitbutton->setToolTip("QUIT without searching");
+  search_button_ = new QToolButton(this);
+  search_button_->setObjectName("SearchButton");
+  search_button_->setIcon(ThemeIcon("edit-find", QStyle::SP_DialogApplyButton, this));
+  search_button_->setIconSize(QSize(28, 28));
+  search_button_->setToolTip("SEARCH the listed records");
+  quit_button_ = new QToolButton(this);
+  quit_button_->setObjectName("Quitbutton");
+  quit_button_->setIcon(ThemeIcon("window-close", QStyle::SP_DialogCancelButton, this));
+  quit_button_->setIconSize(QSize(28, 28));
+  quit_button_->setToolTip("QUIT without searching");
   buttons->addStretch(1);
-  buttons->addWidget(SearchButton);
-  buttons->addWidget(Quitbutton);
+  buttons->addWidget(search_button_);
+  buttons->addWidget(quit_button_);
   buttons->addStretch(1);
   column->addLayout(buttons);
 
   std::vector<std::string> entries = SearchByEntries(settings);
-  for (size_t i = 1; i < entries.size(); ++i) SearchBox->addItem(UiText(entries[i]));
-  for (const std::string& t : LockTypeEntries()) LockTypeBox->addItem(UiText(t));
-  SearchBox->setCurrentIndex(0);
-  LockTypeBox->setCurrentIndex(0);
+  for (size_t i = 1; i < entries.size(); ++i) search_box_->addItem(UiText(entries[i]));
+  for (const std::string& t : LockTypeEntries()) lock_type_box_->addItem(UiText(t));
+  search_box_->setCurrentIndex(0);
+  lock_type_box_->setCurrentIndex(0);
   fieldChanged(0, false);
 
   // Typed keys reach the combo box, which hands them to its line edit directly.
-  LockOnBox->installEventFilter(this);
-  LockOnBox->lineEdit()->installEventFilter(this);
-  connect(SearchBox, &QComboBox::activated, this, [this](int i) { fieldChanged(i, true); });
-  connect(SearchButton, &QToolButton::clicked, this, &SearchListDialog::search);
-  connect(Quitbutton, &QToolButton::clicked, this, &QDialog::close);
+  lock_on_box_->installEventFilter(this);
+  lock_on_box_->lineEdit()->installEventFilter(this);
+  connect(search_box_, &QComboBox::activated, this, [this](int i) { fieldChanged(i, true); });
+  connect(search_button_, &QToolButton::clicked, this, &SearchListDialog::search);
+  connect(quit_button_, &QToolButton::clicked, this, &QDialog::close);
 
   AddAccessKeys(this);
   NameControls(this);
@@ -99,25 +99,25 @@ SearchListDialog::SearchListDialog(const Settings& settings, const PickLists& li
 }
 
 SearchCriteria SearchListDialog::criteria() const {
-  return {SearchByAt(SearchBox->currentIndex() + 1), LockTypeAt(LockTypeBox->currentIndex()),
-          SearchText(LockOnBox->currentText())};
+  return {SearchByAt(search_box_->currentIndex() + 1), LockTypeAt(lock_type_box_->currentIndex()),
+          SearchText(lock_on_box_->currentText())};
 }
 
 void SearchListDialog::fieldChanged(int index, bool move_focus) {
-  LockOnBox->clear();
-  LockOnBox->setEditText(QString());
-  if (SearchBox->itemText(index) == kNotApplicableEntry) {
+  lock_on_box_->clear();
+  lock_on_box_->setEditText(QString());
+  if (search_box_->itemText(index) == kNotApplicableEntry) {
     prompts_.inform(kNotValidChoiceMessage, Icon::Exclamation);
-    SearchBox->setCurrentIndex(0);
+    search_box_->setCurrentIndex(0);
     return;
   }
   LockOnChoices choices = LockOnChoicesFor(SearchByAt(index + 1), year_, lists_);
-  for (const std::string& item : choices.items) LockOnBox->addItem(UiText(item));
-  LockOnBox->setEditText(choices.set_text ? UiText(choices.text) : QString());
+  for (const std::string& item : choices.items) lock_on_box_->addItem(UiText(item));
+  lock_on_box_->setEditText(choices.set_text ? UiText(choices.text) : QString());
   if (!move_focus) return;
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  LockOnBox->setFocus(Qt::OtherFocusReason);
-  LockOnBox->lineEdit()->selectAll();  // typing replaces a preset ("10", "ANYONE")
+  lock_on_box_->setFocus(Qt::OtherFocusReason);
+  lock_on_box_->lineEdit()->selectAll();  // typing replaces a preset ("10", "ANYONE")
 }
 
 void SearchListDialog::search() {
@@ -126,7 +126,7 @@ void SearchListDialog::search() {
 }
 
 bool SearchListDialog::eventFilter(QObject* watched, QEvent* event) {
-  if ((watched == LockOnBox || watched == LockOnBox->lineEdit()) && event->type() == QEvent::KeyPress) {
+  if ((watched == lock_on_box_ || watched == lock_on_box_->lineEdit()) && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
       search();

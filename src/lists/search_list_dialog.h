@@ -34,11 +34,11 @@ class SearchListDialog : public QDialog {
   int year_;
   Prompts& prompts_;
   std::function<void(const SearchCriteria&)> on_search_;
-  QComboBox* SearchBox = nullptr;
-  QComboBox* LockTypeBox = nullptr;
-  TypedCombo* LockOnBox = nullptr;
-  QToolButton* SearchButton = nullptr;
-  QToolButton* Quitbutton = nullptr;
+  QComboBox* search_box_ = nullptr;
+  QComboBox* lock_type_box_ = nullptr;
+  TypedCombo* lock_on_box_ = nullptr;
+  QToolButton* search_button_ = nullptr;
+  QToolButton* quit_button_ = nullptr;
 };
 
 }  // namespace vantrel
