@@ -71,42 +71,42 @@ PreferencesDialog::PreferencesDialog(Services& services, QWidget* main)
   categories_.set_entries(services.pick_lists.categories);
 
   auto* v = new QVBoxLayout(this);
-  TitlePanel = new QLabel("ZOR Configuration", this);
-  TitlePanel->setObjectName("TitlePanel");
-  TitlePanel->setAlignment(Qt::AlignCenter);
-  TitlePanel->setFrameShape(QFrame::Panel);
-  TitlePanel->setFrameShadow(QFrame::Raised);
-  QFont f = TitlePanel->font();
+  title_panel_ = new QLabel("ZOR Configuration", this);
+  title_panel_->setObjectName("TitlePanel");
+  title_panel_->setAlignment(Qt::AlignCenter);
+  title_panel_->setFrameShape(QFrame::Panel);
+  title_panel_->setFrameShadow(QFrame::Raised);
+  QFont f = title_panel_->font();
   f.setPointSize(f.pointSize() + 4);
   f.setBold(true);
-  TitlePanel->setFont(f);
-  v->addWidget(TitlePanel);
+  title_panel_->setFont(f);
+  v->addWidget(title_panel_);
 
-  Tabs = new QTabWidget(this);
-  Tabs->setObjectName("Tabs");
-  Tabs->addTab(buildOptionsPage(), "Options");
-  Tabs->setTabToolTip(0, "Customizable Options");
-  Tabs->addTab(buildListsPage(), "Media Types / Categories");
-  Tabs->setTabToolTip(1, "Add your own MEDIA TYPES and CATEGORIES");
-  v->addWidget(Tabs, 1);
+  tabs_ = new QTabWidget(this);
+  tabs_->setObjectName("Tabs");
+  tabs_->addTab(buildOptionsPage(), "Options");
+  tabs_->setTabToolTip(0, "Customizable Options");
+  tabs_->addTab(buildListsPage(), "Media Types / Categories");
+  tabs_->setTabToolTip(1, "Add your own MEDIA TYPES and CATEGORIES");
+  v->addWidget(tabs_, 1);
 
   auto* bottom = new QHBoxLayout;
-  SaveButton = MakeButton(this, "SaveButton", "Save", "Saves ALL changes to configuration and restarts ZOR");
-  SaveButton->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-  ExitButton = MakeButton(this, "ExitButton", "Exit", "EXIT back to main screen (changes NOT saved)");
-  ExitButton->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-  SaveButton->setAutoDefault(false);
-  ExitButton->setAutoDefault(false);
+  save_button_ = MakeButton(this, "SaveButton", "Save", "Saves ALL changes to configuration and restarts ZOR");
+  save_button_->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+  exit_button_ = MakeButton(this, "ExitButton", "Exit", "EXIT back to main screen (changes NOT saved)");
+  exit_button_->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+  save_button_->setAutoDefault(false);
+  exit_button_->setAutoDefault(false);
   bottom->addStretch();
-  bottom->addWidget(SaveButton);
-  bottom->addWidget(ExitButton);
+  bottom->addWidget(save_button_);
+  bottom->addWidget(exit_button_);
   v->addLayout(bottom);
 
-  connect(Tabs, &QTabWidget::tabBarClicked, this, [this](int index) {
-    if (index == 1 || isVisible()) ExitButton->setFocus();
+  connect(tabs_, &QTabWidget::tabBarClicked, this, [this](int index) {
+    if (index == 1 || isVisible()) exit_button_->setFocus();
   });
-  connect(SaveButton, &QPushButton::clicked, this, &PreferencesDialog::Save);
-  connect(ExitButton, &QPushButton::clicked, this, &PreferencesDialog::Exit);
+  connect(save_button_, &QPushButton::clicked, this, &PreferencesDialog::Save);
+  connect(exit_button_, &QPushButton::clicked, this, &PreferencesDialog::Exit);
   AddAccessKeys(this);
   NameControls(this);
 }
@@ -116,118 +116,119 @@ QWidget* PreferencesDialog::buildOptionsPage() {
   page->setObjectName("OptionsPage");
   auto* grid = new QGridLayout(page);
 
-  FieldFrame = MakeFrame(page, "FieldFrame", "Field Customization");
-  auto* fg = new QGridLayout(FieldFrame);
-  Titlename = new QLineEdit(FieldFrame);
-  Titlename->setObjectName("Titlename");
-  Titlename->setMaxLength(static_cast<int>(kCaptionWidth));
-  Artistname = new QLineEdit(FieldFrame);
-  Artistname->setObjectName("Artistname");
-  Artistname->setMaxLength(static_cast<int>(kCaptionWidth));
-  auto* title_label = new QLabel("Name for TITLE Field", FieldFrame);
-  title_label->setBuddy(Titlename);
-  auto* artist_label = new QLabel("Name for ARTIST Field", FieldFrame);
-  artist_label->setBuddy(Artistname);
-  hide_personal_rating_check_ = MakeCheck(FieldFrame, "HidePR", "Hide PERSONAL RATING field");
-  HideRated = MakeCheck(FieldFrame, "HideRated", "Hide RATED field");
+  field_frame_ = MakeFrame(page, "FieldFrame", "Field Customization");
+  auto* fg = new QGridLayout(field_frame_);
+  title_caption_box_ = new QLineEdit(field_frame_);
+  title_caption_box_->setObjectName("Titlename");
+  title_caption_box_->setMaxLength(static_cast<int>(kCaptionWidth));
+  artist_caption_box_ = new QLineEdit(field_frame_);
+  artist_caption_box_->setObjectName("Artistname");
+  artist_caption_box_->setMaxLength(static_cast<int>(kCaptionWidth));
+  auto* title_label = new QLabel("Name for TITLE Field", field_frame_);
+  title_label->setBuddy(title_caption_box_);
+  auto* artist_label = new QLabel("Name for ARTIST Field", field_frame_);
+  artist_label->setBuddy(artist_caption_box_);
+  hide_personal_rating_check_ = MakeCheck(field_frame_, "HidePR", "Hide PERSONAL RATING field");
+  hide_rated_check_ = MakeCheck(field_frame_, "HideRated", "Hide RATED field");
   fg->addWidget(title_label, 0, 0);
-  fg->addWidget(Titlename, 0, 1);
+  fg->addWidget(title_caption_box_, 0, 1);
   fg->addWidget(artist_label, 1, 0);
-  fg->addWidget(Artistname, 1, 1);
+  fg->addWidget(artist_caption_box_, 1, 1);
   fg->addWidget(hide_personal_rating_check_, 2, 0, 1, 2);
-  fg->addWidget(HideRated, 3, 0, 1, 2);
+  fg->addWidget(hide_rated_check_, 3, 0, 1, 2);
 
-  ListFrame = MakeFrame(page, "ListFrame", "List Screen");
-  auto* lv = new QVBoxLayout(ListFrame);
-  AutoSortHeader = MakeCheck(ListFrame, "AutoSortHeader", "Auto-Sort after header change",
-                             "Sorts the list after user changes header (header changes will take twice as long)");
-  AutoSortBuild = MakeCheck(ListFrame, "AutoSortBuild", " Auto-Sort when building NEW list",
-                            "Sorts the list while it is built (very small effect on speed)");
-  lv->addWidget(AutoSortHeader);
-  lv->addWidget(AutoSortBuild);
+  list_frame_ = MakeFrame(page, "ListFrame", "List Screen");
+  auto* lv = new QVBoxLayout(list_frame_);
+  auto_sort_header_check_ =
+      MakeCheck(list_frame_, "AutoSortHeader", "Auto-Sort after header change",
+                "Sorts the list after user changes header (header changes will take twice as long)");
+  auto_sort_build_check_ = MakeCheck(list_frame_, "AutoSortBuild", " Auto-Sort when building NEW list",
+                                     "Sorts the list while it is built (very small effect on speed)");
+  lv->addWidget(auto_sort_header_check_);
+  lv->addWidget(auto_sort_build_check_);
 
-  InternationalFrame = MakeFrame(page, "InternationalFrame", "International");
-  auto* ih = new QHBoxLayout(InternationalFrame);
-  CurrencyCombo = new TypedCombo("CurrencyCombo", InternationalFrame);
-  CurrencyCombo->setToolTip("Choose currency symbol from list or type in your own");
-  auto* currency_label = new QLabel("Currency Symbol to Use :", InternationalFrame);
-  currency_label->setBuddy(CurrencyCombo);
+  international_frame_ = MakeFrame(page, "InternationalFrame", "International");
+  auto* ih = new QHBoxLayout(international_frame_);
+  currency_combo_ = new TypedCombo("CurrencyCombo", international_frame_);
+  currency_combo_->setToolTip("Choose currency symbol from list or type in your own");
+  auto* currency_label = new QLabel("Currency Symbol to Use :", international_frame_);
+  currency_label->setBuddy(currency_combo_);
   ih->addWidget(currency_label);
-  ih->addWidget(CurrencyCombo);
+  ih->addWidget(currency_combo_);
   ih->addStretch();
 
-  ResetFrame = MakeFrame(page, "ResetFrame", "Reset Search Criteria");
-  auto* rv = new QVBoxLayout(ResetFrame);
-  reset_on_list_return_check_ = MakeCheck(ResetFrame, "r1option", "RESET when returning from LIST screen", kResetTip);
-  reset_after_search_list_check_ = MakeCheck(ResetFrame, "r2option", "RESET after SEARCH LIST", kResetTip);
-  reset_on_library_open_check_ = MakeCheck(ResetFrame, "r3option", "RESET after OPENing new library", kResetTip);
+  reset_frame_ = MakeFrame(page, "ResetFrame", "Reset Search Criteria");
+  auto* rv = new QVBoxLayout(reset_frame_);
+  reset_on_list_return_check_ = MakeCheck(reset_frame_, "r1option", "RESET when returning from LIST screen", kResetTip);
+  reset_after_search_list_check_ = MakeCheck(reset_frame_, "r2option", "RESET after SEARCH LIST", kResetTip);
+  reset_on_library_open_check_ = MakeCheck(reset_frame_, "r3option", "RESET after OPENing new library", kResetTip);
   rv->addWidget(reset_on_list_return_check_);
   rv->addWidget(reset_after_search_list_check_);
   rv->addWidget(reset_on_library_open_check_);
 
-  NetworkFrame = MakeFrame(page, "NetworkFrame", "Network Options");
-  auto* nv = new QVBoxLayout(NetworkFrame);
-  view_mode_lending_check_ = MakeCheck(NetworkFrame, "n1option", "Allow VIEW MODE stations to LOAN OUT",
+  network_frame_ = MakeFrame(page, "NetworkFrame", "Network Options");
+  auto* nv = new QVBoxLayout(network_frame_);
+  view_mode_lending_check_ = MakeCheck(network_frame_, "n1option", "Allow VIEW MODE stations to LOAN OUT",
                                        "Allows stations with VIEW MODE to lend and receive back items");
-  NetEnableOption = MakeCheck(NetworkFrame, "NetEnableOption", "Network Mode ENABLED",
-                              "Check only if multiple users share library file");
+  net_enable_check_ = MakeCheck(network_frame_, "NetEnableOption", "Network Mode ENABLED",
+                                "Check only if multiple users share library file");
   nv->addWidget(view_mode_lending_check_);
-  nv->addWidget(NetEnableOption);
+  nv->addWidget(net_enable_check_);
 
-  PasswordFrame = MakeFrame(page, "PasswordFrame", "Password Requirements");
-  auto* pg = new QGridLayout(PasswordFrame);
+  password_frame_ = MakeFrame(page, "PasswordFrame", "Password Requirements");
+  auto* pg = new QGridLayout(password_frame_);
   password_at_startup_check_ =
-      MakeCheck(PasswordFrame, "PR1option", "At Startup", "If checked, will require password at startup");
+      MakeCheck(password_frame_, "PR1option", "At Startup", "If checked, will require password at startup");
   password_for_edit_check_ =
-      MakeCheck(PasswordFrame, "PR2option", "For EDIT Mode", "If checked, will require password for edit features");
-  PasswordBox = new QLineEdit(PasswordFrame);
-  PasswordBox->setObjectName("PasswordBox");
-  PasswordBox->setEchoMode(QLineEdit::Password);
-  PasswordBox->setMaxLength(kPasswordMaxLength);
-  PasswordBox->setReadOnly(true);
-  PasswordBox->setToolTip("Master password (masked)");
-  PasswordBox->installEventFilter(this);
-  auto* password_label = new QLabel("Master Password:", PasswordFrame);
-  password_label->setBuddy(PasswordBox);
-  ChangeButton = MakeButton(PasswordFrame, "ChangeButton", "CHANGE", "Change master password");
-  ChangeButton->setAccessibleName("Change master password");
-  ChangeButton->setAutoDefault(false);
+      MakeCheck(password_frame_, "PR2option", "For EDIT Mode", "If checked, will require password for edit features");
+  password_box_ = new QLineEdit(password_frame_);
+  password_box_->setObjectName("PasswordBox");
+  password_box_->setEchoMode(QLineEdit::Password);
+  password_box_->setMaxLength(kPasswordMaxLength);
+  password_box_->setReadOnly(true);
+  password_box_->setToolTip("Master password (masked)");
+  password_box_->installEventFilter(this);
+  auto* password_label = new QLabel("Master Password:", password_frame_);
+  password_label->setBuddy(password_box_);
+  change_button_ = MakeButton(password_frame_, "ChangeButton", "CHANGE", "Change master password");
+  change_button_->setAccessibleName("Change master password");
+  change_button_->setAutoDefault(false);
   pg->addWidget(password_at_startup_check_, 0, 0);
   pg->addWidget(password_for_edit_check_, 0, 1);
   pg->addWidget(password_label, 1, 0);
-  pg->addWidget(PasswordBox, 1, 1);
-  pg->addWidget(ChangeButton, 1, 2);
-  pg->addWidget(new QLabel("( up to 20 characters )", PasswordFrame), 2, 1);
+  pg->addWidget(password_box_, 1, 1);
+  pg->addWidget(change_button_, 1, 2);
+  pg->addWidget(new QLabel("( up to 20 characters )", password_frame_), 2, 1);
 
-  LibraryFrame = MakeFrame(page, "LibraryFrame", "Default Library at startup");
-  auto* dh = new QHBoxLayout(LibraryFrame);
-  default_library_label_ = new QLabel(LibraryFrame);
+  library_frame_ = MakeFrame(page, "LibraryFrame", "Default Library at startup");
+  auto* dh = new QHBoxLayout(library_frame_);
+  default_library_label_ = new QLabel(library_frame_);
   default_library_label_->setObjectName("DFCHK");
   default_library_label_->setTextFormat(Qt::PlainText);
   change_default_library_button_ =
-      MakeButton(LibraryFrame, "Command2", "CHANGE", "Pick new DEFAULT library  (Library loaded at startup)");
+      MakeButton(library_frame_, "Command2", "CHANGE", "Pick new DEFAULT library  (Library loaded at startup)");
   change_default_library_button_->setAccessibleName("Change default library");
   change_default_library_button_->setAutoDefault(false);
   dh->addWidget(default_library_label_, 1);
   dh->addWidget(change_default_library_button_);
 
-  grid->addWidget(FieldFrame, 0, 0);
-  grid->addWidget(ListFrame, 1, 0);
-  grid->addWidget(InternationalFrame, 2, 0);
-  grid->addWidget(ResetFrame, 0, 1);
-  grid->addWidget(NetworkFrame, 1, 1);
-  grid->addWidget(PasswordFrame, 2, 1);
-  grid->addWidget(LibraryFrame, 3, 0, 1, 2);
+  grid->addWidget(field_frame_, 0, 0);
+  grid->addWidget(list_frame_, 1, 0);
+  grid->addWidget(international_frame_, 2, 0);
+  grid->addWidget(reset_frame_, 0, 1);
+  grid->addWidget(network_frame_, 1, 1);
+  grid->addWidget(password_frame_, 2, 1);
+  grid->addWidget(library_frame_, 3, 0, 1, 2);
 
   // An edit-mode password needs network mode, whose menu is where edit mode is chosen.
-  connect(NetEnableOption, &QCheckBox::clicked, this, [this](bool on) {
+  connect(net_enable_check_, &QCheckBox::clicked, this, [this](bool on) {
     if (!on) password_for_edit_check_->setChecked(false);
   });
   connect(password_for_edit_check_, &QCheckBox::clicked, this, [this](bool on) {
-    if (on) NetEnableOption->setChecked(true);
+    if (on) net_enable_check_->setChecked(true);
   });
-  connect(PasswordBox, &QLineEdit::textEdited, this, [this] { password_typed_ = true; });
-  connect(ChangeButton, &QPushButton::clicked, this, &PreferencesDialog::ChangePassword);
+  connect(password_box_, &QLineEdit::textEdited, this, [this] { password_typed_ = true; });
+  connect(change_button_, &QPushButton::clicked, this, &PreferencesDialog::ChangePassword);
   connect(change_default_library_button_, &QPushButton::clicked, this, &PreferencesDialog::ChangeDefaultLibrary);
   return page;
 }
@@ -268,7 +269,7 @@ QWidget* PreferencesDialog::buildListsPage() {
       build(categories_, "CategoryFrame", "Categories", "CategoryListBox", "Category", "Add new category to list");
   media_controls_ = media;
   category_controls_ = categories;
-  MediaListBox = media.box;
+  media_list_box_ = media.box;
   // Told apart for a screen reader; the captions stay as they are.
   media_add->setAccessibleName("Add media type");
   media.remove->setAccessibleName("Delete media type");
@@ -276,29 +277,29 @@ QWidget* PreferencesDialog::buildListsPage() {
   category_add->setAccessibleName("Add category");
   categories.remove->setAccessibleName("Delete category");
   category_undo->setAccessibleName("Undo category changes");
-  MediaAddButton = media_add;
-  MediaDeleteButton = media.remove;
-  MediaUndoButton = media_undo;
-  CategoryListBox = categories.box;
-  CategoryAddButton = category_add;
-  CategoryDeleteButton = categories.remove;
-  CategoryUndoButton = category_undo;
+  media_add_button_ = media_add;
+  media_delete_button_ = media.remove;
+  media_undo_button_ = media_undo;
+  category_list_box_ = categories.box;
+  category_add_button_ = category_add;
+  category_delete_button_ = categories.remove;
+  category_undo_button_ = category_undo;
 
-  RestoreMediaButton = new QPushButton("Restore ZOR's DEFAULT List of Media Types", page);
-  RestoreMediaButton->setObjectName("RestoreMediaButton");
-  RestoreCategoryButton = new QPushButton("Restore ZOR's DEFAULT List of Categories", page);
-  RestoreCategoryButton->setObjectName("RestoreCategoryButton");
-  for (QPushButton* b : {RestoreMediaButton, RestoreCategoryButton}) {
+  restore_media_button_ = new QPushButton("Restore ZOR's DEFAULT List of Media Types", page);
+  restore_media_button_->setObjectName("RestoreMediaButton");
+  restore_category_button_ = new QPushButton("Restore ZOR's DEFAULT List of Categories", page);
+  restore_category_button_->setObjectName("RestoreCategoryButton");
+  for (QPushButton* b : {restore_media_button_, restore_category_button_}) {
     b->setAutoDefault(false);
     b->setToolTip(b->text());
   }
-  connect(RestoreMediaButton, &QPushButton::clicked, this, [this] { RestoreList(media_controls_); });
-  connect(RestoreCategoryButton, &QPushButton::clicked, this, [this] { RestoreList(category_controls_); });
+  connect(restore_media_button_, &QPushButton::clicked, this, [this] { RestoreList(media_controls_); });
+  connect(restore_category_button_, &QPushButton::clicked, this, [this] { RestoreList(category_controls_); });
 
   grid->addWidget(media_frame, 0, 0);
   grid->addWidget(category_frame, 0, 1);
-  grid->addWidget(RestoreMediaButton, 1, 0);
-  grid->addWidget(RestoreCategoryButton, 1, 1);
+  grid->addWidget(restore_media_button_, 1, 0);
+  grid->addWidget(restore_category_button_, 1, 1);
   return page;
 }
 
@@ -311,53 +312,53 @@ void PreferencesDialog::showEvent(QShowEvent* event) {
 void PreferencesDialog::FillFromSettings() {
   const Settings& s = services_.settings;
   const PreferenceControls c = ControlsFromSettings(s);
-  Tabs->setCurrentIndex(0);
-  CurrencyCombo->clear();
-  CurrencyCombo->addItems({"$", QString(QChar(0x00A3)), QString(QChar(0x00A4))});
-  PasswordBox->setReadOnly(true);
-  PasswordBox->setText(HasMasterPassword(s) ? kMaskedPlaceholder : QString());
+  tabs_->setCurrentIndex(0);
+  currency_combo_->clear();
+  currency_combo_->addItems({"$", QString(QChar(0x00A3)), QString(QChar(0x00A4))});
+  password_box_->setReadOnly(true);
+  password_box_->setText(HasMasterPassword(s) ? kMaskedPlaceholder : QString());
   password_typed_ = false;
   default_library_label_->setText(QString::fromStdString(c.default_library));
   hide_personal_rating_check_->setChecked(c.hide_personal_rating);
-  HideRated->setChecked(c.hide_rated);
-  AutoSortHeader->setChecked(c.auto_sort_on_header_change);
-  AutoSortBuild->setChecked(c.auto_sort_on_build);
+  hide_rated_check_->setChecked(c.hide_rated);
+  auto_sort_header_check_->setChecked(c.auto_sort_on_header_change);
+  auto_sort_build_check_->setChecked(c.auto_sort_on_build);
   reset_on_list_return_check_->setChecked(c.reset_on_list_return);
   reset_after_search_list_check_->setChecked(c.reset_after_search_list);
   reset_on_library_open_check_->setChecked(c.reset_on_library_open);
   view_mode_lending_check_->setChecked(c.view_mode_may_lend);
-  NetEnableOption->setChecked(c.network_mode);
+  net_enable_check_->setChecked(c.network_mode);
   password_at_startup_check_->setChecked(c.password_at_startup);
   password_for_edit_check_->setChecked(c.password_for_edit);
-  CurrencyCombo->setCurrentText(QString::fromStdString(c.currency));
-  Titlename->setText(QString::fromStdString(c.title_caption));
-  Artistname->setText(QString::fromStdString(c.artist_caption));
+  currency_combo_->setCurrentText(QString::fromStdString(c.currency));
+  title_caption_box_->setText(QString::fromStdString(c.title_caption));
+  artist_caption_box_->setText(QString::fromStdString(c.artist_caption));
 }
 
 PreferenceControls PreferencesDialog::controls() const {
   PreferenceControls c;
-  c.title_caption = Utf8(Titlename->text());
-  c.artist_caption = Utf8(Artistname->text());
+  c.title_caption = Utf8(title_caption_box_->text());
+  c.artist_caption = Utf8(artist_caption_box_->text());
   c.hide_personal_rating = hide_personal_rating_check_->isChecked();
-  c.hide_rated = HideRated->isChecked();
-  c.auto_sort_on_header_change = AutoSortHeader->isChecked();
-  c.auto_sort_on_build = AutoSortBuild->isChecked();
-  c.currency = Utf8(CurrencyCombo->currentText());
+  c.hide_rated = hide_rated_check_->isChecked();
+  c.auto_sort_on_header_change = auto_sort_header_check_->isChecked();
+  c.auto_sort_on_build = auto_sort_build_check_->isChecked();
+  c.currency = Utf8(currency_combo_->currentText());
   c.reset_on_list_return = reset_on_list_return_check_->isChecked();
   c.reset_after_search_list = reset_after_search_list_check_->isChecked();
   c.reset_on_library_open = reset_on_library_open_check_->isChecked();
   c.view_mode_may_lend = view_mode_lending_check_->isChecked();
-  c.network_mode = NetEnableOption->isChecked();
+  c.network_mode = net_enable_check_->isChecked();
   c.password_at_startup = password_at_startup_check_->isChecked();
   c.password_for_edit = password_for_edit_check_->isChecked();
   c.password_typed = password_typed_;
-  c.password = Utf8(PasswordBox->text());
+  c.password = Utf8(password_box_->text());
   c.default_library = Utf8(default_library_label_->text());
   return c;
 }
 
 bool PreferencesDialog::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == PasswordBox && event->type() == QEvent::FocusOut) PasswordBox->setReadOnly(true);
+  if (watched == password_box_ && event->type() == QEvent::FocusOut) password_box_->setReadOnly(true);
   return QDialog::eventFilter(watched, event);
 }
 
@@ -369,10 +370,10 @@ void PreferencesDialog::ChangePassword() {
       services_.prompts.inform(kWrongPassword);
       return;
     }
-    PasswordBox->clear();
+    password_box_->clear();
   }
-  PasswordBox->setReadOnly(false);
-  PasswordBox->setFocus();
+  password_box_->setReadOnly(false);
+  password_box_->setFocus();
 }
 
 void PreferencesDialog::ChangeDefaultLibrary() {
@@ -418,7 +419,7 @@ void PreferencesDialog::RestoreList(const ListControls& list) {
   Result<bool> restored = list.editor->RestoreDefaults(services_.prompts);
   if (restored.outcome) {
     // The file has been replaced: leaving without saving can no longer undo it.
-    ExitButton->hide();
+    exit_button_->hide();
     list.remove->setEnabled(false);
   }
   if (!restored.status) services_.prompts.inform(restored.status.message(), Icon::Exclamation);
@@ -445,14 +446,14 @@ void PreferencesDialog::Exit() {
 }
 
 void PreferencesDialog::reject() {
-  if (ExitButton->isHidden()) return;  // a list restored: only Save is left
+  if (exit_button_->isHidden()) return;  // a list restored: only Save is left
   Exit();
 }
 
 void PreferencesDialog::closeEvent(QCloseEvent* event) {
   // The window's close box leaves as the exit button does, unless that is gone
   // (a list restored: only Save is left).
-  if (ExitButton->isHidden()) {
+  if (exit_button_->isHidden()) {
     event->ignore();
     return;
   }

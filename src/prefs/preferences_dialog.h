@@ -34,47 +34,47 @@ class PreferencesDialog : public QDialog {
   PreferenceControls controls() const;
   const PickListEditor& mediaList() const { return media_; }
   const PickListEditor& categoryList() const { return categories_; }
-  bool passwordUnlocked() const { return !PasswordBox->isReadOnly(); }
+  bool passwordUnlocked() const { return !password_box_->isReadOnly(); }
 
-  QLabel* TitlePanel = nullptr;
-  QTabWidget* Tabs = nullptr;
-  QGroupBox* FieldFrame = nullptr;
-  QLineEdit* Titlename = nullptr;
-  QLineEdit* Artistname = nullptr;
+  QLabel* title_panel_ = nullptr;
+  QTabWidget* tabs_ = nullptr;
+  QGroupBox* field_frame_ = nullptr;
+  QLineEdit* title_caption_box_ = nullptr;
+  QLineEdit* artist_caption_box_ = nullptr;
   QCheckBox* hide_personal_rating_check_ = nullptr;
-  QCheckBox* HideRated = nullptr;
-  QGroupBox* ListFrame = nullptr;
-  QCheckBox* AutoSortHeader = nullptr;
-  QCheckBox* AutoSortBuild = nullptr;
-  QGroupBox* InternationalFrame = nullptr;
-  TypedCombo* CurrencyCombo = nullptr;
-  QGroupBox* ResetFrame = nullptr;
+  QCheckBox* hide_rated_check_ = nullptr;
+  QGroupBox* list_frame_ = nullptr;
+  QCheckBox* auto_sort_header_check_ = nullptr;
+  QCheckBox* auto_sort_build_check_ = nullptr;
+  QGroupBox* international_frame_ = nullptr;
+  TypedCombo* currency_combo_ = nullptr;
+  QGroupBox* reset_frame_ = nullptr;
   QCheckBox* reset_on_list_return_check_ = nullptr;
   QCheckBox* reset_after_search_list_check_ = nullptr;
   QCheckBox* reset_on_library_open_check_ = nullptr;
-  QGroupBox* NetworkFrame = nullptr;
+  QGroupBox* network_frame_ = nullptr;
   QCheckBox* view_mode_lending_check_ = nullptr;
-  QCheckBox* NetEnableOption = nullptr;
-  QGroupBox* PasswordFrame = nullptr;
+  QCheckBox* net_enable_check_ = nullptr;
+  QGroupBox* password_frame_ = nullptr;
   QCheckBox* password_at_startup_check_ = nullptr;
   QCheckBox* password_for_edit_check_ = nullptr;
-  QLineEdit* PasswordBox = nullptr;
-  QPushButton* ChangeButton = nullptr;
-  QGroupBox* LibraryFrame = nullptr;
+  QLineEdit* password_box_ = nullptr;
+  QPushButton* change_button_ = nullptr;
+  QGroupBox* library_frame_ = nullptr;
   QLabel* default_library_label_ = nullptr;
   QPushButton* change_default_library_button_ = nullptr;
-  QListWidget* MediaListBox = nullptr;
-  QPushButton* MediaAddButton = nullptr;
-  QPushButton* MediaDeleteButton = nullptr;
-  QPushButton* MediaUndoButton = nullptr;
-  QListWidget* CategoryListBox = nullptr;
-  QPushButton* CategoryAddButton = nullptr;
-  QPushButton* CategoryDeleteButton = nullptr;
-  QPushButton* CategoryUndoButton = nullptr;
-  QPushButton* RestoreMediaButton = nullptr;
-  QPushButton* RestoreCategoryButton = nullptr;
-  QPushButton* SaveButton = nullptr;
-  QPushButton* ExitButton = nullptr;
+  QListWidget* media_list_box_ = nullptr;
+  QPushButton* media_add_button_ = nullptr;
+  QPushButton* media_delete_button_ = nullptr;
+  QPushButton* media_undo_button_ = nullptr;
+  QListWidget* category_list_box_ = nullptr;
+  QPushButton* category_add_button_ = nullptr;
+  QPushButton* category_delete_button_ = nullptr;
+  QPushButton* category_undo_button_ = nullptr;
+  QPushButton* restore_media_button_ = nullptr;
+  QPushButton* restore_category_button_ = nullptr;
+  QPushButton* save_button_ = nullptr;
+  QPushButton* exit_button_ = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;

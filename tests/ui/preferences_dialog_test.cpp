@@ -60,9 +60,9 @@ class PreferencesDialogTest : public QObject {
     PreferencesDialog* d = open(app);
     QVERIFY(d && d->isVisible());
     QVERIFY(!before->isVisible());
-    d->Titlename->setText("Song");
-    d->CurrencyCombo->setCurrentText(QString::fromUtf8("\xE2\x82\xAC"));
-    QTest::mouseClick(d->SaveButton, Qt::LeftButton);
+    d->title_caption_box_->setText("Song");
+    d->currency_combo_->setCurrentText(QString::fromUtf8("\xE2\x82\xAC"));
+    QTest::mouseClick(d->save_button_, Qt::LeftButton);
     QVERIFY(ready.wait(10000));
     QVERIFY(app.mainWindow() != nullptr);
     // The old station gave its lock back on the way out and took it again.
@@ -81,28 +81,28 @@ class PreferencesDialogTest : public QObject {
     QVERIFY(app.Start());
     QVERIFY(ready.wait(10000));
     PreferencesDialog* d = open(app);
-    QVERIFY(!d->NetEnableOption->isChecked());
+    QVERIFY(!d->net_enable_check_->isChecked());
     d->password_for_edit_check_->click();
-    QVERIFY(d->NetEnableOption->isChecked());
+    QVERIFY(d->net_enable_check_->isChecked());
     d->password_for_edit_check_->click();  // unticking it leaves network mode alone
-    QVERIFY(d->NetEnableOption->isChecked());
+    QVERIFY(d->net_enable_check_->isChecked());
     d->password_for_edit_check_->click();
-    d->NetEnableOption->click();
+    d->net_enable_check_->click();
     QVERIFY(!d->password_for_edit_check_->isChecked());
-    d->HideRated->click();
+    d->hide_rated_check_->click();
     prompts->expect_input("Enter the name of the CATEGORY that you wish to add.\r\n\r\n(Maximum of 30 characters)",
                           "Zither");
-    d->CategoryAddButton->click();
-    QVERIFY(!d->CategoryListBox->findItems("Zither", Qt::MatchExactly).isEmpty());
-    QVERIFY(!d->CategoryDeleteButton->isEnabled());
-    d->ExitButton->click();
+    d->category_add_button_->click();
+    QVERIFY(!d->category_list_box_->findItems("Zither", Qt::MatchExactly).isEmpty());
+    QVERIFY(!d->category_delete_button_->isEnabled());
+    d->exit_button_->click();
     QVERIFY(app.mainWindow()->isVisible());
     QVERIFY(!d->isVisible());
     QVERIFY(!app.settings().HideRatedField);
-    QVERIFY(d->CategoryListBox->findItems("Zither", Qt::MatchExactly).isEmpty());
+    QVERIFY(d->category_list_box_->findItems("Zither", Qt::MatchExactly).isEmpty());
     QCOMPARE(open(app), d);
-    QVERIFY(!d->HideRated->isChecked());
-    d->ExitButton->click();
+    QVERIFY(!d->hide_rated_check_->isChecked());
+    d->exit_button_->click();
 
     // Escape leaves the same way: the main window comes back.
     QCOMPARE(open(app), d);
@@ -123,18 +123,18 @@ class PreferencesDialogTest : public QObject {
     QVERIFY(app.Start());
     QVERIFY(ready.wait(10000));
     PreferencesDialog* d = open(app);
-    QVERIFY(d->PasswordBox->isReadOnly());
-    QVERIFY(!d->PasswordBox->text().isEmpty());  // a placeholder, never the password
-    QCOMPARE(d->PasswordBox->echoMode(), QLineEdit::Password);
+    QVERIFY(d->password_box_->isReadOnly());
+    QVERIFY(!d->password_box_->text().isEmpty());  // a placeholder, never the password
+    QCOMPARE(d->password_box_->echoMode(), QLineEdit::Password);
     prompts->expect_password(kCurrentPasswordPrompt, "tulip").expect_message(kWrongPassword);
-    d->ChangeButton->click();
-    QVERIFY(d->PasswordBox->isReadOnly());
+    d->change_button_->click();
+    QVERIFY(d->password_box_->isReadOnly());
     prompts->expect_password(kCurrentPasswordPrompt, "rOsEbUd");
-    d->ChangeButton->click();
-    QVERIFY(!d->PasswordBox->isReadOnly());
-    QVERIFY(d->PasswordBox->text().isEmpty());
-    QTest::keyClicks(d->PasswordBox, "Sesame");
-    QTest::mouseClick(d->SaveButton, Qt::LeftButton);
+    d->change_button_->click();
+    QVERIFY(!d->password_box_->isReadOnly());
+    QVERIFY(d->password_box_->text().isEmpty());
+    QTest::keyClicks(d->password_box_, "Sesame");
+    QTest::mouseClick(d->save_button_, Qt::LeftButton);
     QVERIFY(ready.wait(10000));
     QVERIFY(CheckMasterPassword(app.settings(), "SESAME"));
     Settings loaded;
@@ -155,13 +155,13 @@ class PreferencesDialogTest : public QObject {
     prompts->expect_message_starting("").expect_message_starting("The preferences have been saved");
     ready.clear();
     const size_t shown = prompts->messages().size();
-    d->SaveButton->click();
+    d->save_button_->click();
     QTRY_COMPARE(prompts->messages().size(), shown + 2);  // the restart, once the click's handler is over
     QCOMPARE(app.mainWindow(), main);
     QVERIFY(d->isVisible());
     QCOMPARE(ready.count(), 0);
     main->findChild<QLineEdit*>("TitleBox")->setText("Fixed");
-    d->ExitButton->click();
+    d->exit_button_->click();
     main->close();
   }
 
@@ -173,11 +173,11 @@ class PreferencesDialogTest : public QObject {
     PreferencesDialog* d = open(app);
     std::filesystem::remove(dir->file("category.lst"));
     std::filesystem::create_directory(dir->file("category.lst"));  // cannot be replaced by a file
-    d->NetEnableOption->click();
+    d->net_enable_check_->click();
     prompts->expect_message_starting("");
     ready.clear();
     const size_t shown = prompts->messages().size();
-    d->SaveButton->click();
+    d->save_button_->click();
     QTRY_COMPARE(prompts->messages().size(), shown + 1);
     QCoreApplication::processEvents();
     QVERIFY(d->isVisible());
@@ -185,7 +185,7 @@ class PreferencesDialogTest : public QObject {
     QVERIFY(prompts->messages().back().text.find("does not restart") != std::string::npos);
     std::filesystem::remove(dir->file("category.lst"));
     prompts->expect_message_starting("Cannot read the list file");  // gone: nothing to reload
-    d->ExitButton->click();
+    d->exit_button_->click();
     app.mainWindow()->close();
   }
 
@@ -202,7 +202,7 @@ class PreferencesDialogTest : public QObject {
     QVERIFY(ready.wait(10000));
     PreferencesDialog* d = open(app);
     prompts->expect_password("MASTER Password?", "tulip").expect_message(kWrongStartupPassword);
-    d->SaveButton->click();
+    d->save_button_->click();
     QVERIFY(finished.wait(10000));
     QVERIFY(app.mainWindow() == nullptr);
     QVERIFY(!lockInFile());
@@ -228,7 +228,7 @@ class PreferencesDialogTest : public QObject {
     prompts->expect_file_dialog("");
     d->change_default_library_button_->click();
     QCOMPARE(d->default_library_label_->text(), QString::fromStdString(fits));
-    d->ExitButton->click();
+    d->exit_button_->click();
     app.mainWindow()->close();
   }
 };
