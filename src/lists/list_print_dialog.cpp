@@ -119,10 +119,10 @@ ListPrintDialog::ListPrintDialog(Services& services, QWidget* parent) : QDialog(
     left->addWidget(l, r, 0);
     left->addWidget(w, r, 1);
   };
-  TitleBox = new QLineEdit("Media List", this);
-  TitleBox->setObjectName("TitleBox");
-  TitleBox->setToolTip("Title that will be placed at top of report");
-  label(0, "Title of Report:", TitleBox);
+  title_box_ = new QLineEdit("Media List", this);
+  title_box_->setObjectName("TitleBox");
+  title_box_->setToolTip("Title that will be placed at top of report");
+  label(0, "Title of Report:", title_box_);
   auto sizes = [this](const char* name, const char* initial, const char* tip) {
     auto* box = new TypedCombo(name, this);
     for (const char* s : kFontSizes) box->addItem(s);
@@ -130,10 +130,10 @@ ListPrintDialog::ListPrintDialog(Services& services, QWidget* parent) : QDialog(
     box->setToolTip(tip);
     return box;
   };
-  TitleFont = sizes("TitleFont", "18", "Font size to be used for Title");
-  label(1, "Size of TITLE Font:", TitleFont);
-  FontBox = sizes("FontBox", "10", "Font size to be used for the List portion of the report");
-  label(2, "Size of LIST Font:", FontBox);
+  title_font_box_ = sizes("TitleFont", "18", "Font size to be used for Title");
+  label(1, "Size of TITLE Font:", title_font_box_);
+  font_box_ = sizes("FontBox", "10", "Font size to be used for the List portion of the report");
+  label(2, "Size of LIST Font:", font_box_);
   auto margin = [this](const char* frame, const char* name, const char* tip) {
     auto* box = new QGroupBox(frame, this);
     auto* edit = new QLineEdit("0.5", box);
@@ -148,8 +148,8 @@ ListPrintDialog::ListPrintDialog(Services& services, QWidget* parent) : QDialog(
       margin("Left Margin", "LeftMargin", "Where to begin printing from the LEFT edge of the paper");
   auto [top_frame, top_edit] =
       margin("Top Margin", "TopMargin", "Where to begin printing from the TOP edge of the paper");
-  LeftMargin = left_edit;
-  TopMargin = top_edit;
+  left_margin_box_ = left_edit;
+  top_margin_box_ = top_edit;
   left->addWidget(left_frame, 3, 0);
   left->addWidget(top_frame, 3, 1);
   single_line_option_ = new QRadioButton("SINGLE-LINE (as listed)", this);
@@ -165,12 +165,12 @@ ListPrintDialog::ListPrintDialog(Services& services, QWidget* parent) : QDialog(
   print_button_ = new QPushButton("&Print", this);
   print_button_->setObjectName("Command1");
   print_button_->setToolTip("Print the listed records as specified");
-  PreviewButton = new QPushButton("Pre&view", this);
-  PreviewButton->setObjectName("PreviewButton");
+  preview_button_ = new QPushButton("Pre&view", this);
+  preview_button_->setObjectName("PreviewButton");
   cancel_button_ = new QPushButton("&Cancel", this);
   cancel_button_->setObjectName("Command2");
   cancel_button_->setToolTip("Quit without Printing");
-  for (QPushButton* b : {print_button_, PreviewButton, cancel_button_}) {
+  for (QPushButton* b : {print_button_, preview_button_, cancel_button_}) {
     b->setAutoDefault(false);
     buttons->addWidget(b);
   }
@@ -209,7 +209,7 @@ ListPrintDialog::ListPrintDialog(Services& services, QWidget* parent) : QDialog(
   NameControls(this);
   connect(single_line_option_, &QRadioButton::toggled, this, &ListPrintDialog::styleChosen);
   connect(print_button_, &QPushButton::clicked, this, &ListPrintDialog::print);
-  connect(PreviewButton, &QPushButton::clicked, this, &ListPrintDialog::preview);
+  connect(preview_button_, &QPushButton::clicked, this, &ListPrintDialog::preview);
   connect(cancel_button_, &QPushButton::clicked, this, &QDialog::reject);
   styleChosen();
 }
@@ -222,11 +222,11 @@ void ListPrintDialog::styleChosen() {
 
 ListPrintOptions ListPrintDialog::options() const {
   ListPrintOptions o;
-  o.title = SearchText(TitleBox->text());
-  o.title_points = Numeric(TitleFont->currentText());
-  o.list_points = Numeric(FontBox->currentText());
-  o.left_margin = Numeric(LeftMargin->text());
-  o.top_margin = Numeric(TopMargin->text());
+  o.title = SearchText(title_box_->text());
+  o.title_points = Numeric(title_font_box_->currentText());
+  o.list_points = Numeric(font_box_->currentText());
+  o.left_margin = Numeric(left_margin_box_->text());
+  o.top_margin = Numeric(top_margin_box_->text());
   o.style = multi_line_option_->isChecked() ? ListPrintStyle::MultiLine : ListPrintStyle::SingleLine;
   // A hidden field cannot be ticked, whatever its box holds.
   for (int i = 0; i < kExportFieldCount; ++i)
@@ -272,7 +272,7 @@ void ListPrintDialog::print() {
   const ListPrintOptions o = options();
   Services& sv = services_;
   if (PrintThroughDialog(
-          sv, this, TitleBox->text(), [this] { return checked(); },
+          sv, this, title_box_->text(), [this] { return checked(); },
           [&sv, o](PrintSurface& surface) {
             return PrintList(surface, sv.record_list, sv.library, sv.settings, o, sv.progress);
           }))
@@ -283,7 +283,7 @@ void ListPrintDialog::preview() {
   if (!checked()) return;
   const ListPrintOptions o = options();
   Services& sv = services_;
-  PreviewPrint(sv, this, TitleBox->text(), [&sv, o](PrintSurface& surface) {
+  PreviewPrint(sv, this, title_box_->text(), [&sv, o](PrintSurface& surface) {
     SilentProgress quiet;
     return PrintList(surface, sv.record_list, sv.library, sv.settings, o, quiet);
   });

@@ -52,11 +52,11 @@ class ListPrintDialog : public QDialog {
   // The checks, then the list on `surface`; the failure is told. True when printed.
   bool printOn(PrintSurface& surface);
 
-  QLineEdit* TitleBox = nullptr;
-  TypedCombo* TitleFont = nullptr;
-  TypedCombo* FontBox = nullptr;
-  QLineEdit* LeftMargin = nullptr;
-  QLineEdit* TopMargin = nullptr;
+  QLineEdit* title_box_ = nullptr;
+  TypedCombo* title_font_box_ = nullptr;
+  TypedCombo* font_box_ = nullptr;
+  QLineEdit* left_margin_box_ = nullptr;
+  QLineEdit* top_margin_box_ = nullptr;
   QRadioButton* single_line_option_ = nullptr;
   QRadioButton* multi_line_option_ = nullptr;
   QGroupBox* fields_frame_ = nullptr;
@@ -64,7 +64,7 @@ class ListPrintDialog : public QDialog {
   QCheckBox* page_break_check_ = nullptr;
   QComboBox* records_per_page_box_ = nullptr;
   QPushButton* print_button_ = nullptr;
-  QPushButton* PreviewButton = nullptr;
+  QPushButton* preview_button_ = nullptr;
   QPushButton* cancel_button_ = nullptr;
 
  private:

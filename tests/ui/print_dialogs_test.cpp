@@ -145,7 +145,7 @@ class PrintDialogsTest : public QObject {
 
       if (!c.prints) f.prompts.expect_message_starting("The margins leave no room");
       ListPrintDialog list(f.services);
-      list.LeftMargin->setText(c.left);
+      list.left_margin_box_->setText(c.left);
       QCOMPARE(list.printOn(printer.surface()), c.prints);
       QCOMPARE(std::filesystem::exists(file), c.prints);
       std::filesystem::remove(file);
@@ -171,7 +171,7 @@ class PrintDialogsTest : public QObject {
     QVERIFY2(multi.text().contains(QRegularExpression("TITLE:\\s+Two")), qPrintable(multi.text()));
     QVERIFY(multi.info().contains(QRegularExpression("Pages:\\s+3")));
 
-    d.TitleFont->setEditText("2");
+    d.title_font_box_->setEditText("2");
     f.prompts.expect_message("invalid font sizes.  must be greater than 3.");
     QVERIFY(!d.printOn(multi.surface));
   }
