@@ -99,9 +99,9 @@ void SortWindow::buildControls() {
 
   start_button_ = new QPushButton("Start SORT", this);
   start_button_->setObjectName("Sort");
-  CancelButton = new QPushButton("QUIT back to MAIN Screen", this);
-  CancelButton->setObjectName("CancelButton");
-  for (QPushButton* b : {start_button_, CancelButton}) b->setAutoDefault(false);
+  cancel_button_ = new QPushButton("QUIT back to MAIN Screen", this);
+  cancel_button_->setObjectName("CancelButton");
+  for (QPushButton* b : {start_button_, cancel_button_}) b->setAutoDefault(false);
   // Enter starts the sort from wherever the keys were chosen; Escape is QUIT.
   start_button_->setDefault(true);
 
@@ -123,7 +123,7 @@ void SortWindow::buildControls() {
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(start_button_);
   buttons->addStretch(1);
-  buttons->addWidget(CancelButton);
+  buttons->addWidget(cancel_button_);
   auto* top = new QVBoxLayout(this);
   top->addLayout(keys);
   top->addWidget(attention_frame_);
@@ -131,7 +131,7 @@ void SortWindow::buildControls() {
 
   connect(secondary_sort_check_, &QCheckBox::toggled, secondary_frame_, &QWidget::setEnabled);
   connect(start_button_, &QPushButton::clicked, this, [this] { StartSort(); });
-  connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+  connect(cancel_button_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void SortWindow::showEvent(QShowEvent* event) {

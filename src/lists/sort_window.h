@@ -45,7 +45,7 @@ class SortWindow : public QDialog {
   QRadioButton* reverse_option_ = nullptr;
   QGroupBox* attention_frame_ = nullptr;
   QPushButton* start_button_ = nullptr;
-  QPushButton* CancelButton = nullptr;
+  QPushButton* cancel_button_ = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -87,7 +87,7 @@ class SortWindowTest : public QObject {
         {w.forward_option_, "aoption", "Forward", "Sorts Alphabetically FORWARD (A to Z)"},
         {w.reverse_option_, "doption", "Reverse", "Sorts Alphabetically REVERSE (Z to A)"},
         {w.start_button_, "Sort", "Start SORT", ""},
-        {w.CancelButton, "CancelButton", "QUIT back to MAIN Screen", ""},
+        {w.cancel_button_, "CancelButton", "QUIT back to MAIN Screen", ""},
     };
     for (const Control& c : controls) {
       QVERIFY2(c.button, c.name);
@@ -245,7 +245,7 @@ class SortWindowTest : public QObject {
     for (bool escape : {false, true}) {
       SortWindow& w = f.open();
       if (escape) QTest::keyClick(&w, Qt::Key_Escape);
-      else QTest::mouseClick(w.CancelButton, Qt::LeftButton);
+      else QTest::mouseClick(w.cancel_button_, Qt::LeftButton);
       QVERIFY(!w.isVisible());
       QCOMPARE(w.result(), int(QDialog::Rejected));
       QVERIFY(!w.startPressed());
