@@ -33,13 +33,13 @@ ReplaceWindow::ReplaceWindow(Services& services, const ItemRecord& current, QWid
   auto* column = new QVBoxLayout(this);
   auto* field_row = new QHBoxLayout();
   auto* within = new QLabel("WITHIN THE", this);
-  FieldBox = new QComboBox(this);
-  FieldBox->setObjectName("FieldBox");
-  FieldBox->setToolTip("Field to Search");
-  for (const char* name : kReplaceFieldNames) FieldBox->addItem(name);
-  within->setBuddy(FieldBox);
+  field_box_ = new QComboBox(this);
+  field_box_->setObjectName("FieldBox");
+  field_box_->setToolTip("Field to Search");
+  for (const char* name : kReplaceFieldNames) field_box_->addItem(name);
+  within->setBuddy(field_box_);
   field_row->addWidget(within);
-  field_row->addWidget(FieldBox, 1);
+  field_row->addWidget(field_box_, 1);
   field_row->addWidget(new QLabel("FIELD", this));
   column->addLayout(field_row);
 
@@ -52,32 +52,32 @@ ReplaceWindow::ReplaceWindow(Services& services, const ItemRecord& current, QWid
     column->addWidget(frame);
     return box;
   };
-  SearchForBox =
+  search_for_box_ =
       value_box("SEARCH FOR", "SearchForBox", "Within the chosen field, if a record matches this, it will be replaced");
   take_current_button_ = new QPushButton("CURRENT", this);
   take_current_button_->setObjectName("GFCRbutton");
   take_current_button_->setToolTip("Take the chosen field's value from the current record");
   take_current_button_->setAutoDefault(false);
   column->addWidget(take_current_button_, 0, Qt::AlignRight);
-  ReplaceBox = value_box("REPLACE WITH", "ReplaceBox", "Any search matches will be replaced with this");
+  replace_box_ = value_box("REPLACE WITH", "ReplaceBox", "Any search matches will be replaced with this");
 
   auto* buttons = new QHBoxLayout();
-  ReplaceButton = new QPushButton("Start SEARCH && REPLACE", this);
-  ReplaceButton->setObjectName("ReplaceButton");
-  ReplaceButton->setAutoDefault(false);
-  QuitButton = PictureButton(this, "QuitButton", "EXIT back to main screen", "window-close",
-                             QStyle::SP_DialogCloseButton, 24, 36);
-  buttons->addWidget(ReplaceButton, 1);
-  buttons->addWidget(QuitButton);
+  replace_button_ = new QPushButton("Start SEARCH && REPLACE", this);
+  replace_button_->setObjectName("ReplaceButton");
+  replace_button_->setAutoDefault(false);
+  quit_button_ = PictureButton(this, "QuitButton", "EXIT back to main screen", "window-close",
+                               QStyle::SP_DialogCloseButton, 24, 36);
+  buttons->addWidget(replace_button_, 1);
+  buttons->addWidget(quit_button_);
   column->addLayout(buttons);
 
-  connect(FieldBox, &QComboBox::activated, this, [this](int) { FillReplaceLists(); });
+  connect(field_box_, &QComboBox::activated, this, [this](int) { FillReplaceLists(); });
   connect(take_current_button_, &QPushButton::clicked, this, &ReplaceWindow::TakeCurrentValue);
-  connect(ReplaceButton, &QPushButton::clicked, this, &ReplaceWindow::RunSearchAndReplace);
-  connect(QuitButton, &QToolButton::clicked, this, &QDialog::reject);
+  connect(replace_button_, &QPushButton::clicked, this, &ReplaceWindow::RunSearchAndReplace);
+  connect(quit_button_, &QToolButton::clicked, this, &QDialog::reject);
   AddAccessKeys(this);
   NameControls(this);
-  FieldBox->setCurrentIndex(0);
+  field_box_->setCurrentIndex(0);
   FillReplaceLists();
 }
 
@@ -87,15 +87,15 @@ void ReplaceWindow::showEvent(QShowEvent* event) {
   centred_ = true;
   services_.tooltips.setEnabled(services_.settings.PopupHelp);
   CenterOnScreen(this);
-  SearchForBox->setFocus();
+  search_for_box_->setFocus();
 }
 
 void ReplaceWindow::FillReplaceLists() {
-  const int index = std::max(0, FieldBox->currentIndex());
+  const int index = std::max(0, field_box_->currentIndex());
   const std::vector<std::string>* entries = nullptr;
   if (index == 0) entries = &services_.pick_lists.media_types;
   if (index == 1) entries = &services_.pick_lists.categories;
-  for (TypedCombo* box : {SearchForBox, ReplaceBox}) {
+  for (TypedCombo* box : {search_for_box_, replace_box_}) {
     box->clear();
     if (entries)
       for (const std::string& e : *entries) box->addItem(UiText(e));
@@ -103,12 +103,12 @@ void ReplaceWindow::FillReplaceLists() {
     // What the field can hold; a longer replacement would be cut without a word.
     box->lineEdit()->setMaxLength(static_cast<int>(FieldWidth(kReplaceFields[index])));
   }
-  SearchForBox->setFocus();
+  search_for_box_->setFocus();
 }
 
 void ReplaceWindow::TakeCurrentValue() {
-  const ItemField field = kReplaceFields[std::max(0, FieldBox->currentIndex())];
-  SearchForBox->setEditText(UiText(TrimRight(Text(current_, field))));
+  const ItemField field = kReplaceFields[std::max(0, field_box_->currentIndex())];
+  search_for_box_->setEditText(UiText(TrimRight(Text(current_, field))));
 }
 
 void ReplaceWindow::RunSearchAndReplace() {
@@ -116,8 +116,8 @@ void ReplaceWindow::RunSearchAndReplace() {
   {
     BusyScope busy(this);
     changed = vantrel::RunSearchAndReplace(
-        services_.library, FieldBox->currentIndex(), SearchForBox->currentText().toStdString(),
-        ReplaceBox->currentText().toStdString(), services_.progress, services_.prompts);
+        services_.library, field_box_->currentIndex(), search_for_box_->currentText().toStdString(),
+        replace_box_->currentText().toStdString(), services_.progress, services_.prompts);
   }
   if (changed) accept();
 }

@@ -27,12 +27,12 @@ class ReplaceWindow : public QDialog {
   void TakeCurrentValue();
   void RunSearchAndReplace();
 
-  QComboBox* FieldBox = nullptr;
-  TypedCombo* SearchForBox = nullptr;
-  TypedCombo* ReplaceBox = nullptr;
+  QComboBox* field_box_ = nullptr;
+  TypedCombo* search_for_box_ = nullptr;
+  TypedCombo* replace_box_ = nullptr;
   QPushButton* take_current_button_ = nullptr;
-  QPushButton* ReplaceButton = nullptr;
-  QToolButton* QuitButton = nullptr;
+  QPushButton* replace_button_ = nullptr;
+  QToolButton* quit_button_ = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -38,24 +38,24 @@ class ReplaceWindowTest : public QObject {
     ReplaceWindow w(f.services, f.Read(2));
     QCOMPARE(w.objectName(), QString("ReplaceForm"));
     QCOMPARE(w.windowTitle(), QString("Vantrel"));
-    QCOMPARE(w.FieldBox->count(), 3);
-    QCOMPARE(w.FieldBox->itemText(2), QString("LOCATION"));
-    QCOMPARE(w.FieldBox->toolTip(), QString("Field to Search"));
-    QCOMPARE(WithoutAccessKey(w.ReplaceButton->text()), QString("Start SEARCH && REPLACE"));
+    QCOMPARE(w.field_box_->count(), 3);
+    QCOMPARE(w.field_box_->itemText(2), QString("LOCATION"));
+    QCOMPARE(w.field_box_->toolTip(), QString("Field to Search"));
+    QCOMPARE(WithoutAccessKey(w.replace_button_->text()), QString("Start SEARCH && REPLACE"));
     QCOMPARE(WithoutAccessKey(w.take_current_button_->text()), QString("CURRENT"));
-    QCOMPARE(w.QuitButton->toolTip(), QString("EXIT back to main screen"));
-    QCOMPARE(w.SearchForBox->count(), 2);  // the media types
-    QCOMPARE(w.SearchForBox->lineEdit()->maxLength(), 20);
-    QCOMPARE(w.SearchForBox->currentText(), QString());
-    w.FieldBox->setCurrentIndex(1);
-    emit w.FieldBox->activated(1);
-    QCOMPARE(w.ReplaceBox->count(), 1);
-    QCOMPARE(w.ReplaceBox->lineEdit()->maxLength(), 30);
-    w.FieldBox->setCurrentIndex(2);
-    emit w.FieldBox->activated(2);
-    QCOMPARE(w.SearchForBox->count(), 0);  // locations are typed
+    QCOMPARE(w.quit_button_->toolTip(), QString("EXIT back to main screen"));
+    QCOMPARE(w.search_for_box_->count(), 2);  // the media types
+    QCOMPARE(w.search_for_box_->lineEdit()->maxLength(), 20);
+    QCOMPARE(w.search_for_box_->currentText(), QString());
+    w.field_box_->setCurrentIndex(1);
+    emit w.field_box_->activated(1);
+    QCOMPARE(w.replace_box_->count(), 1);
+    QCOMPARE(w.replace_box_->lineEdit()->maxLength(), 30);
+    w.field_box_->setCurrentIndex(2);
+    emit w.field_box_->activated(2);
+    QCOMPARE(w.search_for_box_->count(), 0);  // locations are typed
     w.take_current_button_->click();
-    QCOMPARE(w.SearchForBox->currentText(), QString("Shelf 9"));
+    QCOMPARE(w.search_for_box_->currentText(), QString("Shelf 9"));
     QVERIFY(UnnamedControls(&w).isEmpty());
   }
 
@@ -64,12 +64,12 @@ class ReplaceWindowTest : public QObject {
     ReplaceWindow w(f.services, f.Read(1));
     w.show();
     f.prompts.expect_message(kIncompleteMessage);
-    w.ReplaceButton->click();
+    w.replace_button_->click();
     QVERIFY(w.isVisible());
-    QTest::keyClicks(w.SearchForBox->lineEdit(), "VINYL");
-    QTest::keyClicks(w.ReplaceBox->lineEdit(), "LP record");
+    QTest::keyClicks(w.search_for_box_->lineEdit(), "VINYL");
+    QTest::keyClicks(w.replace_box_->lineEdit(), "LP record");
     f.prompts.expect_message(" 2 Records have been changed.");
-    w.ReplaceButton->click();
+    w.replace_button_->click();
     QVERIFY(!w.isVisible());
     QCOMPARE(std::string(f.Read(2).Media_Type.trimmed_right()), std::string("LP record"));
     QVERIFY(w.isEnabled());
