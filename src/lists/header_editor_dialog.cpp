@@ -61,25 +61,25 @@ HeaderEditorDialog::HeaderEditorDialog(Settings& settings, int header, Prompts& 
   totals->addWidget(new QLabel("*NOTE: Total Width of Screen Viewing Area is 86.", this));
   totals->addStretch(1);
   totals->addWidget(new QLabel("TOTAL WIDTH >", this));
-  GrandTotal = NumberLabel("GrandTotal", this);
-  NameValue("TOTAL WIDTH", GrandTotal);
-  totals->addWidget(GrandTotal);
+  grand_total_ = NumberLabel("GrandTotal", this);
+  NameValue("TOTAL WIDTH", grand_total_);
+  totals->addWidget(grand_total_);
   column->addLayout(totals);
 
   auto* buttons = new QHBoxLayout();
-  SaveButton = new QPushButton("&Save Changes", this);
-  SaveButton->setObjectName("SaveButton");
-  QuitButton = new QPushButton("&Quit", this);
-  QuitButton->setObjectName("QuitButton");
+  save_button_ = new QPushButton("&Save Changes", this);
+  save_button_->setObjectName("SaveButton");
+  quit_button_ = new QPushButton("&Quit", this);
+  quit_button_->setObjectName("QuitButton");
   buttons->addStretch(1);
-  buttons->addWidget(SaveButton);
-  buttons->addWidget(QuitButton);
+  buttons->addWidget(save_button_);
+  buttons->addWidget(quit_button_);
   column->addLayout(buttons);
 
   // Filling the drop-downs is no user's choice: only `activated` runs the field rule.
   const std::vector<std::string> entries = HeaderLayout::FieldEntries(settings_);
   for (int j = 0; j < kListColumns; ++j) {
-    QComboBox* box = columns_[j].FieldBox;
+    QComboBox* box = columns_[j].field_box;
     for (const std::string& e : entries) box->addItem(UiText(e));
     box->setCurrentIndex(
         layout_.column(j).code >= 0 && layout_.column(j).code < kFieldEntryCount ? layout_.column(j).code : 0);
@@ -87,8 +87,8 @@ HeaderEditorDialog::HeaderEditorDialog(Settings& settings, int header, Prompts& 
   refresh();
 
   NameControls(this);
-  connect(SaveButton, &QPushButton::clicked, this, &HeaderEditorDialog::save);
-  connect(QuitButton, &QPushButton::clicked, this, &QDialog::reject);
+  connect(save_button_, &QPushButton::clicked, this, &HeaderEditorDialog::save);
+  connect(quit_button_, &QPushButton::clicked, this, &QDialog::reject);
   adjustSize();
   CenterOnScreen(this);
 }
@@ -110,37 +110,37 @@ QWidget* HeaderEditorDialog::buildColumn(int j) {
     return b;
   };
 
-  c.FieldBox = new QComboBox(frame);
-  c.FieldBox->setObjectName(Indexed("FieldBox", j));
+  c.field_box = new QComboBox(frame);
+  c.field_box->setObjectName(Indexed("FieldBox", j));
   auto* field_caption = new QLabel("Field", frame);
-  field_caption->setBuddy(c.FieldBox);
+  field_caption->setBuddy(c.field_box);
   grid->addWidget(field_caption, 0, 0, 1, 3);
-  grid->addWidget(c.FieldBox, 1, 0, 1, 3);
+  grid->addWidget(c.field_box, 1, 0, 1, 3);
 
-  c.FieldBox->setAccessibleName(QString("Field, column #%1").arg(j + 1));
+  c.field_box->setAccessibleName(QString("Field, column #%1").arg(j + 1));
   const QString of_column = QString(", column #%1").arg(j + 1);
   auto* width_caption = new QLabel("Column Width", frame);
   grid->addWidget(width_caption, 2, 0, 1, 3);
   c.narrower_button = arrow("CWdecrease", Qt::LeftArrow, "Narrower column");
-  c.ColumnWidth = NumberLabel(Indexed("ColumnWidth", j), frame);
+  c.column_width = NumberLabel(Indexed("ColumnWidth", j), frame);
   c.wider_button = arrow("CWincrease", Qt::RightArrow, "Wider column");
   grid->addWidget(c.narrower_button, 3, 0);
-  grid->addWidget(c.ColumnWidth, 3, 1);
+  grid->addWidget(c.column_width, 3, 1);
   grid->addWidget(c.wider_button, 3, 2);
-  width_caption->setBuddy(c.ColumnWidth);
-  NameValue("Column Width" + of_column, c.ColumnWidth);
+  width_caption->setBuddy(c.column_width);
+  NameValue("Column Width" + of_column, c.column_width);
 
   if (HeaderLayout::HasTrailingSpaces(j)) {
     auto* spaces_caption = new QLabel("Trailing Spaces", frame);
     grid->addWidget(spaces_caption, 4, 0, 1, 3);
     c.fewer_spaces_button = arrow("TSdecrease", Qt::LeftArrow, "Fewer trailing spaces");
-    c.TrailingSpaces = NumberLabel(Indexed("TrailingSpaces", j), frame);
+    c.trailing_spaces = NumberLabel(Indexed("TrailingSpaces", j), frame);
     c.more_spaces_button = arrow("TSincrease", Qt::RightArrow, "More trailing spaces");
     grid->addWidget(c.fewer_spaces_button, 5, 0);
-    grid->addWidget(c.TrailingSpaces, 5, 1);
+    grid->addWidget(c.trailing_spaces, 5, 1);
     grid->addWidget(c.more_spaces_button, 5, 2);
-    spaces_caption->setBuddy(c.TrailingSpaces);
-    NameValue("Trailing Spaces" + of_column, c.TrailingSpaces);
+    spaces_caption->setBuddy(c.trailing_spaces);
+    NameValue("Trailing Spaces" + of_column, c.trailing_spaces);
   } else {
     // The last column has no trailing spaces: their rows keep their room, so
     // its frame is laid out as the others are.
@@ -161,22 +161,22 @@ QWidget* HeaderEditorDialog::buildColumn(int j) {
   auto* max_caption = new QLabel("MAX", frame);
   grid->addWidget(min_caption, 6, 0);
   grid->addWidget(max_caption, 6, 2);
-  c.MinWidth = NumberLabel(Indexed("MinWidth", j), frame);
-  c.MaxWidth = NumberLabel(Indexed("MaxWidth", j), frame);
-  min_caption->setBuddy(c.MinWidth);
-  max_caption->setBuddy(c.MaxWidth);
-  NameValue("MIN" + of_column, c.MinWidth);
-  NameValue("MAX" + of_column, c.MaxWidth);
-  grid->addWidget(c.MinWidth, 7, 0);
-  grid->addWidget(c.MaxWidth, 7, 2);
+  c.min_width = NumberLabel(Indexed("MinWidth", j), frame);
+  c.max_width = NumberLabel(Indexed("MaxWidth", j), frame);
+  min_caption->setBuddy(c.min_width);
+  max_caption->setBuddy(c.max_width);
+  NameValue("MIN" + of_column, c.min_width);
+  NameValue("MAX" + of_column, c.max_width);
+  grid->addWidget(c.min_width, 7, 0);
+  grid->addWidget(c.max_width, 7, 2);
   auto* total_caption = new QLabel("Total Width", frame);
   grid->addWidget(total_caption, 8, 0, 1, 3);
-  c.TotalWidth = NumberLabel(Indexed("TotalWidth", j), frame);
-  total_caption->setBuddy(c.TotalWidth);
-  NameValue("Total Width" + of_column, c.TotalWidth);
-  grid->addWidget(c.TotalWidth, 9, 1);
+  c.total_width = NumberLabel(Indexed("TotalWidth", j), frame);
+  total_caption->setBuddy(c.total_width);
+  NameValue("Total Width" + of_column, c.total_width);
+  grid->addWidget(c.total_width, 9, 1);
 
-  connect(c.FieldBox, &QComboBox::activated, this, [this, j](int entry) {
+  connect(c.field_box, &QComboBox::activated, this, [this, j](int entry) {
     layout_.ChooseField(j, entry, settings_);
     refresh();
   });
@@ -206,14 +206,14 @@ void HeaderEditorDialog::refresh() {
     const HeaderColumn& col = layout_.column(j);
     ColumnControls& c = columns_[j];
     // A field taken out of use shows as NOT IN USE, the entry of code 0.
-    if (col.code == 0 && c.FieldBox->currentIndex() != 0) c.FieldBox->setCurrentIndex(0);
-    c.ColumnWidth->setText(QString::number(col.width));
-    if (c.TrailingSpaces) c.TrailingSpaces->setText(QString::number(col.gap));
-    c.MinWidth->setText(QString::number(HeaderLayout::MinWidth(col.code)));
-    c.MaxWidth->setText(QString::number(HeaderLayout::MaxWidth(col.code)));
-    c.TotalWidth->setText(QString::number(layout_.TotalWidth(j)));
+    if (col.code == 0 && c.field_box->currentIndex() != 0) c.field_box->setCurrentIndex(0);
+    c.column_width->setText(QString::number(col.width));
+    if (c.trailing_spaces) c.trailing_spaces->setText(QString::number(col.gap));
+    c.min_width->setText(QString::number(HeaderLayout::MinWidth(col.code)));
+    c.max_width->setText(QString::number(HeaderLayout::MaxWidth(col.code)));
+    c.total_width->setText(QString::number(layout_.TotalWidth(j)));
   }
-  GrandTotal->setText(QString::number(layout_.GrandTotal()));
+  grand_total_->setText(QString::number(layout_.GrandTotal()));
 }
 
 void HeaderEditorDialog::save() {

@@ -28,16 +28,16 @@ class HeaderEditorDialog : public QDialog {
 
  private:
   struct ColumnControls {
-    QComboBox* FieldBox = nullptr;
-    QLabel* ColumnWidth = nullptr;
+    QComboBox* field_box = nullptr;
+    QLabel* column_width = nullptr;
     QToolButton* narrower_button = nullptr;
     QToolButton* wider_button = nullptr;
-    QLabel* TrailingSpaces = nullptr;
+    QLabel* trailing_spaces = nullptr;
     QToolButton* fewer_spaces_button = nullptr;
     QToolButton* more_spaces_button = nullptr;
-    QLabel* MinWidth = nullptr;
-    QLabel* MaxWidth = nullptr;
-    QLabel* TotalWidth = nullptr;
+    QLabel* min_width = nullptr;
+    QLabel* max_width = nullptr;
+    QLabel* total_width = nullptr;
   };
 
   QWidget* buildColumn(int j);
@@ -50,10 +50,10 @@ class HeaderEditorDialog : public QDialog {
   HeaderLayout layout_;
   std::function<void()> on_saved_;
   std::array<ColumnControls, kListColumns> columns_;
-  QLabel* GrandTotal = nullptr;
+  QLabel* grand_total_ = nullptr;
   QLabel* header_panel_ = nullptr;
-  QPushButton* SaveButton = nullptr;
-  QPushButton* QuitButton = nullptr;
+  QPushButton* save_button_ = nullptr;
+  QPushButton* quit_button_ = nullptr;
 };
 
 }  // namespace vantrel
