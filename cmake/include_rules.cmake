@@ -10,7 +10,12 @@
 # platform: what every window takes (Services, prompts, busy window); it
 # knows no command.
 # mainwin and app: the main window and start-up, above everything.
+#
+# Across the rooms runs one more line: a file without Qt (cmake/source_kinds.cmake:
+# not a window, dialog, panel or bar, not platform/ or app/qt_*) may not include
+# platform/, whatever its room, or a command would reach the windows' services.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/source_kinds.cmake)
 
 set(allowed_common   common)
 set(allowed_storage  common storage)
@@ -37,11 +42,20 @@ foreach(rel IN LISTS files)
     string(APPEND faults "\n  src/${rel}: room '${room}' has no place in cmake/include_rules.cmake")
     continue()
   endif()
+  vantrel_source_kind(${rel} kind)
   file(STRINGS ${SOURCE_DIR}/${rel} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+/")
   foreach(inc IN LISTS includes)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"/]+)/.*" "\\1" target "${inc}")
     # Only rooms of src/ are ruled; "ui_application_test.moc" and the like pass.
-    if(NOT target IN_LIST rooms OR target IN_LIST allowed_${room})
+    if(NOT target IN_LIST rooms)
+      continue()
+    endif()
+    if(kind STREQUAL "core" AND target STREQUAL "platform")
+      set(why "a file without Qt may not include platform/")
+    elseif(NOT target IN_LIST allowed_${room})
+      string(REPLACE ";" ", " may "${allowed_${room}}")
+      set(why "${room}/ may include only ${may}")
+    else()
       continue()
     endif()
     # The line number, for the message: count the lines before the include.
@@ -52,11 +66,10 @@ foreach(rel IN LISTS files)
     list(LENGTH breaks line)
     math(EXPR line "${line} + 1")
     string(STRIP "${inc}" inc)
-    string(REPLACE ";" ", " may "${allowed_${room}}")
-    string(APPEND faults "\n  src/${rel}:${line}: ${inc} (${room}/ may include only ${may})")
+    string(APPEND faults "\n  src/${rel}:${line}: ${inc} (${why})")
   endforeach()
 endforeach()
 
 if(faults)
-  message(FATAL_ERROR "Includes that run upward or sideways between rooms:${faults}")
+  message(FATAL_ERROR "Includes that run upward or sideways between rooms or layers:${faults}")
 endif()

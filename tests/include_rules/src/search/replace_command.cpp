@@ -1,0 +1,4 @@
+#include "search/replace_command.h"
+
+#include "platform/services.h"
+#include "storage/item_record.h"
