@@ -78,8 +78,8 @@ SearchListDialog::SearchListDialog(const Settings& settings, const PickLists& li
   buttons->addStretch(1);
   column->addLayout(buttons);
 
-  std::vector<std::string> entries = SearchByEntries(settings);
-  for (size_t i = 1; i < entries.size(); ++i) search_box_->addItem(UiText(entries[i]));
+  entries_ = SearchByEntries(settings);
+  for (size_t i = 1; i < entries_.size(); ++i) search_box_->addItem(UiText(entries_[i].text));
   for (const std::string& t : LockTypeEntries()) lock_type_box_->addItem(UiText(t));
   search_box_->setCurrentIndex(0);
   lock_type_box_->setCurrentIndex(0);
@@ -106,7 +106,7 @@ SearchCriteria SearchListDialog::criteria() const {
 void SearchListDialog::fieldChanged(int index, bool move_focus) {
   lock_on_box_->clear();
   lock_on_box_->setEditText(QString());
-  if (search_box_->itemText(index) == kNotApplicableEntry) {
+  if (!entries_.at(static_cast<size_t>(index) + 1).available) {
     prompts_.inform(kNotValidChoiceMessage, Icon::Exclamation);
     search_box_->setCurrentIndex(0);
     return;

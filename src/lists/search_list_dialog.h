@@ -34,6 +34,7 @@ class SearchListDialog : public QDialog {
   int year_;
   Prompts& prompts_;
   std::function<void(const SearchCriteria&)> on_search_;
+  std::vector<SearchByEntry> entries_;  // from ALL FIELDS on: the box's index + 1
   QComboBox* search_box_ = nullptr;
   QComboBox* lock_type_box_ = nullptr;
   TypedCombo* lock_on_box_ = nullptr;

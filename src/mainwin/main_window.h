@@ -1,36 +1,28 @@
 #pragma once
-// The main window (Form1): one record of the library at a time, navigation, the
-// search criteria, the loan panel, the toolbar and the menus. Thin: each handler
-// reads its controls, runs one command and shows the result.
-#include <QComboBox>
-#include <QFrame>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
+// The main window (Form1): one record of the library at a time. It composes the
+// panels it draws (toolbar, record fields, loan panel, search criteria,
+// navigation bar) and the menus, and wires each to its command. Thin: each
+// handler runs one command and shows the result.
 #include <QMainWindow>
-#include <QMap>
-#include <QPlainTextEdit>
 #include <QPointer>
-#include <QPushButton>
-#include <QToolButton>
 #include <vector>
 
-#include "common/drives.h"
-#include "common/loan_date.h"
 #include "mainwin/desktop_habits.h"
 #include "mainwin/main_commands.h"
 #include "mainwin/main_view.h"
-#include "platform/services.h"
-#include "platform/typed_combo.h"
 #include "mainwin/menu_items.h"
+#include "platform/services.h"
 #include "search/search_criteria.h"
 
 namespace vantrel {
 
-class BusyProgress;
-class IndexBar;
+class CriteriaPanel;
 class ListWindow;
+class LoanPanel;
+class NavigationBar;
 class PreferencesDialog;
+class RecordPanel;
+class Toolbar;
 
 class MainWindow : public QMainWindow, public MainView {
   Q_OBJECT
@@ -43,15 +35,17 @@ class MainWindow : public QMainWindow, public MainView {
   void setListWindow(ListWindow* list);
 
   MainCommands& commands() { return commands_; }
-  QAction* action(const QString& name) const { return actions_.value(name); }
-  QMenu* menu(const QString& name) const { return menus_.value(name); }
+  const MenuItems& items() const { return items_; }
+  RecordPanel* recordPanel() const { return record_; }
+  LoanPanel* loanPanel() const { return loan_; }
+  CriteriaPanel* criteriaPanel() const { return criteria_; }
+  NavigationBar* navigationBar() const { return navigation_; }
+  Toolbar* toolbar() const { return toolbar_; }
   SearchCriteria criteria() const;
   const PickLists& pickLists() const { return services_.pick_lists; }
 
-  // Search criteria operations, also used by the quick lists.
-  void SetSearchBy(int s);
-  void ResetCriteria() { SetSearchBy(0); }
-  void RunQuickList(SearchBy s, LockType t, const std::string& lock_on_ansi);
+  void ResetCriteria();
+  // The list button: the list of what matches the criteria, in the list window.
   void ListButton();
   void ReturnFromListWindow();
   // The system ends the program: the shown record, header and settings saved
@@ -77,22 +71,17 @@ class MainWindow : public QMainWindow, public MainView {
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // construction, in main_window_layout.cpp and main_window_menus.cpp
-  QWidget* buildToolbar();
-  QWidget* buildRecordFields();
-  QWidget* buildLoanPanel();
-  QWidget* buildCriteriaPanel();
-  QWidget* buildNavigationBar();
+  // construction, in main_window_menus.cpp
   void buildMenus();
   QAction* addItem(QMenu* menu, const QString& name, const QString& caption,
                    const QKeySequence& shortcut = QKeySequence());
   QMenu* addMenu(QMenu* parent, const QString& name, const QString& caption);
   void buildQuickLists(QMenu* reports);
-  QToolButton* toolButton(const QString& name, const QString& tooltip, const QString& theme_icon, int fallback_icon);
-  void layoutModePanel();
+  // The panels' signals and the menu items to their commands, in main_window_layout.cpp.
+  void connectPanels();
+  void connectMenuItems();
 
   // handlers
   // The library file commands, in main_window_files.cpp.
@@ -109,7 +98,8 @@ class MainWindow : public QMainWindow, public MainView {
   void rememberOpenLibrary();
   void fillRecentMenu();
   void openRecentLibrary(const std::string& path);
-  void onSearchByActivated(int s);
+  void listMatches(const SearchCriteria& criteria);
+  void runQuickList(const QuickListPreset& preset);
   void onLoanOut();
   void onReceiveBack();
   void onBulkLoan();
@@ -130,73 +120,16 @@ class MainWindow : public QMainWindow, public MainView {
   QPointer<ListWindow> list_window_;
   QPointer<PreferencesDialog> preferences_;  // kept from the first Configure press
   MenuItems items_;
-  QMap<QString, QAction*> actions_;  // every menu item and menu, by object name
-  QMap<QString, QMenu*> menus_;
+  std::vector<QAction*> menu_actions_;  // every menu item and menu, in menu order
   bool closing_done_ = false;
   QList<QKeySequence> menu_shortcuts_;
   DesktopHabits habits_;
 
-  // toolbar
-  QWidget* tool_strip_ = nullptr;
-  QLabel* mode_panel_ = nullptr;
-  QToolButton* GotoButton = nullptr;
-  QToolButton* UndoButton = nullptr;
-  QToolButton* AddRecordButton = nullptr;
-  QToolButton* KillRecordButton = nullptr;
-  QToolButton* SortRecordsButton = nullptr;
-  QToolButton* BulkLoanButton = nullptr;
-  QToolButton* TotalsButton = nullptr;
-  QToolButton* BackupButton = nullptr;
-  QToolButton* ConfigButton = nullptr;
-  QToolButton* OwnersManualButton = nullptr;
-  QToolButton* QuitButton = nullptr;
-
-  // record fields
-  TypedCombo* media_type_box_ = nullptr;
-  QLineEdit* CatalogNumberBox = nullptr;
-  TypedCombo* CategoryBox = nullptr;
-  QLabel* TitleLabel = nullptr;
-  QLineEdit* TitleBox = nullptr;
-  QLabel* ArtistLabel = nullptr;
-  QLineEdit* ArtistBox = nullptr;
-  QLabel* RatedLabel = nullptr;
-  TypedCombo* RatedBox = nullptr;
-  QLabel* RatingLabel = nullptr;
-  TypedCombo* RatingBox = nullptr;
-  QLineEdit* QuantityInSetBox = nullptr;
-  QLabel* ValueLabel = nullptr;
-  QLineEdit* ValueBox = nullptr;
-  QLineEdit* DatedBox = nullptr;
-  QLineEdit* LocationBox = nullptr;
-  QPlainTextEdit* NotesBox = nullptr;
-  std::vector<QWidget*> enter_order_;
-
-  // loan panel
-  QLabel* no_one_panel_ = nullptr;
-  QLabel* OnLoanToBox = nullptr;
-  QLabel* date_loaned_label_ = nullptr;
-  QLabel* LoanedOnBox = nullptr;
-  QToolButton* LoanOutButton = nullptr;
-  QToolButton* ReceiveBackButton = nullptr;
-  QLabel* TimesBorrowedBox = nullptr;
-  QLabel* DateLastBorrowedBox = nullptr;
-  QLabel* LastLoanedToBox = nullptr;
-
-  // search criteria
-  QComboBox* SearchBox = nullptr;
-  QPushButton* ResetButton = nullptr;
-  QFrame* LockFrame = nullptr;
-  QComboBox* LockTypeBox = nullptr;
-  TypedCombo* LockOnBox = nullptr;
-  QPushButton* SearchButton = nullptr;
-  QPushButton* return_to_list_button_ = nullptr;
-
-  // navigation
-  QPushButton* BeginningOfRecordsButton = nullptr;
-  QPushButton* PreviousRecordButton = nullptr;
-  IndexBar* RecordNumberBox = nullptr;
-  QPushButton* NextRecordButton = nullptr;
-  QPushButton* EndOfRecordsButton = nullptr;
+  Toolbar* toolbar_ = nullptr;
+  RecordPanel* record_ = nullptr;
+  LoanPanel* loan_ = nullptr;
+  CriteriaPanel* criteria_ = nullptr;
+  NavigationBar* navigation_ = nullptr;
 };
 
 }  // namespace vantrel

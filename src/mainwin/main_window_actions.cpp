@@ -141,46 +141,4 @@ std::vector<std::string> MainWindow::EndSession() {
   return told;
 }
 
-void MainWindow::resizeEvent(QResizeEvent* event) {
-  QMainWindow::resizeEvent(event);
-  layoutModePanel();
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == tool_strip_ && event->type() == QEvent::Resize) layoutModePanel();
-
-  if (event->type() == QEvent::ShortcutOverride) {
-    // Line edits claim Ctrl+A, Ctrl+C, Ctrl+V, Shift+Del and others; the menu wins.
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (menu_shortcuts_.isEmpty()) {
-      for (QAction* a : std::as_const(actions_))
-        if (!a->shortcut().isEmpty()) menu_shortcuts_.append(a->shortcut());
-    }
-    if (menu_shortcuts_.contains(QKeySequence(key->keyCombination()))) {
-      event->ignore();
-      return true;
-    }
-  }
-
-  if (event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-      QObject* field = watched;
-      if (watched->parent() && qobject_cast<QComboBox*>(watched->parent())) field = watched->parent();
-      if (field == LockOnBox) {
-        ListButton();
-        return true;
-      }
-      for (size_t i = 0; i + 1 < enter_order_.size(); ++i) {
-        if (enter_order_[i] == field) {
-          enter_order_[i + 1]->setFocus(Qt::TabFocusReason);
-          return true;
-        }
-      }
-      // NotesBox: Enter starts a new line.
-    }
-  }
-  return QMainWindow::eventFilter(watched, event);
-}
-
 }  // namespace vantrel

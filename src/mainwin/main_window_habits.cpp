@@ -24,8 +24,7 @@ void MainWindow::connectDesktopHabits() {
   recent->menuAction()->setObjectName("frbar");
   items_.file->insertMenu(items_.create_new, recent);
   items_.recent = recent;
-  menus_.insert("frbar", recent);
-  actions_.insert("frbar", recent->menuAction());
+  menu_actions_.push_back(recent->menuAction());
 }
 
 // Replaces the centring of the window's load when a place is remembered and

@@ -15,7 +15,7 @@ QAction* MainWindow::addItem(QMenu* menu, const QString& name, const QString& ca
     a->setShortcut(shortcut);
     a->setShortcutContext(Qt::WindowShortcut);
   }
-  actions_.insert(name, a);
+  menu_actions_.push_back(a);
   return a;
 }
 
@@ -23,8 +23,7 @@ QMenu* MainWindow::addMenu(QMenu* parent, const QString& name, const QString& ca
   QMenu* m = parent ? parent->addMenu(caption) : menuBar()->addMenu(caption);
   m->setObjectName(name);
   m->menuAction()->setObjectName(name);
-  menus_.insert(name, m);
-  actions_.insert(name, m->menuAction());
+  menu_actions_.push_back(m->menuAction());
   return m;
 }
 

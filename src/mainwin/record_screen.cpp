@@ -69,7 +69,7 @@ RecordDisplay DisplayOf(const ItemRecord& r, int32_t current, int32_t count) {
                          &f.location, &f.notes}) {
     std::erase(*s, '\0');
   }
-  LoanPanel& l = d.loan;
+  LoanDisplay& l = d.loan;
   l.on_loan = r.OnLoan();
   if (l.on_loan) {
     l.on_loan_to = Shown(r.On_Loan_To.stored());

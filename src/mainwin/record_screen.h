@@ -27,7 +27,8 @@ struct RecordFields {
   bool operator==(const RecordFields&) const = default;
 };
 
-struct LoanPanel {
+// What the loan panel shows of a record.
+struct LoanDisplay {
   bool on_loan = false;  // OnLoanToBox, LoanedOnBox and DLLabel shown
   std::string on_loan_to;
   std::string loaned_on;
@@ -38,7 +39,7 @@ struct LoanPanel {
 
 struct RecordDisplay {
   RecordFields fields;
-  LoanPanel loan;
+  LoanDisplay loan;
   std::string counter;  // RNlabel: "Record  1 of  1"
   int percent = 0;      // RecordNumberBox fill
 };

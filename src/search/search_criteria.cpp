@@ -169,13 +169,16 @@ bool MatchText(std::string_view F, std::string_view K, LockType t) {
 
 }  // namespace
 
-std::vector<std::string> SearchByEntries(const Settings& settings) {
-  std::vector<std::string> entries{" NO CRITERIA (ALL Records)", " ****** ALL FIELDS ******"};
+std::vector<SearchByEntry> SearchByEntries(const Settings& settings) {
+  std::vector<SearchByEntry> entries{{SearchBy::NoCriteria, " NO CRITERIA (ALL Records)"},
+                                     {SearchBy::AllFields, " ****** ALL FIELDS ******"}};
   for (const SearchByField& f : kSearchByFields) {
-    if (HiddenBySettings(settings, f.field)) entries.push_back(kNotApplicableEntry);
-    else if (f.entry) entries.push_back(f.entry);
-    else if (f.field == ItemField::Title) entries.push_back(" " + std::string(Trim(settings.TitleCaption.stored())));
-    else entries.push_back(" " + std::string(Trim(settings.ArtistCaption.stored())));
+    const SearchBy s = SearchByAt(static_cast<int>(entries.size()));
+    if (HiddenBySettings(settings, f.field)) entries.push_back({s, kNotApplicableEntry, false});
+    else if (f.entry) entries.push_back({s, f.entry});
+    else if (f.field == ItemField::Title)
+      entries.push_back({s, " " + std::string(Trim(settings.TitleCaption.stored()))});
+    else entries.push_back({s, " " + std::string(Trim(settings.ArtistCaption.stored()))});
   }
   return entries;
 }

@@ -64,8 +64,17 @@ struct SearchCriteria {
   std::string lock_on;  // the Lock On box as typed
 };
 
-// The fifteen Search By entries; hidden rating fields read "-- N/A --".
-std::vector<std::string> SearchByEntries(const Settings& settings);
+// One Search By entry as a box lists it. A rating field the settings hide keeps
+// its place (the positions are the choices) but offers nothing: it reads
+// "-- N/A --" and choosing it is refused with "Not A Valid Choice".
+struct SearchByEntry {
+  SearchBy search_by;
+  std::string text;
+  bool available = true;
+};
+
+// The fifteen Search By entries, in choice order.
+std::vector<SearchByEntry> SearchByEntries(const Settings& settings);
 std::vector<std::string> LockTypeEntries();
 
 // The compared text F of a record for Search By s (1..14): trimmed, upper case.

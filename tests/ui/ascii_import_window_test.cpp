@@ -347,11 +347,11 @@ class AsciiImportWindowTest : public QObject {
 
     // Refused files and No at the warning leave everything as it was.
     f.prompts.expect_file_dialog("");
-    main.action("fiabar")->trigger();
+    main.items().import_ascii->trigger();
     f.prompts.expect_file_dialog(f.dir.file("list.dat")).expect_message(kCsvNotCsvNameText);
-    main.action("fiabar")->trigger();
+    main.items().import_ascii->trigger();
     f.prompts.expect_file_dialog(f.csv).expect_message(kImportOverwriteText, Answer::No);
-    main.action("fiabar")->trigger();
+    main.items().import_ascii->trigger();
     f.prompts.verify();
     QCOMPARE(f.prompts.file_requests().back().title, std::string("import ASCII (comma delimited)"));
     QCOMPARE(f.prompts.file_requests().back().filter, std::string("ASCII files|*.TXT;*.CSV;*.txt;*.csv"));
@@ -365,7 +365,7 @@ class AsciiImportWindowTest : public QObject {
       if (!w || w->objectName() != "AsciiForm") return QTest::qFail("no match window", __FILE__, __LINE__);
       QTest::mouseClick(static_cast<AsciiForm*>(w)->QuitButton, Qt::LeftButton);
     });
-    main.action("fiabar")->trigger();
+    main.items().import_ascii->trigger();
     f.prompts.verify();
     QVERIFY(!rtl->isVisible());
     QCOMPARE(ReadBytes(f.path), f.before);
@@ -380,7 +380,7 @@ class AsciiImportWindowTest : public QObject {
       Match(*w, " 1 > Blue Moon", "TITLE");
       QTest::mouseClick(w->ImportButton, Qt::LeftButton);
     });
-    main.action("fiabar")->trigger();
+    main.items().import_ascii->trigger();
     f.prompts.verify();
     QCOMPARE(counter->text(), QString("Record  1 of  2"));
     QCOMPARE(main.findChild<QLineEdit*>("TitleBox")->text(), QString("Blue Moon"));
@@ -388,7 +388,7 @@ class AsciiImportWindowTest : public QObject {
 
     // In View mode the item does nothing at all (no dialog is asked for).
     main.commands().ViewModeCommand();
-    main.action("fiabar")->trigger();
+    main.items().import_ascii->trigger();
     QCOMPARE(f.titles(), (std::vector<std::string>{"Blue Moon", "Help!"}));
   }
 };

@@ -33,10 +33,10 @@ class DesktopHabitsTest : public QObject, MainWindowRig {
   std::string real(const std::string& path) { return std::filesystem::canonical(path).string(); }
   QStringList recentEntries() {
     QStringList out;
-    for (QAction* a : window->menu("frbar")->actions()) out << a->text();
+    for (QAction* a : window->items().recent->actions()) out << a->text();
     return out;
   }
-  void chooseRecent(int n) { window->menu("frbar")->actions().at(n - 1)->trigger(); }
+  void chooseRecent(int n) { window->items().recent->actions().at(n - 1)->trigger(); }
   // A second run over the same folder: the window built anew.
   void restart() {
     BuildWindows();
@@ -56,10 +56,10 @@ class DesktopHabitsTest : public QObject, MainWindowRig {
     }
     QCOMPARE(open_keys, 1);
     QCOMPARE(quit_keys, 1);
-    QCOMPARE(window->action("fobar")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    QCOMPARE(window->items().open->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     // Exit keeps F12 as the key the menu shows.
-    QCOMPARE(window->action("fxbar")->shortcut(), QKeySequence(Qt::Key_F12));
-    QCOMPARE(window->action("fxbar")->shortcuts().size(), 2);
+    QCOMPARE(window->items().exit->shortcut(), QKeySequence(Qt::Key_F12));
+    QCOMPARE(window->items().exit->shortcuts().size(), 2);
   }
 
   void ctrlOOpensALibraryFromATextField() {
@@ -118,18 +118,18 @@ class DesktopHabitsTest : public QObject, MainWindowRig {
     Open({"A1"});
     // The library the program opened by itself is not among them.
     QVERIFY(recentEntries().isEmpty());
-    QVERIFY(!window->menu("frbar")->isEnabled());
+    QVERIFY(!window->items().recent->isEnabled());
     const std::string b = rig->dir.file("b.ZOR"), c = rig->dir.file("c.ZOR");
     WriteLibrary(b, {"B1"});
     WriteLibrary(c, {"C1"});
     for (const std::string& path : {b, c}) {
       rig->prompts.expect_file_dialog(path);
-      window->action("fobar")->trigger();
+      window->items().open->trigger();
     }
     QCOMPARE(saved().recent, (std::vector<std::string>{real(c), real(b)}));
     QCOMPARE(recentEntries(),
              (QStringList{QString::fromStdString("&1  " + real(c)), QString::fromStdString("&2  " + real(b))}));
-    QVERIFY(window->menu("frbar")->isEnabled());
+    QVERIFY(window->items().recent->isEnabled());
 
     // Typing is stored in the library being left, as OPEN stores it.
     find<QLineEdit>("TitleBox")->setText("C1 typed");
@@ -159,7 +159,7 @@ class DesktopHabitsTest : public QObject, MainWindowRig {
     const std::string path = rig->dir.file("Tom & Jerry/lib.ZOR");
     WriteLibrary(path, {"T1"});
     rig->prompts.expect_file_dialog(path);
-    window->action("fobar")->trigger();
+    window->items().open->trigger();
     QCOMPARE(recentEntries(), QStringList{"&1  " + QString::fromStdString(real(path)).replace("&", "&&")});
     QVERIFY(recentEntries().front().contains("Tom && Jerry"));
   }

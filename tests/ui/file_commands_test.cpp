@@ -49,12 +49,14 @@ class FileCommandsTest : public QObject, MainWindowRig {
 
   void menuItemsCarryTheirCaptions() {
     open({"A1"});
-    const std::pair<const char*, const char*> items[] = {
-        {"fobar", "&OPEN Library"},       {"fnbar", "Create &NEW Library"}, {"fmbar", "&MERGE Records from..."},
-        {"fcbar", "&COPY Library to..."}, {"tccbar", "&COMPRESS"},          {"tcebar", "&Explain Compress"}};
-    for (auto [name, text] : items) QCOMPARE(window->action(name)->text(), QString(text));
+    const MenuItems& m = items();
+    const std::pair<QAction*, const char*> captions[] = {
+        {m.open, "&OPEN Library"},           {m.create_new, "Create &NEW Library"},
+        {m.merge, "&MERGE Records from..."}, {m.copy_library, "&COPY Library to..."},
+        {m.compress, "&COMPRESS"},           {m.explain_compress, "&Explain Compress"}};
+    for (auto [item, text] : captions) QCOMPARE(item->text(), QString(text));
     rig->prompts.expect_message(kExplainCompress);
-    trigger("tcebar");
+    items().explain_compress->trigger();
   }
 
   void openShowsTheOtherLibraryAndGivesBackTheLock() {
@@ -63,13 +65,13 @@ class FileCommandsTest : public QObject, MainWindowRig {
     QTest::mouseClick(find<QPushButton>("SearchButton"), Qt::LeftButton);  // a record list exists now
     window->ReturnFromListWindow();
     QVERIFY(find<QPushButton>("RTLButton")->isVisible());
-    window->SetSearchBy(2);
+    window->criteriaPanel()->chooseSearchBy(SearchByAt(2));
     find<QLineEdit>("TitleBox")->setText("A1 typed");
     const std::string other = rig->dir.file("other.zor");
     WriteLibrary(other, {"B1", "B2"});
 
     rig->prompts.expect_file_dialog(other);
-    trigger("fobar");
+    items().open->trigger();
     QCOMPARE(window->windowTitle(), caption(other));
     QCOMPARE(shownTitle(), QString("B1"));
     QCOMPARE(counter(), QString("Record  1 of  2"));
@@ -96,7 +98,7 @@ class FileCommandsTest : public QObject, MainWindowRig {
       QVERIFY(l.WriteHeaderRecord(r));
     }
     rig->prompts.expect_file_dialog(old);
-    trigger("fobar");
+    items().open->trigger();
     QCOMPARE(updates, 1);
     QCOMPARE(window->windowTitle(), caption(old));
   }
@@ -112,19 +114,19 @@ class FileCommandsTest : public QObject, MainWindowRig {
       QVERIFY(l.TakeEditLock());  // another station is editing it
     }
     rig->prompts.expect_file_dialog(other);
-    trigger("fobar");
+    items().open->trigger();
     QVERIFY(!rig->library.EditMode);
-    QVERIFY(!window->action("fnbar")->isEnabled());
+    QVERIFY(!window->items().create_new->isEnabled());
     QCOMPARE(shownTitle(), QString("B1"));
   }
 
   void newMakesAOneRecordLibraryAndResetsTheSearchField() {
     open({"A1", "A2"});
     rig->settings.ResetOnLibraryOpen = false;  // NEW resets the search field all the same
-    window->SetSearchBy(3);
+    window->criteriaPanel()->chooseSearchBy(SearchByAt(3));
     const std::string fresh = rig->dir.file("fresh.ZOR");
     rig->prompts.expect_file_dialog(fresh);
-    trigger("fnbar");
+    items().create_new->trigger();
     QCOMPARE(window->windowTitle(), caption(fresh));
     QCOMPARE(counter(), QString("Record  1 of  1"));
     QCOMPARE(shownTitle(), QString(""));
@@ -138,25 +140,25 @@ class FileCommandsTest : public QObject, MainWindowRig {
     const std::string caption_before = window->windowTitle().toStdString();
     const std::string source = rig->dir.file("source.ZOR");
     WriteLibrary(source, {"B1", "B2"});
-    trigger("elbar");
+    items().last->trigger();
     rig->prompts.expect_file_dialog(source);
-    trigger("fmbar");
+    items().merge->trigger();
     QCOMPARE(counter(), QString("Record  3 of  5"));
     QVERIFY(window->isEnabled());
 
     // Delete two records: their slots stay behind until compressed.
     for (int i = 0; i < 2; ++i) {
       rig->prompts.expect_message("Are you SURE you want to DELETE this record?", Answer::Yes);
-      trigger("elbar");
-      trigger("ekbar");
+      items().last->trigger();
+      items().kill_record->trigger();
     }
     QCOMPARE(counter(), QString("Record  3 of  3"));
     const std::string copy = rig->dir.file("copy.ZOR");
     rig->prompts.expect_file_dialog(copy);
-    trigger("fcbar");
+    items().copy_library->trigger();
     QCOMPARE(static_cast<int64_t>(std::filesystem::file_size(copy)), int64_t(2 * 1500 + 1357));
     QCOMPARE(static_cast<int64_t>(std::filesystem::file_size(rig->dir.file("lib.ZOR"))), int64_t(4 * 1500 + 1357));
-    trigger("tccbar");
+    items().compress->trigger();
     QCOMPARE(static_cast<int64_t>(std::filesystem::file_size(rig->dir.file("lib.ZOR"))), int64_t(2 * 1500 + 1357));
     QCOMPARE(counter(), QString("Record  3 of  3"));
     QCOMPARE(window->windowTitle().toStdString(), caption_before);
@@ -167,17 +169,17 @@ class FileCommandsTest : public QObject, MainWindowRig {
   // first and leaves the window as it was.
   void utf8ExportIsTheThirdExportItemAndWritesItsFile() {
     open({"A1", "A2"});
-    QStringList items;
-    for (QAction* a : window->findChild<QMenu*>("febar")->actions()) items << a->objectName();
-    QCOMPARE(items, QStringList({"fembar", "feabar", "feubar"}));
-    QCOMPARE(window->action("feubar")->text(), QString("&Comma delimited, UTF-8 with field names"));
+    QStringList names;
+    for (QAction* a : window->findChild<QMenu*>("febar")->actions()) names << a->objectName();
+    QCOMPARE(names, QStringList({"fembar", "feabar", "feubar"}));
+    QCOMPARE(window->items().export_utf8->text(), QString("&Comma delimited, UTF-8 with field names"));
     find<QLineEdit>("TitleBox")->setText(QString::fromUtf8("Caf\xC3\xA9, \"typed\""));
     rig->prompts
         .expect_message("ZOR will create a file called ASCIICOM-UTF8.CSV in the current directory.  Are you "
                         "READY TO PROCEED?",
                         Answer::Yes)
         .expect_message("The file ASCIICOM-UTF8.CSV has been created in the current directory.");
-    trigger("feubar");
+    items().export_utf8->trigger();
     const std::string csv = ReadBytes(rig->dir.file("ASCIICOM-UTF8.CSV"));
     QCOMPARE(csv.substr(0, 9), std::string("\xEF\xBB\xBFTitle,"));
     QVERIFY2(csv.find("\r\n\"Caf\xC3\xA9, \"\"typed\"\"\",") != std::string::npos, csv.c_str());

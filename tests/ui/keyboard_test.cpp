@@ -87,14 +87,14 @@ class KeyboardTest : public QObject, public MainWindowRig {
     const std::string source = rig->dir.file("source.ZOR");
     WriteLibrary(source, {"B1", "B2"});
     rig->prompts.expect_file_dialog(source);
-    window->action("fmbar")->trigger();
+    window->items().merge->trigger();
     QCOMPARE(counter(), QString("Record  1 of  5"));
     QVERIFY(!rig->progress.window()->isVisible());
     QTRY_COMPARE(QApplication::activeWindow(), window.get());
     QCOMPARE(QApplication::focusWidget(), title);
 
     find<QComboBox>("MTCombo")->setFocus();
-    window->action("tccbar")->trigger();
+    window->items().compress->trigger();
     QTRY_COMPARE(QApplication::activeWindow(), window.get());
     QCOMPARE(QApplication::focusWidget(), find<QComboBox>("MTCombo"));
   }

@@ -29,16 +29,16 @@ class MainWindowCriteriaTest : public QObject, MainWindowRig {
     auto* frame = find<QFrame>("LockFrame");
     QVERIFY(!frame->isVisible());
     QCOMPARE(find<QPushButton>("SearchButton")->text(), QString("LIST ALL RECORDS"));
-    window->SetSearchBy(13);
+    window->criteriaPanel()->chooseSearchBy(SearchByAt(13));
     QVERIFY(frame->isVisible());
     QCOMPARE(find<QComboBox>("LockOnBox")->currentText(), QString("10"));
     QCOMPARE(find<QComboBox>("LockTypeBox")->currentIndex(), 0);
     QCOMPARE(find<QPushButton>("NextRecordButton")->text(), QString("NEXT LOCK"));
     QCOMPARE(find<QPushButton>("PreviousRecordButton")->text(), QString("PREV LOCK"));
     QCOMPARE(find<QPushButton>("SearchButton")->text(), QString("LIST RECORDS THAT MATCH CRITERIA"));
-    window->SetSearchBy(7);
+    window->criteriaPanel()->chooseSearchBy(SearchByAt(7));
     QCOMPARE(find<QComboBox>("LockOnBox")->currentText(), QString("ANYONE"));
-    window->SetSearchBy(4);
+    window->criteriaPanel()->chooseSearchBy(SearchByAt(4));
     QCOMPARE(find<QComboBox>("LockOnBox")->count(), 51);
     QCOMPARE(find<QComboBox>("LockOnBox")->itemText(0), QString("1995"));
     find<QPushButton>("ResetButton")->click();
@@ -71,16 +71,16 @@ class MainWindowCriteriaTest : public QObject, MainWindowRig {
     rig->settings.HidePersonalRatingField = true;
     Open(Items(1));
     QCOMPARE(find<QComboBox>("SearchBox")->itemText(13), QString("-- N/A --"));
-    QVERIFY(!window->action("rqpbar")->isVisible());
+    QVERIFY(!window->items().personal_favorites->menuAction()->isVisible());
     QVERIFY(!find<QComboBox>("RatingBox")->isVisible());
     rig->prompts.expect_message("Not A Valid Choice");
-    window->SetSearchBy(13);
+    window->criteriaPanel()->chooseSearchBy(SearchByAt(13));
     QCOMPARE(find<QComboBox>("SearchBox")->currentIndex(), 0);
   }
 
   void criterionNextStopsWithMessage() {
     Open(Items(3));
-    window->SetSearchBy(2);
+    window->criteriaPanel()->chooseSearchBy(SearchByAt(2));
     find<QComboBox>("LockOnBox")->setEditText("item 2");
     find<QPushButton>("NextRecordButton")->click();
     QCOMPARE(counter(), QString("Record  2 of  3"));
@@ -96,9 +96,12 @@ class MainWindowCriteriaTest : public QObject, MainWindowRig {
     auto* search = find<QComboBox>("SearchBox");
     auto* lock_type = find<QComboBox>("LockTypeBox");
     auto* lock_on = find<QComboBox>("LockOnBox");
-    for (const QuickListPreset& p : QuickListPresets()) {
-      QAction* item = window->action(p.menu_name);
-      QVERIFY2(item, p.menu_name);
+    const std::vector<QuickListItem>& quick = items().quick_lists;
+    QCOMPARE(quick.size(), QuickListPresets().size());
+    for (size_t i = 0; i < quick.size(); ++i) {
+      const QuickListPreset& p = QuickListPresets()[i];
+      QAction* item = quick[i].action;
+      QCOMPARE(item->objectName(), QString(p.menu_name));
       search->setCurrentIndex(0);
       item->trigger();
       QVERIFY2(list->isVisible(), p.menu_name);
@@ -123,7 +126,7 @@ class MainWindowCriteriaTest : public QObject, MainWindowRig {
     auto* entries = list->findChild<QListView*>("ListBox");
 
     // Items ON LOAN: the criteria are set, the list window takes the main window's place.
-    trigger("rqlbar");
+    quickList(quick_lists::kOnLoan)->trigger();
     QVERIFY(list->isVisible());
     QVERIFY(!window->isVisible());
     QCOMPARE(list->windowTitle(), QString(" 2  of  4  Records Listed"));
@@ -157,7 +160,7 @@ class MainWindowCriteriaTest : public QObject, MainWindowRig {
     QCOMPARE(find<QPushButton>("SearchButton")->text(), QString("LIST ALL RECORDS"));
 
     // Enter in the Lock On box is the list button (keys reach the combo box itself).
-    window->SetSearchBy(2);
+    window->criteriaPanel()->chooseSearchBy(SearchByAt(2));
     QTest::keyClicks(lock_on, "item 3");
     QTest::keyClick(lock_on, Qt::Key_Return);
     QVERIFY(list->isVisible());

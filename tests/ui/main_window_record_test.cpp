@@ -114,8 +114,8 @@ class MainWindowRecordTest : public QObject, MainWindowRig {
     Open(Items(1));
     find<QComboBox>("MTCombo")->setEditText("Book");
     find<QLineEdit>("LocationBox")->setText("Shelf");
-    window->action("ewlbar")->trigger();  // location on
-    QVERIFY(window->action("ewlbar")->isChecked());
+    window->items().speed_location->trigger();  // location on
+    QVERIFY(window->items().speed_location->isChecked());
     QVERIFY(rig->settings.ReuseLocation);
     find<QToolButton>("AddRecordButton")->click();
     QCOMPARE(find<QComboBox>("MTCombo")->currentText(), QString("Book"));
@@ -130,15 +130,15 @@ class MainWindowRecordTest : public QObject, MainWindowRig {
     QCOMPARE(counter(), QString("Record  1 of  2"));
     QCOMPARE(find<QLineEdit>("TitleBox")->text(), QString("Item 2"));
     QVERIFY(window->isEnabled());
-    trigger("ecopybar");
-    QVERIFY(window->action("epastebar")->isEnabled());
-    QVERIFY(window->action("epasteoverbar")->isEnabled());
-    trigger("epastebar");
+    items().copy_record->trigger();
+    QVERIFY(window->items().paste_new->isEnabled());
+    QVERIFY(window->items().paste_over->isEnabled());
+    items().paste_new->trigger();
     QCOMPARE(counter(), QString("Record  3 of  3"));
     QCOMPARE(storedTitle(3), QString("Item 2"));
-    trigger("nvbar");
-    trigger("nebar");
-    QVERIFY(!window->action("epastebar")->isEnabled());
+    items().view_mode->trigger();
+    items().edit_mode->trigger();
+    QVERIFY(!window->items().paste_new->isEnabled());
   }
 
   // With the shipped pick lists, no entry completes what is typed: "CD" stays "CD",
@@ -175,7 +175,7 @@ class MainWindowRecordTest : public QObject, MainWindowRig {
     } locks[] = {{SearchBy::PersonalRating, "1"}, {SearchBy::Dated, "199"}, {SearchBy::MediaType, "video"}};
     auto* lock_on = find<QComboBox>("LockOnBox");
     for (auto& l : locks) {
-      window->SetSearchBy(EntryIndex(l.search_by));
+      window->criteriaPanel()->chooseSearchBy(l.search_by);
       lock_on->setFocus();
       lock_on->lineEdit()->clear();
       QTest::keyClicks(lock_on, l.typed);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -45,12 +46,15 @@ class MainWindowTest : public QObject, MainWindowRig {
     QCOMPARE(counter(), QString("Record  1 of  3"));
     QVERIFY(!find<QLabel>("TopPanel")->isVisible());
     QVERIFY(find<QToolButton>("LoanOutButton")->isVisible());
-    for (const char* name : {"tbar", "eabar", "ekbar", "ecopybar", "eebar", "eubar", "ewbar", "fnbar", "febar", "fibar",
-                             "eobar", "erbar", "tlbar", "nvbar"})
-      QVERIFY2(window->action(name)->isEnabled(), name);
-    for (const char* name : {"epastebar", "epasteoverbar", "nebar"}) QVERIFY2(!window->action(name)->isEnabled(), name);
-    QVERIFY(!window->action("nbar")->isVisible());  // network mode is off
-    QCOMPARE(window->action("fembar")->text(), QString("Microsoft") + QChar(0xAE) + " Access (v2.0)");
+    for (QAction* a : {items().tools->menuAction(), items().add_record, items().kill_record, items().copy_record,
+                       items().edit_record, items().undo, items().speed_options->menuAction(), items().create_new,
+                       items().export_to->menuAction(), items().import_from->menuAction(), items().loan_out,
+                       items().receive_back, items().bulk_loan, items().view_mode})
+      QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+    for (QAction* a : {items().paste_new, items().paste_over, items().edit_mode})
+      QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+    QVERIFY(!window->items().network->menuAction()->isVisible());  // network mode is off
+    QCOMPARE(window->items().export_access->text(), QString("Microsoft") + QChar(0xAE) + " Access (v2.0)");
     QCOMPARE(find<QLabel>("TitleLabel")->text(), QString("TITLE:"));
     QCOMPARE(find<QLabel>("ValueLabel")->text(), QString("VALUE $:"));
     QVERIFY(!find<QPushButton>("RTLButton")->isVisible());
@@ -75,11 +79,14 @@ class MainWindowTest : public QObject, MainWindowRig {
     QVERIFY(z("GotoButton") > z("TopPanel"));
     QVERIFY(z("QuitButton") > z("TopPanel"));
     QVERIFY(z("AddRecordButton") < z("TopPanel"));
-    for (const char* name : {"tbar", "eabar", "ekbar", "ecopybar", "eebar", "eubar", "ewbar", "fnbar", "fmbar", "fcbar",
-                             "febar", "fibar", "tlbar", "eobar", "erbar", "nvbar"})
-      QVERIFY2(!window->action(name)->isEnabled(), name);
+    for (QAction* a :
+         {items().tools->menuAction(), items().add_record, items().kill_record, items().copy_record,
+          items().edit_record, items().undo, items().speed_options->menuAction(), items().create_new, items().merge,
+          items().copy_library, items().export_to->menuAction(), items().import_from->menuAction(), items().bulk_loan,
+          items().loan_out, items().receive_back, items().view_mode})
+      QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
     QVERIFY(!find<QToolButton>("LoanOutButton")->isVisible());
-    QVERIFY(window->action("nbar")->isVisible());
+    QVERIFY(window->items().network->menuAction()->isVisible());
     // Typing in view mode is never stored.
     find<QLineEdit>("TitleBox")->setText("typed");
     find<QPushButton>("NextRecordButton")->click();
@@ -93,17 +100,19 @@ class MainWindowTest : public QObject, MainWindowRig {
       rig->settings.NetworkMode = true;
       if (chosen) Open(Items(2));
       else openViewOnly(2);
-      if (chosen) trigger("nvbar");
+      if (chosen) items().view_mode->trigger();
       QVERIFY(!rig->library.EditMode);
       auto check = [&](const char* when) {
-        for (const char* name : {"tbar", "ewbar", "fibar", "febar", "ewmbar", "ewcbar", "ewlbar"}) {
-          const QString what = QString("%1 %2 (%3)").arg(name, when, chosen ? "chosen" : "at start");
-          QVERIFY2(!window->action(name)->isEnabled(), qPrintable(what));
-          if (QMenu* m = window->menu(name)) QVERIFY2(!m->isEnabled(), qPrintable(what));
+        for (QAction* a : {items().tools->menuAction(), items().speed_options->menuAction(),
+                           items().import_from->menuAction(), items().export_to->menuAction(), items().speed_media_type,
+                           items().speed_category, items().speed_location}) {
+          const QString what = QString("%1 %2 (%3)").arg(a->objectName(), when, chosen ? "chosen" : "at start");
+          QVERIFY2(!a->isEnabled(), qPrintable(what));
+          if (QMenu* m = a->menu()) QVERIFY2(!m->isEnabled(), qPrintable(what));
         }
       };
       check("when shown");
-      trigger("rabar");
+      items().list_all->trigger();
       QVERIFY(list->isVisible());
       QTest::mouseClick(list->findChild<QToolButton*>("QuitButton"), Qt::LeftButton);
       QVERIFY(window->isVisible());
@@ -117,19 +126,21 @@ class MainWindowTest : public QObject, MainWindowRig {
 
       // The speed options cannot be switched from View mode, even by their items.
       const Settings before = rig->settings;
-      for (const char* name : {"ewmbar", "ewcbar", "ewlbar"}) window->action(name)->trigger();
+      for (QAction* a : {items().speed_media_type, items().speed_category, items().speed_location}) a->trigger();
       QVERIFY(rig->settings == before);
-      QCOMPARE(window->action("ewmbar")->isChecked(), before.ReuseMediaType);
+      QCOMPARE(window->items().speed_media_type->isChecked(), before.ReuseMediaType);
 
       // Edit mode gives them back.
       if (!chosen) rig->prompts.expect_input(kPasswordPrompt, "");  // no master password yet
-      trigger("nebar");
+      items().edit_mode->trigger();
       QVERIFY(rig->library.EditMode);
-      for (const char* name : {"tbar", "ewbar", "fibar", "febar", "ewmbar"}) {
-        QVERIFY2(window->action(name)->isEnabled(), name);
-        if (QMenu* m = window->menu(name)) QVERIFY2(m->isEnabled(), name);
+      for (QAction* a :
+           {items().tools->menuAction(), items().speed_options->menuAction(), items().import_from->menuAction(),
+            items().export_to->menuAction(), items().speed_media_type}) {
+        QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+        if (QMenu* m = a->menu()) QVERIFY2(m->isEnabled(), qPrintable(a->objectName()));
       }
-      window->action("ewmbar")->trigger();
+      window->items().speed_media_type->trigger();
       QCOMPARE(rig->settings.ReuseMediaType, !before.ReuseMediaType);
       cleanup();
       init();
@@ -151,7 +162,7 @@ class MainWindowTest : public QObject, MainWindowRig {
     };
     for (const char* name : boxes) QVERIFY2(!read_only(name), name);
     find<QComboBox>("RatingBox")->setEditText("5");
-    trigger("nvbar");
+    items().view_mode->trigger();
     for (const char* name : boxes) QVERIFY2(read_only(name), name);
     // They look it: the window's background, not a field's white.
     auto looks_read_only = [&](const char* name) {
@@ -168,7 +179,7 @@ class MainWindowTest : public QObject, MainWindowRig {
       QTest::keyClick(rating, key);
     QCOMPARE(rating->currentText(), shown);
     QVERIFY(find<QLabel>("LastLoanedToBox")->textInteractionFlags() & Qt::TextSelectableByMouse);
-    trigger("nebar");
+    items().edit_mode->trigger();
     for (const char* name : boxes) QVERIFY2(!read_only(name), name);
     for (const char* name : boxes) QVERIFY2(!looks_read_only(name), name);
     QTest::keyClicks(title_box, "!");
@@ -195,7 +206,7 @@ class MainWindowTest : public QObject, MainWindowRig {
     find<QPushButton>("NextRecordButton")->click();
     QVERIFY(find<QLabel>("LoanedOnBox")->isVisible());
     for (size_t i = 0; i < std::size(watched); ++i) QCOMPARE(place(watched[i]), in_stock[i]);
-    trigger("nvbar");
+    items().view_mode->trigger();
     QVERIFY(!find<QToolButton>("LoanOutButton")->isVisible());
     for (size_t i = 2; i < std::size(watched); ++i) QCOMPARE(place(watched[i]), in_stock[i]);  // after the hidden two
   }
@@ -215,8 +226,8 @@ class MainWindowTest : public QObject, MainWindowRig {
     rig->settings.ViewModeMayLend = true;
     openViewOnly(1);
     QVERIFY(find<QToolButton>("LoanOutButton")->isVisible());
-    QVERIFY(window->action("eobar")->isEnabled());
-    QVERIFY(window->action("erbar")->isEnabled());
+    QVERIFY(window->items().loan_out->isEnabled());
+    QVERIFY(window->items().receive_back->isEnabled());
   }
 
   void modesAndPassword() {
@@ -225,19 +236,19 @@ class MainWindowTest : public QObject, MainWindowRig {
     QVERIFY(SetMasterPassword(rig->settings, "Open Sesame"));
     Open(Items(1));
     QVERIFY(!rig->library.EditMode);
-    emit window->menu("nbar")->aboutToShow();
-    QVERIFY(window->action("nebar")->isEnabled());
+    emit window->items().network->aboutToShow();
+    QVERIFY(window->items().edit_mode->isEnabled());
     rig->prompts.expect_input(kPasswordPrompt, "nope").expect_message(kWrongEditPassword);
-    trigger("nebar");
+    items().edit_mode->trigger();
     QVERIFY(!rig->library.EditMode);
     rig->prompts.expect_input(kPasswordPrompt, "open sesame");
-    trigger("nebar");
+    items().edit_mode->trigger();
     QVERIFY(rig->library.EditMode);
     QVERIFY(!find<QLabel>("TopPanel")->isVisible());
-    emit window->menu("nbar")->aboutToShow();
-    QVERIFY(!window->action("nebar")->isEnabled());
+    emit window->items().network->aboutToShow();
+    QVERIFY(!window->items().edit_mode->isEnabled());
     find<QLineEdit>("TitleBox")->setText("stored by view mode");
-    trigger("nvbar");
+    items().view_mode->trigger();
     QCOMPARE(storedTitle(1), QString("stored by view mode"));
     ItemRecord first;
     QCOMPARE(rig->library.ReadRecord(1, first), ReadResult::Ok);
@@ -279,6 +290,42 @@ class MainWindowTest : public QObject, MainWindowRig {
     QCOMPARE(name("TitleBox"), QString("TITLE"));
   }
 
+  // A toolbar button is its menu item's action where both follow the same rules;
+  // where View mode disables the item but only covers the button, the two stay
+  // apart. A shared button keeps its own picture, tooltip and empty caption
+  // whatever changes on the action, and the menus gain no pictures from it.
+  void toolbarButtonsAndTheirMenuItems() {
+    openViewOnly(2);
+    const MenuItems& m = items();
+    const std::pair<const char*, QAction*> shared[] = {{"GotoButton", m.go_to},       {"SortRecordsButton", m.sort},
+                                                       {"TotalsButton", m.totals},    {"BackupButton", m.backup},
+                                                       {"ConfigButton", m.configure}, {"OwnersManualButton", m.manual},
+                                                       {"QuitButton", m.exit}};
+    for (auto [name, item] : shared) QVERIFY2(find<QToolButton>(name)->defaultAction() == item, name);
+    for (const char* name : {"UndoButton", "AddRecordButton", "KillRecordButton", "BulkLoanButton"}) {
+      QVERIFY2(!find<QToolButton>(name)->defaultAction(), name);
+      QVERIFY2(find<QToolButton>(name)->isEnabled(), name);
+    }
+    for (QAction* a : {m.undo, m.add_record, m.kill_record, m.bulk_loan}) QVERIFY(!a->isEnabled());
+
+    auto* quit = find<QToolButton>("QuitButton");
+    const QString icon = quit->icon().name();
+    m.exit->setEnabled(false);
+    QVERIFY(!quit->isEnabled());
+    m.exit->setEnabled(true);
+    QVERIFY(quit->isEnabled());
+    QCOMPARE(quit->icon().name(), icon);
+    QCOMPARE(quit->toolTip(), QString("EXIT ZOR (work saved automatically)"));
+    QCOMPARE(quit->text(), QString());
+    for (QAction* a : window->menuBar()->findChildren<QAction*>())
+      QVERIFY2(a->icon().isNull(), qPrintable(a->objectName()));
+
+    // The shared item runs the button's command: Go To asks for the record.
+    rig->prompts.expect_input(kGoToPrompt, "2");
+    find<QToolButton>("GotoButton")->click();
+    QCOMPARE(counter(), QString("Record  2 of  2"));
+  }
+
   void toolbarChecks() {
     Open(Items(1));
     rig->drives.floppies = 0;
@@ -311,12 +358,12 @@ class MainWindowTest : public QObject, MainWindowRig {
 
   void popupHelpSwitch() {
     Open(Items(1));
-    QVERIFY(window->action("hpbar")->isChecked());
+    QVERIFY(window->items().popup_help->isChecked());
     rig->prompts.expect_message("Pop-Up Help is now OFF");
-    trigger("hpbar");
+    items().popup_help->trigger();
     QVERIFY(!rig->settings.PopupHelp);
     rig->prompts.expect_message("Pop-Up Help is now ON");
-    trigger("hpbar");
+    items().popup_help->trigger();
     QVERIFY(rig->settings.PopupHelp);
     QCOMPARE(rig->prompts.messages().back().icon, Icon::Information);
   }

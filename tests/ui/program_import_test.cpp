@@ -76,7 +76,7 @@ class ProgramImportTest : public QObject, MainWindowRig {
     rig->prompts.expect_file_dialog(music);
     rig->prompts.expect_message(kImportOverwriteText, Answer::Yes);
     rig->prompts.expect_message(LayoutOf(ProgramFile::Music).completion);
-    window->action("fisbar")->trigger();
+    window->items().import_music_file->trigger();
     QCOMPARE(libraryTitles(), (std::vector<std::string>{"Help!", "Revolver"}));
     QCOMPARE(counter(), QString("Record  1 of  2"));
     QCOMPARE(shownTitle(), QString("Help!"));
@@ -92,7 +92,7 @@ class ProgramImportTest : public QObject, MainWindowRig {
     rig->prompts.expect_file_dialog(video);
     rig->prompts.expect_message(kImportOverwriteText, Answer::Yes);
     rig->prompts.expect_message("IMPORT Complete");
-    window->action("fivbar")->trigger();
+    window->items().import_video_file->trigger();
     QCOMPARE(libraryTitles(), (std::vector<std::string>{"Casablanca", "Vertigo", "Psycho"}));
     QCOMPARE(counter(), QString("Record  1 of  3"));
     QCOMPARE(shownTitle(), QString("Casablanca"));
@@ -107,7 +107,7 @@ class ProgramImportTest : public QObject, MainWindowRig {
     WriteBytes(music, OldProgramFile(450, {"Help!"}));
     rig->prompts.expect_file_dialog(music);
     rig->prompts.expect_message(kImportOverwriteText, Answer::No);
-    window->action("fisbar")->trigger();
+    window->items().import_music_file->trigger();
     QCOMPARE(ReadBytes(rig->dir.file("lib.ZOR")), before);
     QCOMPARE(counter(), QString("Record  3 of  3"));
     QCOMPARE(shownTitle(), QString("old 3"));
@@ -116,7 +116,7 @@ class ProgramImportTest : public QObject, MainWindowRig {
     // A name of the other program's file is refused before any question.
     rig->prompts.expect_file_dialog(music);
     rig->prompts.expect_message(kProgramFileNotAChoiceText);
-    window->action("fivbar")->trigger();
+    window->items().import_video_file->trigger();
     QCOMPARE(ReadBytes(rig->dir.file("lib.ZOR")), before);
   }
 };

@@ -2,6 +2,8 @@
 // the keyboard and a screen reader need: each captioned control reachable by an
 // access key used once in its window, each control named, no two controls of a
 // window with one name, and no combo box named by the value it shows.
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QAccessible>
 #include <QComboBox>
 #include <QGroupBox>

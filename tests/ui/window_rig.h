@@ -18,6 +18,7 @@
 #include "common/loan_date.h"
 #include "lists/list_window.h"
 #include "lists/record_list.h"
+#include "mainwin/criteria_panel.h"
 #include "mainwin/main_window.h"
 #include "platform/busy_window.h"
 #include "platform/services.h"
@@ -134,7 +135,14 @@ struct MainWindowRig {
   }
   QString counter() { return find<QLabel>("RNlabel")->text(); }
   QString shownTitle() { return find<QLineEdit>("TitleBox")->text(); }
-  void trigger(const char* name) { window->action(name)->trigger(); }
+  const MenuItems& items() const { return window->items(); }
+  // The QUICK LISTS item that lists by `preset`'s criteria.
+  QAction* quickList(const QuickListPreset& preset) const {
+    for (const QuickListItem& q : items().quick_lists)
+      if (q.preset.s == preset.s && q.preset.t == preset.t && std::string_view(q.preset.lock_on) == preset.lock_on)
+        return q.action;
+    qFatal("no quick list item for %s", preset.menu_name);
+  }
   // Record `n`'s title as stored.
   QString storedTitle(int32_t n) {
     ItemRecord r;

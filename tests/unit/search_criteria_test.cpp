@@ -30,8 +30,18 @@ ItemRecord Full() {
 
 TEST(SearchByEntries, FollowCaptionsAndHiddenRatings) {
   Settings s;
-  std::vector<std::string> e = SearchByEntries(s);
-  ASSERT_EQ(e.size(), 15u);
+  auto texts = [](const std::vector<SearchByEntry>& entries) {
+    std::vector<std::string> out;
+    for (const SearchByEntry& e : entries) out.push_back(e.text);
+    return out;
+  };
+  std::vector<SearchByEntry> entries = SearchByEntries(s);
+  ASSERT_EQ(entries.size(), 15u);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(EntryIndex(entries[i].search_by), static_cast<int>(i));
+    EXPECT_TRUE(entries[i].available) << i;
+  }
+  std::vector<std::string> e = texts(entries);
   EXPECT_EQ(e[0], " NO CRITERIA (ALL Records)");
   EXPECT_EQ(e[1], " ****** ALL FIELDS ******");
   EXPECT_EQ(e[2], " Title");
@@ -46,10 +56,16 @@ TEST(SearchByEntries, FollowCaptionsAndHiddenRatings) {
   s.TitleCaption.set("  Book");
   s.HidePersonalRatingField = true;
   s.HideRatedField = true;
-  e = SearchByEntries(s);
+  entries = SearchByEntries(s);
+  e = texts(entries);
   EXPECT_EQ(e[2], " Book");
   EXPECT_EQ(e[13], "-- N/A --");
   EXPECT_EQ(e[14], "-- N/A --");
+  // The hidden fields keep their places and choices, but are not offered.
+  EXPECT_EQ(entries[13].search_by, SearchBy::PersonalRating);
+  EXPECT_FALSE(entries[13].available);
+  EXPECT_FALSE(entries[14].available);
+  EXPECT_TRUE(entries[12].available);
 
   std::vector<std::string> t = LockTypeEntries();
   ASSERT_EQ(t.size(), 5u);
