@@ -5,7 +5,6 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -69,8 +68,7 @@ FileOps& SystemFileOps() {
 }
 
 std::string FreshTemporaryName(const std::filesystem::path& target) {
-  static std::atomic<unsigned> counter{0};
-  return TemporaryName(target, ThisHost(), ::getpid(), counter.fetch_add(1));
+  return TemporaryName(target, ThisHost(), ::getpid(), RandomTemporaryPart());
 }
 
 std::filesystem::path ReplacedFile(const std::filesystem::path& path) {

@@ -44,7 +44,8 @@ class FileOps {
 };
 FileOps& SystemFileOps();
 
-// Where a temporary beside `target` goes: a name no one else uses yet.
+// Where a temporary beside `target` goes: a name no one else uses yet, with a
+// random part, so no one can take or plant it in advance.
 std::string FreshTemporaryName(const std::filesystem::path& target);
 
 // The file a write to `path` replaces: through a symbolic link, the file it

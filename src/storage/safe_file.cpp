@@ -2,10 +2,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 
 #include "storage/output_file.h"
@@ -28,9 +32,28 @@ std::string ThisHost() {
   return host;
 }
 
-std::string TemporaryName(const std::filesystem::path& target, const std::string& host, long pid, unsigned n) {
-  return target.string() + std::string(kTempMark) + host + "~" + std::to_string(pid) + "~" + std::to_string(n) +
+std::string TemporaryName(const std::filesystem::path& target, const std::string& host, long pid,
+                          std::string_view unique) {
+  return target.string() + std::string(kTempMark) + host + "~" + std::to_string(pid) + "~" + std::string(unique) +
          std::string(kTempEnd);
+}
+
+std::string RandomTemporaryPart() {
+  uint64_t bits = 0;
+  if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
+    // No entropy yet (very early at boot): the clock and a counter, mixed,
+    // still give a name that no one can list in advance.
+    static std::atomic<uint64_t> counter{0};
+    uint64_t z = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                 (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull) ^ (static_cast<uint64_t>(::getpid()) << 32);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    bits = z ^ (z >> 31);
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out(16, '0');
+  for (size_t i = 0; i < out.size(); ++i) out[i] = kHex[(bits >> (4 * i)) & 0xF];
+  return out;
 }
 
 std::optional<TemporaryOwner> ParseTemporaryName(const std::string& file_name) {
@@ -46,23 +69,28 @@ std::optional<TemporaryOwner> ParseTemporaryName(const std::string& file_name) {
   if (b == std::string::npos) return std::nullopt;
   std::string pid = rest.substr(a + 1, b - a - 1);
   std::string n = rest.substr(b + 1);
-  auto digits = [](const std::string& t) {
-    return !t.empty() && t.size() <= 18 && t.find_first_not_of("0123456789") == std::string::npos;
+  auto made_of = [](const std::string& t, const char* chars, size_t most) {
+    return !t.empty() && t.size() <= most && t.find_first_not_of(chars) == std::string::npos;
   };
-  if (!digits(pid) || !digits(n)) return std::nullopt;
+  // The last part is random hex (earlier versions counted in decimal).
+  if (!made_of(pid, "0123456789", 18) || !made_of(n, "0123456789abcdef", 32)) return std::nullopt;
   return TemporaryOwner{rest.substr(0, a), std::stol(pid)};
 }
 
-int RemoveStaleTemporaries(const std::filesystem::path& dir, const std::function<bool(long)>& process_alive) {
+uid_t RunningUser() { return ::geteuid(); }
+
+int RemoveStaleTemporaries(const std::filesystem::path& dir, const std::function<bool(long)>& process_alive,
+                           uid_t owner) {
   const std::string host = ThisHost();
   int removed = 0;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    std::error_code type_ec;
-    if (!entry.is_regular_file(type_ec)) continue;
-    std::optional<TemporaryOwner> owner = ParseTemporaryName(entry.path().filename().string());
+    std::optional<TemporaryOwner> writer = ParseTemporaryName(entry.path().filename().string());
     // Another machine's files are its own business: its processes are not ours to see.
-    if (!owner || owner->host != host || process_alive(owner->pid)) continue;
+    if (!writer || writer->host != host || process_alive(writer->pid)) continue;
+    // Anyone may have put a file of that name here; ours are plain files of our own.
+    struct stat st {};
+    if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != owner) continue;
     std::error_code rm_ec;
     if (std::filesystem::remove(entry.path(), rm_ec)) ++removed;
   }

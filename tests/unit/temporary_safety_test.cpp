@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exchange/csv_import.h"
@@ -35,15 +36,6 @@ using testing::ReadBytes;
 using testing::RecordBytes;
 using testing::TempDir;
 using testing::WriteBytes;
-
-// The name this process will try first for its next temporary beside `target`.
-std::string NextTemporaryName(const fs::path& target) {
-  const std::string probe = FreshTemporaryName(target);
-  const size_t end = probe.rfind(".tmp");
-  const size_t start = probe.rfind('~', end) + 1;
-  const unsigned n = static_cast<unsigned>(std::stoul(probe.substr(start, end - start)));
-  return TemporaryName(target, ThisHost(), ::getpid(), n + 1);
-}
 
 // A process id that surely ran and is gone.
 long DeadPid() {
@@ -119,27 +111,42 @@ void PlantLink(const fs::path& dir, const std::string& link, const Plant& plant)
   fs::create_symlink(dir / plant.points_at, link);
 }
 
+// Plants the link at the name of the first temporary the writer asks for,
+// just before it is created: as if someone had guessed the name.
+class PlantingFileOps : public FileOps {
+ public:
+  explicit PlantingFileOps(std::function<void(const std::string& name)> plant) : plant_(std::move(plant)) {}
+  int create_exclusive(const std::string& path, mode_t mode) override {
+    if (plant_) std::exchange(plant_, nullptr)(path);
+    return FileOps::create_exclusive(path, mode);
+  }
+
+ private:
+  std::function<void(const std::string&)> plant_;
+};
+
 struct Command {
   const char* name;
-  std::function<Status(Library& library)> run;
+  std::function<Status(Library& library, FileOps& ops)> run;
   std::vector<std::string> titles;  // afterwards
 };
 
 TEST(TemporarySafety, ALinkPlantedAtTheRewritesNameNeverBecomesTheLibrary) {
   const Command commands[] = {
       {"sort",
-       [](Library& library) {
+       [](Library& library, FileOps& ops) {
          testing::RecordingProgress progress;
-         Result<SortOutcome> r = SortLibrary(library, SortKeys{ItemField::Title, std::nullopt, true}, progress);
+         Result<SortOutcome> r = SortLibrary(library, SortKeys{ItemField::Title, std::nullopt, true}, progress, ops);
          EXPECT_EQ(r.outcome, SortOutcome::Sorted);
          return r.status;
        },
        {"old 3", "old 2", "old 1"}},
       {"CSV import",
-       [](Library& library) {
+       [](Library& library, FileOps& ops) {
          testing::RecordingProgress progress;
          const std::vector<CsvMatch> matches{{1, CsvTarget::Title}};
-         CsvImportRequest q{library, "list.csv", matches, CsvEncoding::Windows1252, false, false, progress};
+         CsvImportRequest q{library,  "list.csv", matches, CsvEncoding::Windows1252, false, false,
+                            progress, nullptr,    ops};
          q.open = [](const std::filesystem::path&) {
            return Result<std::unique_ptr<CsvSource>>{std::make_unique<CsvMemorySource>("one,x\r\ntwo,x\r\n"),
                                                      Status::Ok()};
@@ -155,15 +162,19 @@ TEST(TemporarySafety, ALinkPlantedAtTheRewritesNameNeverBecomesTheLibrary) {
       auto staged = std::make_shared<std::vector<mode_t>>();
       testing::EditedLibrary f(3, NotingOpener(staged));
       ASSERT_EQ(::chmod(f.path.c_str(), 0600), 0);
-      const std::string link = NextTemporaryName(f.path);
-      PlantLink(f.dir.path(), link, plant);
+      std::string link;
+      PlantingFileOps ops([&](const std::string& name) {
+        link = name;
+        PlantLink(f.dir.path(), link, plant);
+      });
 
-      Status s = c.run(f.library);
+      Status s = c.run(f.library, ops);
       ASSERT_TRUE(s) << s.message();
       EXPECT_TRUE(S_ISREG(ModeOf(f.path)));
       EXPECT_EQ(ModeOf(f.path) & 07777, 0600u);
       EXPECT_EQ(f.Titles(), c.titles);
       EXPECT_EQ(TitlesIn(f.path), c.titles);
+      ASSERT_FALSE(link.empty());
       ExpectPlantUntouched(f.dir.path(), link, plant);
       // Staged as private as the library it replaces, from its first byte.
       ASSERT_FALSE(staged->empty());
@@ -221,24 +232,30 @@ std::string ThreeRecords() {
   return testing::LibraryBytes(records);
 }
 
-TEST(TemporarySafety, ToolSortMeetsALinkPlantedAtItsFirstName) {
-  for (const Plant& plant : kPlants) {
-    SCOPED_TRACE(plant.name);
-    TempDir dir;
-    const std::string path = dir.file("LIB.ZOR");
-    WriteBytes(path, ThreeRecords());
-    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
-    std::string link;
-    ToolRun run = RunTool(dir, {"sort", path, "--by", "Title"}, [&](pid_t tool) {
-      link = TemporaryName(path, ThisHost(), tool, 0);
-      PlantLink(dir.path(), link, plant);
-    });
-    ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_TRUE(S_ISREG(ModeOf(path)));
-    EXPECT_EQ(ModeOf(path) & 07777, 0600u);
-    EXPECT_EQ(TitlesIn(path), (std::vector<std::string>{"Alpha", "Bravo", "Charlie"}));
-    ExpectPlantUntouched(dir.path(), link, plant);
-  }
+// Anyone who can write the folder and guess the tool's process id can plant
+// names for it before it starts; its staged write must still find one of its own.
+TEST(TemporarySafety, AHundredNamesPlantedForTheToolsProcessDoNotStopItsWrite) {
+  TempDir dir;
+  const std::string path = dir.file("LIB.ZOR");
+  WriteBytes(path, ThreeRecords());
+  std::vector<std::string> planted;
+  ToolRun run = RunTool(dir, {"sort", path, "--by", "Title"}, [&](pid_t tool) {
+    // The names a counting scheme would take first: the links among them
+    // are never followed either.
+    for (int n = 0; n < 100; ++n) {
+      planted.push_back(TemporaryName(path, ThisHost(), tool, std::to_string(n)));
+      if (n < 2) {
+        PlantLink(dir.path(), planted.back(), kPlants[n]);
+      } else {
+        WriteBytes(planted.back(), "planted");
+      }
+    }
+  });
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(S_ISREG(ModeOf(path)));
+  EXPECT_EQ(TitlesIn(path), (std::vector<std::string>{"Alpha", "Bravo", "Charlie"}));
+  for (int n = 0; n < 2; ++n) ExpectPlantUntouched(dir.path(), planted[n], kPlants[n]);
+  for (size_t n = 2; n < planted.size(); ++n) EXPECT_EQ(ReadBytes(planted[n]), "planted") << planted[n];
 }
 
 std::set<std::string> FilesIn(const fs::path& dir) {
@@ -284,12 +301,12 @@ TEST(TemporarySafety, TheNextWriteInAFolderRemovesThisHostsDeadTemporaries) {
     WriteBytes(dir.file("LIB.ZOR"), ThreeRecords());
     auto name = [](const std::string& t) { return fs::path(t).filename().string(); };
     const std::set<std::string> dead = {
-        name(TemporaryName(d / "LIB.ZOR", ThisHost(), DeadPid(), 0)),
-        name(TemporaryName(d / "COPY.ZOR", ThisHost(), DeadPid(), 3)),
+        name(TemporaryName(d / "LIB.ZOR", ThisHost(), DeadPid(), "0")),
+        name(TemporaryName(d / "COPY.ZOR", ThisHost(), DeadPid(), "3")),
     };
     const std::set<std::string> kept = {
-        name(TemporaryName(d / "LIB.ZOR", ThisHost(), ::getpid(), 999999)),
-        name(TemporaryName(d / "COPY.ZOR", ThisHost() + "-other", DeadPid(), 0)),
+        name(TemporaryName(d / "LIB.ZOR", ThisHost(), ::getpid(), "999999")),
+        name(TemporaryName(d / "COPY.ZOR", ThisHost() + "-other", DeadPid(), "0")),
     };
     for (const std::set<std::string>* names : {&dead, &kept})
       for (const std::string& f : *names) WriteBytes(dir.file(f), std::string(4096, 'x'));
