@@ -1,6 +1,9 @@
 #include "exchange/csv_import.h"
 
+#include <openssl/evp.h>
+
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "common/ansi_text.h"
@@ -333,6 +336,53 @@ void ConvertCsvRecord(const CsvReader& record, std::span<const CsvMatch> matches
 
 namespace {
 
+// What one pass read: the file as it stood when the pass opened it (or when it
+// ended), how many bytes came and their SHA-256, taken as they are read.
+struct PassTrace {
+  std::optional<CsvFileStamp> stamp;
+  uint64_t bytes = 0;
+  std::array<unsigned char, 32> digest{};
+  bool operator==(const PassTrace&) const = default;
+};
+
+class TracedSource final : public CsvSource {
+ public:
+  explicit TracedSource(CsvSource& inner) : inner_(inner), md_(EVP_MD_CTX_new()) {
+    ok_ = md_ && EVP_DigestInit_ex(md_, EVP_sha256(), nullptr) == 1;
+  }
+  ~TracedSource() override { EVP_MD_CTX_free(md_); }
+  TracedSource(const TracedSource&) = delete;
+  TracedSource& operator=(const TracedSource&) = delete;
+
+  Result<size_t> Read(char* buf, size_t max) override {
+    Result<size_t> r = inner_.Read(buf, max);
+    if (r.status && r.outcome > 0) {
+      ok_ = ok_ && EVP_DigestUpdate(md_, buf, r.outcome) == 1;
+      bytes_ += r.outcome;
+    }
+    return r;
+  }
+  std::optional<CsvFileStamp> Stamp() const override { return inner_.Stamp(); }
+
+  // The trace so far, with the file as it stands now; unset when the digest failed.
+  std::optional<PassTrace> Trace() const {
+    PassTrace t{inner_.Stamp(), bytes_, {}};
+    EVP_MD_CTX* copy = EVP_MD_CTX_new();
+    unsigned int n = 0;
+    const bool done = ok_ && copy && EVP_MD_CTX_copy_ex(copy, md_) == 1 &&
+                      EVP_DigestFinal_ex(copy, t.digest.data(), &n) == 1 && n == t.digest.size();
+    EVP_MD_CTX_free(copy);
+    if (!done) return std::nullopt;
+    return t;
+  }
+
+ private:
+  CsvSource& inner_;
+  EVP_MD_CTX* md_;
+  bool ok_ = false;
+  uint64_t bytes_ = 0;
+};
+
 Result<std::unique_ptr<CsvSource>> OpenPass(const CsvImportRequest& q) {
   if (q.open) return q.open(q.source);
   Result<std::unique_ptr<CsvSource>> r;
@@ -364,8 +414,17 @@ Result<CsvImportCount> ImportCsvRecords(const CsvImportRequest& q) {
   };
   Result<std::unique_ptr<CsvSource>> pass = OpenPass(q);
   if (!pass.status) return refuse(std::move(pass.status));
-  if (Status s = scan.Scan(*pass.outcome, q.encoding, q.chunk_size, ask ? count_unmappable : nullptr); !s)
-    return refuse(std::move(s));
+  std::optional<PassTrace> seen;
+  {
+    // The file as it stood when the first pass opened it: any change after that shows at the end.
+    const std::optional<CsvFileStamp> opened = pass.outcome->Stamp();
+    TracedSource traced(*pass.outcome);
+    if (Status s = scan.Scan(traced, q.encoding, q.chunk_size, ask ? count_unmappable : nullptr); !s)
+      return refuse(std::move(s));
+    seen = traced.Trace();
+    if (seen) seen->stamp = opened;
+  }
+  if (!seen) return refuse(Status::Error(kCsvChangedText));
   const int64_t total = scan.record_count() - first;
   if (total <= 0) return refuse(Status::Error(kImportNothingText));
   if (total > kSortLimit) return refuse(Status::Error(CsvTooManyText(total)));
@@ -375,20 +434,25 @@ Result<CsvImportCount> ImportCsvRecords(const CsvImportRequest& q) {
   // Second pass: each record staged as it is read.
   pass = OpenPass(q);
   if (!pass.status) return refuse(std::move(pass.status));
-  CsvReader reader(*pass.outcome, q.encoding, q.chunk_size);
+  TracedSource traced(*pass.outcome);
+  CsvReader reader(traced, q.encoding, q.chunk_size);
   ImportWriter writer(q.library, q.progress, q.ops);
   if (Status s = writer.Begin(kImportingCaption, static_cast<int32_t>(total)); !s) return refuse(std::move(s));
+  // The file the first pass checked is the file imported: the same records,
+  // none ragged that was not before, and at the end the same file, size,
+  // time and bytes.
+  const size_t fields = static_cast<size_t>(scan.field_count());
   for (int64_t index = 0;; ++index) {
     Result<bool> next = reader.Next();
     if (!next.status) return refuse(std::move(next.status));
     if (!next.outcome) break;
+    if (!q.accept_ragged && reader.field_count() != fields) return refuse(Status::Error(kCsvChangedText));
     if (index < first) continue;
-    // The file the first pass checked is the file imported.
     if (index - first >= total) return refuse(Status::Error(kCsvChangedText));
     ConvertCsvRecord(reader, q.matches, q.encoding, blank, record, result.outcome);
     if (Status s = writer.Put(record); !s) return refuse(std::move(s));
   }
-  if (writer.count() != total) return refuse(Status::Error(kCsvChangedText));
+  if (writer.count() != total || traced.Trace() != seen) return refuse(Status::Error(kCsvChangedText));
   result.status = writer.Commit();
   if (result.status) result.outcome.imported = writer.count();
   return result;

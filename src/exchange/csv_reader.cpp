@@ -1,6 +1,7 @@
 #include "exchange/csv_reader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -68,6 +69,14 @@ Result<size_t> CsvFileSource::Read(char* buf, size_t max) {
   }
   r.status = Status::Error("Cannot read " + path_.string() + ": " + std::strerror(errno));
   return r;
+}
+
+std::optional<CsvFileStamp> CsvFileSource::Stamp() const {
+  struct stat st {};
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;
+  return CsvFileStamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                      static_cast<int64_t>(st.st_size),
+                      static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
 Result<size_t> CsvMemorySource::Read(char* buf, size_t max) {

@@ -48,12 +48,23 @@ struct CsvEncodingGuess {
 // From the first bytes of a file.
 CsvEncodingGuess GuessCsvEncoding(std::string_view head);
 
+// Which file a source reads and how it stands now: two reads of one path saw
+// the same file only if this stayed the same between them.
+struct CsvFileStamp {
+  uint64_t device = 0, inode = 0;
+  int64_t size = 0;
+  int64_t modified_ns = 0;
+  bool operator==(const CsvFileStamp&) const = default;
+};
+
 // Where the bytes come from, a piece at a time.
 class CsvSource {
  public:
   virtual ~CsvSource() = default;
   // Up to `max` bytes into `buf`; 0 at the end of the file.
   virtual Result<size_t> Read(char* buf, size_t max) = 0;
+  // Unset for a source that is not an open file (or one that cannot be told).
+  virtual std::optional<CsvFileStamp> Stamp() const { return std::nullopt; }
 };
 
 class CsvFileSource final : public CsvSource {
@@ -64,6 +75,7 @@ class CsvFileSource final : public CsvSource {
   CsvFileSource& operator=(const CsvFileSource&) = delete;
   Status Open();
   Result<size_t> Read(char* buf, size_t max) override;
+  std::optional<CsvFileStamp> Stamp() const override;
 
  private:
   std::filesystem::path path_;

@@ -5,6 +5,11 @@
 // carry no byte-order mark.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 #include <set>
 
 #include "exchange/csv_import.h"
@@ -180,6 +185,72 @@ TEST(CsvImportInPieces, AFileChangedBetweenThePassesIsRefused) {
       EXPECT_EQ(r.status.message(), kCsvChangedText);
     }
     f.ExpectUnchanged();
+  }
+}
+
+// The file each pass reads is the real one; just before the second pass opens
+// it, `change` rewrites it behind the import's back.
+void ChangeBeforeThe2ndPass(CsvImportRequest& q, std::function<void()> change) {
+  q.open = [passes = 0, change = std::move(change)](const std::filesystem::path& path) mutable {
+    if (++passes == 2) change();
+    Result<std::unique_ptr<CsvSource>> r;
+    auto file = std::make_unique<CsvFileSource>(path);
+    r.status = file->Open();
+    if (r.status) r.outcome = std::move(file);
+    return r;
+  };
+}
+
+// Rewrites the file in place (same inode) and gives it back the modification
+// time it had, so only its bytes tell the change.
+void RewriteInPlaceKeepingTime(const std::string& path, const std::string& bytes) {
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(::futimens(fd, times), 0);
+  ::close(fd);
+}
+
+TEST(CsvImportInPieces, AFileRewrittenBetweenThePassesWithTheSameCountIsRefused) {
+  const CsvMatch m[] = {{1, CsvTarget::Title}};
+  const std::string original = Lines(5);
+  std::string same_size = original;
+  same_size[1] = '9';  // "t9,x": another title, the same size, the same records
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& path)> change;
+  } cases[] = {
+      {"another text of the same size, in place, its time kept",
+       [&](const std::string& path) { RewriteInPlaceKeepingTime(path, same_size); }},
+      {"another text of another size, renamed over it",
+       [&](const std::string& path) {
+         WriteBytes(path + ".new", "long title 1,x\r\n" + original.substr(6));
+         std::filesystem::rename(path + ".new", path);
+       }},
+      {"the same bytes in another file, renamed over it",
+       [&](const std::string& path) {
+         WriteBytes(path + ".new", original);
+         std::filesystem::rename(path + ".new", path);
+       }},
+      {"a line of three fields where the first pass saw two, in place",
+       [&](const std::string& path) {
+         RewriteInPlaceKeepingTime(path, "t1,x\r\nt2,x,y\r\nt3\r\n" + original.substr(18));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool accept_ragged : {false, true}) {
+      Fixture f(3);
+      CsvImportRequest q = f.Request(original, m);
+      q.accept_ragged = accept_ragged;
+      ChangeBeforeThe2ndPass(q, [&] { c.change(f.csv); });
+      Result<CsvImportCount> r = ImportCsvRecords(q);
+      EXPECT_EQ(r.status.message(), kCsvChangedText);
+      f.ExpectUnchanged();
+    }
   }
 }
 
