@@ -58,7 +58,8 @@ Status ImportWriter::Begin(const std::string& caption, int32_t expected, std::st
     alone_.reset();
     return Status::Error(kImportNeedsLibraryAlone);
   }
-  rewrite_.emplace(library_, ops_);
+  // Records go out in spans of up to 128 KB, not one write each.
+  rewrite_.emplace(library_, ops_, LibraryRewrite::kMaxGatherBytes);
   if (Status s = rewrite_->Begin(); !s) {
     Abort();
     return s;

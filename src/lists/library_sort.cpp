@@ -67,7 +67,8 @@ Result<SortOutcome> SortLibrary(Library& library, const SortKeys& keys, Progress
   sort_keys = {};
 
   progress.caption(kWritingToDiskCaption);
-  LibraryRewrite rewrite(library, ops);
+  // Slots are put in order: they go out in spans of up to 128 KB.
+  LibraryRewrite rewrite(library, ops, LibraryRewrite::kMaxGatherBytes);
   if (Status s = rewrite.Begin(); !s) return Failed(s);
   // Records are copied as stored: bytes the program would not have written
   // itself (an older version's, a garbled field) move unchanged.

@@ -441,14 +441,15 @@ TEST(ImportCsvRecords, RefusalsAndDeclinesLeaveTheLibraryByteIdentical) {
 }
 
 TEST(ImportCsvRecords, AFailureOrAKillBeforeTheCommitLeavesTheLibraryAsItWas) {
-  const std::string bytes = Lines(4);
+  // Records go out in spans of 87 slots: 200 lines take three.
+  const std::string bytes = Lines(200);
   struct Case {
     const char* name;
     int writes_left;
     bool fail_rename;
-  } cases[] = {{"disk full at the first record", 0, false},
-               {"disk full half-way", 2, false},
-               {"disk full at the commit's header", 4, false},
+  } cases[] = {{"disk full at the first span of records", 0, false},
+               {"disk full half-way (the second span)", 1, false},
+               {"disk full at the commit's header", 3, false},
                {"rename refused at the commit", 1 << 30, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -483,7 +484,8 @@ TEST(ImportCsvRecords, AFailureOrAKillBeforeTheCommitLeavesTheLibraryAsItWas) {
   const std::string after = ReadBytes(path);
   ASSERT_NE(after, before);
   const int kills = testing::KillRewriteAtEveryWrite(path, before, after, command);
-  EXPECT_GT(kills, 0);
+  // Killed between the spans too: three spans of records, then the header.
+  EXPECT_GE(kills, 4);
 }
 
 // The program's own export read back with the twelve fields matched to the

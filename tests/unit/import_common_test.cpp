@@ -177,8 +177,8 @@ TEST(ImportWriter, RefusalsCancelAndFailuresLeaveTheLibraryAsItWas) {
     const char* name;
     int writes_left;
     bool fail_rename;
-  } cases[] = {{"disk full at the first record", 0, false},
-               {"disk full at the second record", 1, false},
+  } cases[] = {{"disk full at the first span of records", 0, false},
+               {"disk full at the second span", 1, false},
                {"disk full at the header", 3, false},
                {"rename refused", 1 << 30, true}};
   for (const Case& c : cases) {
@@ -190,9 +190,9 @@ TEST(ImportWriter, RefusalsCancelAndFailuresLeaveTheLibraryAsItWas) {
     ops.fail_rename = c.fail_rename;
     ImportWriter w(f.library, f.progress, ops);
     ASSERT_TRUE(w.Begin());
+    // Three spans of records (87 slots a span).
     Status s;
-    for (const char* t : {"a", "b", "c"})
-      if (s = w.Put(Titled(t)); !s) break;
+    for (int i = 0; i < 200 && s; ++i) s = w.Put(Titled("t" + std::to_string(i)));
     if (s) s = w.Commit();
     EXPECT_FALSE(s);
     EXPECT_EQ(ReadBytes(f.path), f.before);
@@ -217,8 +217,8 @@ TEST(ImportWriter, KilledAnywhereBeforeTheRenameLeavesTheLibraryWhole) {
     testing::RecordingProgress progress;
     ImportWriter w(lib, progress);
     if (!w.Begin()) return;
-    for (const char* t : {"a", "b", "c"})
-      if (!w.Put(Titled(t))) return;
+    for (int i = 0; i < 200; ++i)
+      if (!w.Put(Titled("t" + std::to_string(i)))) return;
     (void)w.Commit();
   };
   WriteBytes(path, before);
@@ -226,7 +226,8 @@ TEST(ImportWriter, KilledAnywhereBeforeTheRenameLeavesTheLibraryWhole) {
   const std::string after = ReadBytes(path);
   ASSERT_NE(after, before);
   const int kills = testing::KillRewriteAtEveryWrite(path, before, after, command);
-  EXPECT_GT(kills, 0);
+  // Killed between the spans too: three spans of records, then the header.
+  EXPECT_GE(kills, 4);
 }
 
 }  // namespace

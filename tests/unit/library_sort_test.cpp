@@ -66,6 +66,14 @@ std::vector<Row> Titles(std::initializer_list<const char*> titles) {
   return rows;
 }
 
+// Enough records in reverse title order that the sorted copy goes out in
+// three spans of slots (87 slots a span).
+std::vector<Row> ThreeSpansOfTitles() {
+  std::vector<Row> rows;
+  for (int i = 200; i >= 1; --i) rows.emplace_back("T" + std::to_string(1000 + i));
+  return rows;
+}
+
 // The record numbers the slots of a library file came from, read from the bytes.
 std::vector<int> Origins(const std::string& bytes) {
   std::vector<int> out;
@@ -313,7 +321,7 @@ FileOpener FlushFailingOpener() {
 }
 
 TEST(SortLibrary, AFailureAtAnyStepLeavesTheLibraryAsItWas) {
-  const std::vector<Row> rows = Titles({"E", "D", "C", "B", "A"});
+  const std::vector<Row> rows = ThreeSpansOfTitles();
   struct Case {
     const char* name;
     int writes_left = 1 << 30;
@@ -322,11 +330,11 @@ TEST(SortLibrary, AFailureAtAnyStepLeavesTheLibraryAsItWas) {
     bool fail_rename = false;
     const char* says;
   } cases[] = {
-      {"disk full at the first record", 0, 1 << 30, false, false, "Could not write"},
-      {"disk full half-way", 3, 1 << 30, false, false, "Could not write"},
-      {"disk full at the header", 5, 1 << 30, false, false, "Could not write"},
+      {"disk full at the first span of records", 0, 1 << 30, false, false, "Could not write"},
+      {"disk full half-way (the second span)", 1, 1 << 30, false, false, "Could not write"},
+      {"disk full at the header", 3, 1 << 30, false, false, "Could not write"},
       {"read error while taking the keys", 1 << 30, 3, false, false, "Cannot read"},
-      {"read error while copying the records", 1 << 30, 8, false, false, "Cannot read"},
+      {"read error while copying the records", 1 << 30, 300, false, false, "Cannot read"},
       {"flush refused", 1 << 30, 1 << 30, true, false, "Could not write"},
       {"rename refused", 1 << 30, 1 << 30, false, true, "The library is as it was"},
   };
@@ -348,14 +356,14 @@ TEST(SortLibrary, AFailureAtAnyStepLeavesTheLibraryAsItWas) {
     budget->writes_left = budget->reads_left = 1 << 30;
     ItemRecord first;
     ASSERT_EQ(f.library.ReadRecord(1, first), ReadResult::Ok);
-    EXPECT_EQ(first.Title.trimmed(), "E");
+    EXPECT_EQ(first.Title.trimmed(), "T1200");
   }
 }
 
 // Killed before any write of the sort: the library is whole, and what the
 // sort had staged is a temporary file the next start removes.
 TEST(SortLibrary, KilledAnywhereLeavesTheLibraryWhole) {
-  const std::string before = LibraryBytes(RecordsOf(Titles({"E", "D", "C", "B", "A"})));
+  const std::string before = LibraryBytes(RecordsOf(ThreeSpansOfTitles()));
   TempDir dir;
   const std::string path = dir.file("LIB.ZOR");
   // Run here once, never killed, it shows what it leaves when it gets through.
@@ -372,7 +380,8 @@ TEST(SortLibrary, KilledAnywhereLeavesTheLibraryWhole) {
   ASSERT_NE(after, before);
   const int kills = testing::KillRewriteAtEveryWrite(
       path, before, after, command, [&] { EXPECT_EQ(FilesIn(dir.path()), std::set<std::string>{"LIB.ZOR"}); });
-  EXPECT_GT(kills, 0);
+  // Killed between the spans too: three spans of records, then the header.
+  EXPECT_GE(kills, 4);
 }
 
 TEST(SortFieldNamed, TakesTheRecordLayoutNamesInAnyCase) {
