@@ -60,7 +60,10 @@ fi
 export DISPLAY=":$display"
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR="$state/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+# Scripts run side by side: what Qt and openbox keep between runs (the file
+# dialog's last folder, the window manager's settings) stays with this one.
+export XDG_CONFIG_HOME="$state/config"
+mkdir -m 700 "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
 unset WAYLAND_DISPLAY SESSION_MANAGER
 
 # The script gets less than ctest's 300 s so that this runner always cleans up;
