@@ -69,7 +69,7 @@ constexpr const char* kUsage =
     "                     the records in the order of FIELD (Title, Artist, Category,\n"
     "                     Personal_Rating, Media_Type, Catalog_Number), equal ones in the\n"
     "                     order of the --then FIELD (Title, Artist, Media_Type)\n"
-    "  import csv FILE LIBRARY --match \"1=TITLE,2=ARTIST(S),5=NOTES,...\" [--header]\n"
+    "  import csv FILE LIBRARY --match \"1=TITLE,2=ARTIST(S),5=NOTES,...\" [--header|--header-line N]\n"
     "         [--encoding utf-8|utf-16le|utf-16be|windows-1252] [--ragged]\n"
     "                     replace the library's records with the lines of a comma-delimited\n"
     "                     file (.TXT or .CSV); each match routes a data field (1 = the first)\n"
@@ -79,8 +79,13 @@ constexpr const char* kUsage =
     "                     line of field names; the encoding is found from the file unless\n"
     "                     given; lines whose field count differs from line 1's are refused\n"
     "                     unless --ragged (extra fields left out, missing ones empty);\n"
-    "                     --header --match auto matches the fields by the names of line 1\n"
-    "                     (Title, Author, ISBN, My Rating, Notes, ...) and prints the matches\n"
+    "                     --header-line N: the field names stand on line N, the lines above\n"
+    "                     are left out; PERSONAL RATING*2 doubles ratings of 0-5 stars,\n"
+    "                     PERSONAL RATING/10 divides ratings of 0-100; --header --match auto\n"
+    "                     matches the fields by the names of line 1 (or of the line found\n"
+    "                     below a blank line), and by the values below them (Title, Author,\n"
+    "                     ISBN, My Rating, Notes, ...), and prints the matches; the program's\n"
+    "                     own ASCIICOM-UTF8.CSV comes back whole, the loan fields included\n"
     "  import music|video FILE LIBRARY\n"
     "                     replace the library's records with those of an older program's\n"
     "                     music file (SONGBASE.DAT or MYMUSIC.DAT) or video file\n"
@@ -356,9 +361,20 @@ int ImportCsvCommand(const std::vector<std::string>& args) {
   std::optional<std::string> match_text;
   std::optional<CsvEncoding> encoding;
   bool header = false, ragged = false;
+  std::optional<int64_t> names_line;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--header") {
+      header = true;
+    } else if (a == "--header-line") {
+      if (i + 1 == args.size()) return misuse("'" + a + "' needs a value");
+      const std::string& v = args[++i];
+      int64_t n = 0;
+      bool digits = !v.empty() && v.size() < 10;
+      for (char c : v) digits = digits && c >= '0' && c <= '9', n = n * 10 + (c - '0');
+      if (!digits || n < 1)
+        return misuse("'--header-line' takes the number of the line of field names, not '" + v + "'");
+      names_line = n;
       header = true;
     } else if (a == "--ragged") {
       ragged = true;
@@ -398,21 +414,38 @@ int ImportCsvCommand(const std::vector<std::string>& args) {
   if (encoding && file.encoding_fixed() && *encoding != file.detected())
     return Fail(source + " starts with a Unicode byte-order mark, so it is read as the encoding the mark names; "
                          "nothing was imported");
-  // Read in another layout the file splits into other records.
-  if (encoding && !SameLayout(*encoding, file.detected()))
-    if (Status s = file.Read(source, encoding); !s) return Fail(source + ": " + s.message());
   const Settings defaults;
   const CsvEncoding read_as = encoding.value_or(file.detected());
+  // Field names below line 1 are looked for when the matches come from them.
+  bool names_found = false;
+  if (auto_match && !names_line) {
+    names_line = ProposeCsvHeaderLineOf(source, read_as, defaults);
+    names_found = names_line.has_value();
+  }
+  // Read in another layout the file splits into other records; from another
+  // line, it starts with other names.
+  if ((encoding && !SameLayout(*encoding, file.detected())) || names_line)
+    if (Status s = file.Read(source, encoding, kCsvChunkSize, nullptr, names_line.value_or(1)); !s)
+      return Fail(source + ": " + s.message());
+  if (names_line && file.first_line() != *names_line)
+    return Fail(source + ": line " + std::to_string(*names_line) +
+                " holds no field names (it is blank, or inside a record that starts above it).  Nothing was "
+                "imported");
+  const bool own = header && IsOwnCsvHeader(CsvFirstLineNames(file, read_as));
   Result<std::vector<CsvMatch>> matches;
   if (auto_match) {
-    matches.outcome = ProposeCsvMatches(CsvFirstLineNames(file, read_as), defaults);
+    CsvSurvey survey;
+    if (Status s = SurveyCsvFile(source, read_as, file.first_line(), survey); !s)
+      return Fail(source + ": " + s.message());
+    matches.outcome = ProposeCsvMatches(survey, defaults);
     if (matches.outcome.empty())
-      return Fail(source + ": no field name of line 1 is one an import knows; give the matches as --match "
-                           "\"1=TITLE,...\".  Nothing was imported");
+      return Fail(source + ": no field name of line " + std::to_string(file.first_line()) +
+                  " is one an import knows in a column that holds values; give the matches as --match "
+                  "\"1=TITLE,...\".  Nothing was imported");
   } else {
     std::optional<std::string> ansi_matches = Utf8ToAnsi(*match_text);
     if (!ansi_matches) return misuse("'--match' names a field that does not exist");
-    matches = ParseCsvMatches(*ansi_matches, defaults, file.field_count());
+    matches = ParseCsvMatches(*ansi_matches, defaults, file.field_count(), own);
     if (!matches.status) return Fail(AnsiToUtf8(matches.status.message()) + "  Nothing was imported");
   }
   if (file.ragged_records() > 0 && !ragged) return Fail(CsvRaggedRefusal(file));
@@ -422,16 +455,21 @@ int ImportCsvCommand(const std::vector<std::string>& args) {
   MaintenanceHold hold(library, HoldScope::WholeFile);
   if (std::string refused = HoldRefusal(hold, path, "imported", "import into"); !refused.empty()) return Fail(refused);
   SilentProgress progress;
+  if (names_found)
+    std::cout << source << ": field names found on line " << file.first_line() << ": --header-line "
+              << file.first_line() << "\n";
   if (auto_match) {
     // As --match takes them, so the same import can be run again by hand or changed.
-    const std::vector<CsvTargetItem> items = CsvTargetItems(defaults);
-    std::string used;
+    std::cout << source << ": matches from the field names of line " << file.first_line() << ": --match \""
+              << AnsiToUtf8(CsvMatchesText(matches.outcome, defaults)) << "\"";
     for (const CsvMatch& m : matches.outcome)
-      used +=
-          (used.empty() ? "" : ",") + std::to_string(m.data_field) + "=" + items[static_cast<size_t>(m.target)].caption;
-    std::cout << source << ": matches from the field names of line 1: --match \"" << AnsiToUtf8(used) << "\"\n";
+      if (m.scale != CsvScale::None) std::cout << " (" << AnsiToUtf8(CsvScaleText(m.scale)) << ")";
+    if (own) std::cout << " (the program's own export: every field, the loan fields included)";
+    std::cout << "\n";
   }
   CsvImportRequest q{library, source, matches.outcome, read_as, header, ragged, progress};
+  q.first_line = file.first_line();
+  q.own_file = own;
   Result<CsvImportCount> r = ImportCsvRecords(q);
   Status released = hold.Release();
   if (!r.status)
@@ -439,9 +477,9 @@ int ImportCsvCommand(const std::vector<std::string>& args) {
                                           ? "  Nothing was imported; the library is as it was"
                                           : ""));
   if (!released) return Fail(released.message());
-  std::string report = CsvImportReport(r.outcome);
+  std::string report = CsvImportReport(r.outcome, defaults);
   report = report.substr(report.find("\r\n\r\n") + 4);  // the sentences after "IMPORT Complete"
-  std::cout << path << ": " << report << "  (from " << source << ")\n";
+  std::cout << path << ": " << AnsiToUtf8(report) << "  (from " << source << ")\n";
   return std::cout.flush() ? 0 : Fail("cannot write the output");
 }
 

@@ -8,6 +8,7 @@
 
 #include "common/ansi_text.h"
 #include "common/number_text.h"
+#include "exchange/csv_header_match.h"
 #include "exchange/import_common.h"
 #include "storage/item_fields.h"
 
@@ -71,38 +72,43 @@ std::string CsvTooManyText(int64_t records) {
          ".  Import aborted; the library is as it was.";
 }
 
-Status CsvFile::Read(const fs::path& path, std::optional<CsvEncoding> encoding, size_t chunk, const Visit& visit) {
+Status CsvFile::Read(const fs::path& path, std::optional<CsvEncoding> encoding, size_t chunk, const Visit& visit,
+                     int64_t first_line) {
   CsvFileSource source(path);
   if (Status s = source.Open(); !s) {
     *this = CsvFile();
     return s;
   }
-  return Scan(source, encoding, chunk, visit);
+  return Scan(source, encoding, chunk, visit, first_line);
 }
 
-Status CsvFile::Scan(CsvSource& source, std::optional<CsvEncoding> encoding, size_t chunk, const Visit& visit) {
+Status CsvFile::Scan(CsvSource& source, std::optional<CsvEncoding> encoding, size_t chunk, const Visit& visit,
+                     int64_t first_line) {
   CsvReader reader(source, encoding, chunk);
-  return Take(reader, encoding, visit, false);
+  return Take(reader, encoding, visit, false, first_line);
 }
 
-Status CsvFile::ReadFirst(const fs::path& path, CsvEncoding encoding) {
+Status CsvFile::ReadFirst(const fs::path& path, CsvEncoding encoding, int64_t first_line) {
   CsvFileSource source(path);
   if (Status s = source.Open(); !s) {
     *this = CsvFile();
     return s;
   }
   CsvReader reader(source, encoding);
-  return Take(reader, encoding, nullptr, true);
+  return Take(reader, encoding, nullptr, true, first_line);
 }
 
-Status CsvFile::Take(CsvReader& reader, std::optional<CsvEncoding> encoding, const Visit& visit, bool first_only) {
+Status CsvFile::Take(CsvReader& reader, std::optional<CsvEncoding> encoding, const Visit& visit, bool first_only,
+                     int64_t first_line) {
   *this = CsvFile();
   for (;;) {
     Result<bool> next = reader.Next();
     if (!next.status) return next.status;
     if (!next.outcome) break;
+    if (reader.line() < first_line) continue;
     const size_t count = reader.field_count();
     if (records_ == 0) {
+      first_line_ = reader.line();
       if (count < 2) return NotTrue();  // no separator: not comma-delimited
       for (size_t k = 0; k < count; ++k) {
         first_text_.append(reader.field(k));
@@ -151,26 +157,58 @@ std::string CsvRaggedQuestion(const CsvFile& file) {
 
 namespace {
 
-constexpr const char* kFixedCaptions[] = {
-    "MEDIA TYPE",      "QUANTITY IN SET", "CATEGORY", "CATALOG NUMBER", "LOCATION",
-    "INDUSTRY RATING", "PERSONAL RATING", "DATED",    "VALUE",          "NOTES"};
+constexpr const char* kFixedCaptions[] = {"MEDIA TYPE",     "QUANTITY IN SET", "CATEGORY",          "CATALOG NUMBER",
+                                          "LOCATION",       "INDUSTRY RATING", "PERSONAL RATING",   "DATED",
+                                          "VALUE",          "NOTES",           "ON LOAN TO",        "LOANED ON",
+                                          "LAST LOANED TO", "TIMES BORROWED",  "DATE LAST BORROWED"};
 
 }  // namespace
 
-std::vector<CsvTargetItem> CsvTargetItems(const Settings& settings) {
+std::vector<CsvTargetItem> CsvTargetItems(const Settings& settings, bool loans) {
   std::vector<CsvTargetItem> items;
   items.reserve(kCsvTargetCount);
   items.push_back({CsvTarget::Title, AnsiUpper(settings.TitleCaption.trimmed())});
   items.push_back({CsvTarget::Artist, AnsiUpper(settings.ArtistCaption.trimmed())});
-  for (int i = 0; i < 10; ++i) items.push_back({static_cast<CsvTarget>(i + 2), kFixedCaptions[i]});
+  const int count = loans ? kCsvTargetCount : kCsvOrdinaryTargetCount;
+  for (int i = 2; i < count; ++i) items.push_back({static_cast<CsvTarget>(i), kFixedCaptions[i - 2]});
   return items;
 }
 
-std::optional<CsvTarget> CsvTargetNamed(const Settings& settings, std::string_view caption) {
+std::string CsvTargetCaption(const Settings& settings, CsvTarget target) {
+  switch (target) {
+    case CsvTarget::Title: return AnsiUpper(settings.TitleCaption.trimmed());
+    case CsvTarget::Artist: return AnsiUpper(settings.ArtistCaption.trimmed());
+    default: return kFixedCaptions[static_cast<size_t>(target) - 2];
+  }
+}
+
+std::optional<CsvTarget> CsvTargetNamed(const Settings& settings, std::string_view caption, bool loans) {
   const std::string_view wanted = Trim(caption);
-  for (const CsvTargetItem& item : CsvTargetItems(settings))
+  for (const CsvTargetItem& item : CsvTargetItems(settings, loans))
     if (AnsiCompareNoCase(item.caption, wanted) == 0) return item.target;
   return std::nullopt;
+}
+
+std::string_view CsvScaleSuffix(CsvScale scale) {
+  switch (scale) {
+    case CsvScale::Double: return "*2";
+    case CsvScale::Tenth: return "/10";
+    case CsvScale::None: break;
+  }
+  return {};
+}
+
+std::string CsvScaleText(CsvScale scale) {
+  switch (scale) {
+    case CsvScale::Double:
+      return "ratings 0\x96"
+             "5 doubled";
+    case CsvScale::Tenth:
+      return "ratings 0\x96"
+             "100 divided by 10";
+    case CsvScale::None: break;
+  }
+  return {};
 }
 
 std::string CsvFieldEntry(int32_t data_field, std::string_view field_text) {
@@ -179,9 +217,10 @@ std::string CsvFieldEntry(int32_t data_field, std::string_view field_text) {
 
 std::string CsvMatchEntry(int32_t data_field, std::string_view caption) { return CsvFieldEntry(data_field, caption); }
 
-Result<std::vector<CsvMatch>> ParseCsvMatches(std::string_view text, const Settings& settings, int32_t fields) {
+Result<std::vector<CsvMatch>> ParseCsvMatches(std::string_view text, const Settings& settings, int32_t fields,
+                                              bool loans) {
   Result<std::vector<CsvMatch>> r;
-  const std::vector<CsvTargetItem> items = CsvTargetItems(settings);
+  const std::vector<CsvTargetItem> items = CsvTargetItems(settings, loans);
   auto caption = [&items](CsvTarget t) { return items[static_cast<size_t>(t)].caption; };
   std::string names;
   for (const CsvTargetItem& i : items) names += (names.empty() ? "" : ", ") + i.caption;
@@ -204,10 +243,24 @@ Result<std::vector<CsvMatch>> ParseCsvMatches(std::string_view text, const Setti
       return r;
     }
     for (char c : number) k = k * 10 + (c - '0');
-    const std::optional<CsvTarget> target = CsvTargetNamed(settings, part.substr(eq + 1));
+    std::string_view name = Trim(part.substr(eq + 1));
+    CsvScale scale = CsvScale::None;
+    for (CsvScale s : {CsvScale::Double, CsvScale::Tenth}) {
+      const std::string_view suffix = CsvScaleSuffix(s);
+      if (name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix) {
+        scale = s;
+        name = TrimRight(name.substr(0, name.size() - suffix.size()));
+      }
+    }
+    const std::optional<CsvTarget> target = CsvTargetNamed(settings, name, loans);
+    if (target && scale != CsvScale::None && *target != CsvTarget::PersonalRating) {
+      r.status = Status::Error("The match \"" + std::string(part) + "\" scales a field other than " +
+                               caption(CsvTarget::PersonalRating) + "; only ratings take *2 or /10.");
+      return r;
+    }
     if (!target) {
       std::string text(1, '"');
-      text += Trim(part.substr(eq + 1));
+      text += name;
       text += "\" is not a field an import can fill; the fields are " + names + ".";
       r.status = Status::Error(std::move(text));
       return r;
@@ -227,10 +280,20 @@ Result<std::vector<CsvMatch>> ParseCsvMatches(std::string_view text, const Setti
     }
     field_used[static_cast<size_t>(k)] = true;
     used[static_cast<size_t>(*target)] = true;
-    r.outcome.push_back({k, *target});
+    r.outcome.push_back({k, *target, scale});
   }
   if (r.outcome.empty()) r.status = Status::Error(kCsvNeedMatchesText);
   return r;
+}
+
+std::string CsvMatchesText(std::span<const CsvMatch> matches, const Settings& settings) {
+  std::string out;
+  for (const CsvMatch& m : matches) {
+    if (!out.empty()) out += ',';
+    out += std::to_string(m.data_field) + "=" + CsvTargetCaption(settings, m.target);
+    out += CsvScaleSuffix(m.scale);
+  }
+  return out;
 }
 
 namespace {
@@ -249,6 +312,11 @@ ItemField FieldOf(CsvTarget t) {
     case CsvTarget::Dated: return ItemField::Dated;
     case CsvTarget::Value: return ItemField::Value;
     case CsvTarget::Notes: return ItemField::Notes;
+    case CsvTarget::OnLoanTo: return ItemField::On_Loan_To;
+    case CsvTarget::LoanedOn: return ItemField::Loaned_On;
+    case CsvTarget::LastLoanedTo: return ItemField::Last_Loaned_To;
+    case CsvTarget::TimesBorrowed: return ItemField::Times_Borrowed;
+    case CsvTarget::DateLastBorrowed: return ItemField::Date_Last_Borrowed;
   }
   return ItemField::Notes;
 }
@@ -284,7 +352,40 @@ std::optional<std::string> CsvFormulaText(std::string_view field) {
   return text;
 }
 
+double CsvFieldNumber(std::string_view field, bool* beyond, bool* grouped) {
+  if (grouped) *grouped = false;
+  const std::string_view t = Trim(field);
+  // The exact digit-group form: 1 to 3 digits, then groups of comma and three
+  // digits, then perhaps a point and a fraction.
+  size_t i = t.empty() || (t[0] != '-' && t[0] != '+') ? 0 : 1;
+  size_t lead = 0;
+  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++lead;
+  size_t groups = 0;
+  bool form = lead >= 1 && lead <= 3;
+  while (form && i < t.size() && t[i] == ',') {
+    size_t d = 0;
+    for (++i; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) ++d;
+    form = d == 3;
+    ++groups;
+  }
+  if (form && i < t.size() && t[i] == '.')
+    for (++i; i < t.size() && t[i] >= '0' && t[i] <= '9';) ++i;
+  if (form && groups > 0 && i == t.size()) {
+    std::string whole;
+    for (char c : t)
+      if (c != ',') whole += c;
+    if (grouped) *grouped = true;
+    return LeadingNumber(whole, beyond);
+  }
+  return LeadingNumber(field, beyond);
+}
+
 void ConvertCsvRecord(const CsvReader& record, std::span<const CsvMatch> matches, CsvEncoding encoding,
+                      const ItemRecord& blank, ItemRecord& out, CsvImportCount& count) {
+  ConvertCsvRecord(record, matches, CsvConvertOptions{encoding}, blank, out, count);
+}
+
+void ConvertCsvRecord(const CsvReader& record, std::span<const CsvMatch> matches, const CsvConvertOptions& options,
                       const ItemRecord& blank, ItemRecord& out, CsvImportCount& count) {
   out = blank;
   std::string value;
@@ -292,43 +393,63 @@ void ConvertCsvRecord(const CsvReader& record, std::span<const CsvMatch> matches
   bool notes_matched = false;
   for (const CsvMatch& m : matches) {
     std::string_view field = record.field(static_cast<size_t>(m.data_field - 1));
-    const std::optional<std::string> formula = CsvFormulaText(field);
+    const std::optional<std::string> formula = options.own_file ? std::nullopt : CsvFormulaText(field);
     if (formula) field = *formula;
     value.clear();
-    AppendAnsi(value, field, encoding, kStandIn);
+    AppendAnsi(value, field, options.encoding, kStandIn);
     const ItemField f = FieldOf(m.target);
     if (m.target == CsvTarget::Notes) {
-      // Each matched field follows what the notes hold so far, with a line break.
+      // The parts are joined by line breaks; an empty part adds nothing, so
+      // notes exported and imported again come back as they were.
+      if (TrimRight(value).empty()) continue;
       notes.resize(TrimRight(notes).size());
+      if (!notes.empty()) notes += "\r\n";
       notes += value;
-      notes += "\r\n";
-      if (notes.size() > FieldWidth(ItemField::Notes)) notes.resize(FieldWidth(ItemField::Notes));
       notes_matched = true;
       continue;
     }
-    BreaksToBlanks(value);
+    if (!options.own_file) BreaksToBlanks(value);
+    const bool text = KindOf(f) == FieldKind::Text;
     // Only what the field keeps is counted: a text is cut to its width, a number keeps no "?".
-    count.unmappable += KeepStandIns(value, KindOf(f) == FieldKind::Text ? FieldWidth(f) : 0);
+    count.unmappable += KeepStandIns(value, text ? FieldWidth(f) : 0);
+    if (text) {
+      if (TrimRight(value).size() > FieldWidth(f)) ++count.cut[static_cast<size_t>(m.target)];
+      SetText(out, f, value);
+      continue;
+    }
+    // An empty cell says nothing: the quantity keeps the blank record's, a
+    // rating or a number is 0.
+    if (Trim(value).empty() && f == ItemField::Qty_in_Set) continue;
+    bool beyond = false, grouped = false;
+    double number = CsvFieldNumber(value, &beyond, &grouped);
+    if (grouped) ++count.grouped;
+    if (m.scale == CsvScale::Double) number *= 2;
+    if (m.scale == CsvScale::Tenth) number /= 10;
     switch (KindOf(f)) {
-      case FieldKind::Text: SetText(out, f, value); break;
       case FieldKind::Integer: {
-        bool beyond = false, limited = false;
-        const int16_t v = ToInt16(LeadingNumber(value, &beyond), &limited);
+        bool limited = false;
+        const int16_t v = ToInt16(number, &limited);
         if (beyond || limited) ++count.limited;
         if (f == ItemField::Personal_Rating) out.Personal_Rating = v;
         else out.Qty_in_Set = v;
         break;
       }
-      case FieldKind::Double: {
-        bool beyond = false;
-        out.Value = LeadingNumber(value, &beyond);
-        if (beyond) ++count.limited, ++count.limited_values;
+      case FieldKind::Long: {
+        bool limited = false;
+        out.Times_Borrowed = ToInt32(number, &limited);
+        if (beyond || limited) ++count.limited, ++count.limited_values;
         break;
       }
-      case FieldKind::Long: break;
+      case FieldKind::Double:
+        out.Value = number;
+        if (beyond) ++count.limited, ++count.limited_values;
+        break;
+      case FieldKind::Text: break;
     }
   }
   if (notes_matched) {
+    if (TrimRight(notes).size() > FieldWidth(ItemField::Notes)) ++count.cut[static_cast<size_t>(CsvTarget::Notes)];
+    if (notes.size() > FieldWidth(ItemField::Notes)) notes.resize(FieldWidth(ItemField::Notes));
     count.unmappable += KeepStandIns(notes, notes.size());
     SetText(out, ItemField::Notes, notes);
   }
@@ -409,8 +530,9 @@ Result<CsvImportCount> ImportCsvRecords(const CsvImportRequest& q) {
   CsvImportCount before;
   const ItemRecord& blank = q.library.blank_record();
   ItemRecord record;
+  const CsvConvertOptions options{q.encoding, q.own_file};
   CsvFile::Visit count_unmappable = [&](const CsvReader& r, int64_t index) {
-    if (index >= first) ConvertCsvRecord(r, q.matches, q.encoding, blank, record, before);
+    if (index >= first) ConvertCsvRecord(r, q.matches, options, blank, record, before);
   };
   Result<std::unique_ptr<CsvSource>> pass = OpenPass(q);
   if (!pass.status) return refuse(std::move(pass.status));
@@ -419,7 +541,7 @@ Result<CsvImportCount> ImportCsvRecords(const CsvImportRequest& q) {
     // The file as it stood when the first pass opened it: any change after that shows at the end.
     const std::optional<CsvFileStamp> opened = pass.outcome->Stamp();
     TracedSource traced(*pass.outcome);
-    if (Status s = scan.Scan(traced, q.encoding, q.chunk_size, ask ? count_unmappable : nullptr); !s)
+    if (Status s = scan.Scan(traced, q.encoding, q.chunk_size, ask ? count_unmappable : nullptr, q.first_line); !s)
       return refuse(std::move(s));
     seen = traced.Trace();
     if (seen) seen->stamp = opened;
@@ -436,31 +558,54 @@ Result<CsvImportCount> ImportCsvRecords(const CsvImportRequest& q) {
   if (!pass.status) return refuse(std::move(pass.status));
   TracedSource traced(*pass.outcome);
   CsvReader reader(traced, q.encoding, q.chunk_size);
+  reader.set_exact_quoted(q.own_file);
   ImportWriter writer(q.library, q.progress, q.ops);
   if (Status s = writer.Begin(kImportingCaption, static_cast<int32_t>(total)); !s) return refuse(std::move(s));
   // The file the first pass checked is the file imported: the same records,
   // none ragged that was not before, and at the end the same file, size,
   // time and bytes.
   const size_t fields = static_cast<size_t>(scan.field_count());
-  for (int64_t index = 0;; ++index) {
+  for (int64_t index = 0;;) {
     Result<bool> next = reader.Next();
     if (!next.status) return refuse(std::move(next.status));
     if (!next.outcome) break;
+    if (reader.line() < q.first_line) continue;
     if (!q.accept_ragged && reader.field_count() != fields) return refuse(Status::Error(kCsvChangedText));
-    if (index < first) continue;
-    if (index - first >= total) return refuse(Status::Error(kCsvChangedText));
-    ConvertCsvRecord(reader, q.matches, q.encoding, blank, record, result.outcome);
+    if (index++ < first) continue;
+    if (index - first > total) return refuse(Status::Error(kCsvChangedText));
+    ConvertCsvRecord(reader, q.matches, options, blank, record, result.outcome);
     if (Status s = writer.Put(record); !s) return refuse(std::move(s));
   }
   if (writer.count() != total || traced.Trace() != seen) return refuse(Status::Error(kCsvChangedText));
   result.status = writer.Commit();
-  if (result.status) result.outcome.imported = writer.count();
+  if (!result.status) return result;
+  result.outcome.imported = writer.count();
+  std::vector<bool> taken(static_cast<size_t>(scan.field_count()) + 1, false);
+  for (const CsvMatch& m : q.matches) {
+    if (m.data_field >= 1 && m.data_field <= scan.field_count()) taken[static_cast<size_t>(m.data_field)] = true;
+    if (m.target == CsvTarget::PersonalRating) result.outcome.rating_scale = m.scale;
+  }
+  for (int32_t k = 1; k <= scan.field_count(); ++k)
+    if (!taken[static_cast<size_t>(k)])
+      result.outcome.left_out.push_back(
+          q.header ? "\"" + AnsiText(scan.FirstField(static_cast<size_t>(k - 1)), q.encoding) + "\""
+                   : "field " + std::to_string(k));
   return result;
 }
 
-std::string CsvImportReport(const CsvImportCount& count) {
+std::string CsvImportReport(const CsvImportCount& count, const Settings& settings) {
   std::string text = std::string(kCsvCompleteText) + "\r\n\r\n" + std::to_string(count.imported) +
                      (count.imported == 1 ? " record was imported." : " records were imported.");
+  if (count.rating_scale != CsvScale::None) {
+    std::string scaled = CsvScaleText(count.rating_scale);
+    scaled[0] = 'R';
+    text += "  " + scaled + ".";
+  }
+  if (count.grouped > 0)
+    text += "  " + std::to_string(count.grouped) +
+            (count.grouped == 1 ? " number was written with thousands separators and was"
+                                : " numbers were written with thousands separators and were") +
+            " read whole.";
   const bool one = count.limited == 1;
   if (count.limited > 0 && count.limited_values == 0)
     text += "  " + std::to_string(count.limited) + (one ? " rating or quantity lay" : " ratings or quantities lay") +
@@ -474,6 +619,20 @@ std::string CsvImportReport(const CsvImportCount& count) {
   if (count.unmappable > 0)
     text += "  " + std::to_string(count.unmappable) + (count.unmappable == 1 ? " character has" : " characters have") +
             " no Windows-1252 form and " + (count.unmappable == 1 ? "was" : "were") + " stored as \"?\".";
+  std::string cuts;
+  for (int t = 0; t < kCsvTargetCount; ++t) {
+    const int32_t n = count.cut[static_cast<size_t>(t)];
+    if (n == 0) continue;
+    const auto target = static_cast<CsvTarget>(t);
+    cuts += (cuts.empty() ? "" : ", ") + CsvTargetCaption(settings, target) + " " + std::to_string(n) + " (to " +
+            std::to_string(FieldWidth(FieldOf(target))) + ")";
+  }
+  if (!cuts.empty()) text += "  Values cut to the width of their field: " + cuts + ".";
+  if (!count.left_out.empty()) {
+    text += "  Not imported (no match): ";
+    for (size_t i = 0; i < count.left_out.size(); ++i) text += (i == 0 ? "" : ", ") + count.left_out[i];
+    text += ".";
+  }
   return text;
 }
 
@@ -496,6 +655,10 @@ CsvOpenOutcome OpenCsvForImport(const fs::path& path, const Library& library, Pr
     prompts.inform(s.message(), Icon::Stop);
     return CsvOpenOutcome::Refused;
   }
+  // Field names below a title and a blank line: the file is read from them,
+  // so the lines above neither count as records nor as ragged ones.
+  if (const std::optional<int64_t> names = ProposeCsvHeaderLineOf(path, file.detected(), Settings()))
+    if (CsvFile below; below.Read(path, std::nullopt, kCsvChunkSize, nullptr, *names)) file = std::move(below);
   // Too many even when line 1 turns out to name the fields.
   if (file.record_count() - 1 > kSortLimit) {
     prompts.inform(CsvTooManyText(file.record_count()), Icon::Stop);

@@ -247,8 +247,10 @@ Result<bool> CsvReader::ReadRecord(size_t lead_blanks) {
           break;
         }
         if (IsLineEnd(c)) {
-          text_ += "\r\n";
-          record_bytes_ += SkipLineEnd();
+          const size_t took = SkipLineEnd();
+          record_bytes_ += took;
+          if (exact_quoted_ && took == 1) text_ += c;
+          else text_ += "\r\n";
           continue;
         }
         take_run([](char ch) { return ch == '"' || IsLineEnd(ch); });
@@ -257,11 +259,13 @@ Result<bool> CsvReader::ReadRecord(size_t lead_blanks) {
       // separator is kept as it stands.
       while (More() && !field_end(buf_[pos_]) && !TooLong()) take_run(field_end);
       // The quotes' content loses its blanks at both ends.
-      const std::string_view inner = Trim(std::string_view(text_).substr(field_start));
-      const size_t lead = static_cast<size_t>(inner.data() - (text_.data() + field_start));
-      const size_t len = inner.size();
-      if (lead > 0) std::memmove(text_.data() + field_start, text_.data() + field_start + lead, len);
-      text_.resize(field_start + len);
+      if (!exact_quoted_) {
+        const std::string_view inner = Trim(std::string_view(text_).substr(field_start));
+        const size_t lead = static_cast<size_t>(inner.data() - (text_.data() + field_start));
+        const size_t len = inner.size();
+        if (lead > 0) std::memmove(text_.data() + field_start, text_.data() + field_start + lead, len);
+        text_.resize(field_start + len);
+      }
     } else {
       // Unquoted: taken as it stands, blanks and any quote included.
       text_.append(lead_blanks, ' ');

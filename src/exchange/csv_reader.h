@@ -97,6 +97,11 @@ class CsvReader {
   explicit CsvReader(CsvSource& source, std::optional<CsvEncoding> encoding = std::nullopt,
                      size_t chunk = kCsvChunkSize);
 
+  // A quoted field is taken exactly as written, as RFC 4180 reads it: blanks
+  // at either end stay part of it and a line break stays the break it is
+  // (not CR LF). Set before the first Next.
+  void set_exact_quoted(bool exact) { exact_quoted_ = exact; }
+
   // The next record; outcome false at the end of the file. A failure (not
   // comma-delimited text, a quote never closed, a read error) ends the reading.
   Result<bool> Next();
@@ -129,7 +134,7 @@ class CsvReader {
   CsvSource& source_;
   std::optional<CsvEncoding> asked_;
   size_t chunk_;
-  bool started_ = false, eof_ = false;
+  bool started_ = false, eof_ = false, exact_quoted_ = false;
   CsvEncoding encoding_ = CsvEncoding::Windows1252;
   size_t mark_ = 0;
   std::string raw_;  // read, not yet decoded, from raw_pos_ on

@@ -16,14 +16,9 @@ constexpr const char* kConfirmText =
 constexpr const char* kDoneText = "The file ASCIICOM-UTF8.CSV has been created in the current directory.";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// A text field: quoted when a reader would otherwise split it, quotes doubled.
-// Blanks at either end need no quotes (the format keeps them as part of the
-// field), and quoting them would lose them in readers that trim quoted fields.
+// A text field: always quoted, so a spreadsheet keeps it as text (a catalog
+// number 0415, a title 8:46), quotes doubled.
 void AppendText(std::string& out, std::string_view utf8) {
-  if (utf8.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out += utf8;
-    return;
-  }
   out += '"';
   for (char c : utf8) {
     if (c == '"') out += '"';

@@ -1,8 +1,8 @@
 #pragma once
 // EXPORT to "Comma delimited, UTF-8 with field names": the whole library as a
 // CSV file that today's spreadsheets and catalogues read as it stands. RFC 4180
-// (a field quoted only when it holds a quote, a comma or a line break, quotes
-// doubled, line breaks kept, CR LF after every record), UTF-8 with a byte-order
+// (every text field quoted, so a spreadsheet keeps it as text, numbers bare,
+// quotes doubled, line breaks kept, CR LF after every record), UTF-8 with a byte-order
 // mark, a first line of the seventeen field names in the Access table's order
 // and under its column names, then one record a line, loan fields included.
 #include <filesystem>

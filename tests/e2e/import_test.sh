@@ -64,10 +64,10 @@ assert_field 1 Artist "Smith, John"
 notes_json() {  # RECORD_NUMBER
   jq -s --argjson n "$1" '.[$n - 1].Notes' "$LOGS/dump.json"
 }
-assert_eq '"first line\r\nsecond line\r\n"' "$(notes_json 1)" "record 1 Notes"
+assert_eq '"first line\r\nsecond line"' "$(notes_json 1)" "record 1 Notes"
 assert_field 2 Title "Café Society"
 assert_field 2 Artist "Ella"
-assert_eq '"plain note\r\n"' "$(notes_json 2)" "record 2 Notes"
+assert_eq '"plain note"' "$(notes_json 2)" "record 2 Notes"
 assert_field 2 Personal_Rating 10
 library_info NEWLIB.ZOR
 assert_eq "true" "$(info_value "edit lock")" "edit lock of the station still editing"
@@ -86,4 +86,4 @@ keys "$MAIN_WID" F12
 wait_exit "$app"
 dump_library NEWLIB.ZOR
 assert_eq 2 "$(record_count_dumped)" "records after a restart"
-assert_eq '"first line\r\nsecond line\r\n"' "$(notes_json 1)" "record 1 Notes after a restart"
+assert_eq '"first line\r\nsecond line"' "$(notes_json 1)" "record 1 Notes after a restart"

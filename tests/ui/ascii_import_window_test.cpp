@@ -226,7 +226,7 @@ class AsciiImportWindowTest : public QObject {
     QCOMPARE(f.titles(), (std::vector<std::string>{"Blue Moon", "Help!"}));
     ItemRecord r;
     QCOMPARE(f.library.ReadRecord(1, r), ReadResult::Ok);
-    QCOMPARE(std::string(r.Notes.trimmed_right()), std::string("two\r\nlines\r\n"));
+    QCOMPARE(std::string(r.Notes.trimmed_right()), std::string("two\r\nlines"));
     QCOMPARE(f.progress.captions,
              (std::vector<std::string>{"Importing...", "Importing record #  1", "Importing record #  2"}));
     QVERIFY(w.isEnabled());
@@ -277,7 +277,7 @@ class AsciiImportWindowTest : public QObject {
     QVERIFY(r.Artist.blank());
     QCOMPARE(std::string(r.Category.trimmed()), std::string("grey"));
     QCOMPARE(r.Value, 999.5);
-    QCOMPARE(std::string(r.Notes.trimmed_right()), std::string("Acme\r\nspare, boxed\r\n"));
+    QCOMPARE(std::string(r.Notes.trimmed_right()), std::string("Acme\r\nspare, boxed"));
   }
 
   // With the box unticked line 1 is a record and its names route nothing.

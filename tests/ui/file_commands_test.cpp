@@ -183,7 +183,7 @@ class FileCommandsTest : public QObject, MainWindowRig {
     const std::string csv = ReadBytes(rig->dir.file("ASCIICOM-UTF8.CSV"));
     QCOMPARE(csv.substr(0, 9), std::string("\xEF\xBB\xBFTitle,"));
     QVERIFY2(csv.find("\r\n\"Caf\xC3\xA9, \"\"typed\"\"\",") != std::string::npos, csv.c_str());
-    QVERIFY(csv.find("\r\nA2,") != std::string::npos);
+    QVERIFY(csv.find("\r\n\"A2\",") != std::string::npos);
     QCOMPARE(counter(), QString("Record  1 of  2"));
     QVERIFY(window->isEnabled());
   }

@@ -50,13 +50,13 @@ TEST(ProposeCsvMatches, HeaderLinesOfCommonExports) {
       {"a film list: the first of two names for one field takes it (Year before Release Date)",
        "Const,Your Rating,Date Rated,Title,URL,Title Type,IMDb Rating,Runtime (mins),Year,Genres,Num Votes,"
        "Release Date,Directors,Certificate",
-       "2=PERSONAL RATING,4=TITLE,9=DATED,10=CATEGORY,13=ARTIST(S),14=INDUSTRY RATING"},
+       "2=PERSONAL RATING,4=TITLE,6=MEDIA TYPE,9=DATED,10=CATEGORY,13=ARTIST(S),14=INDUSTRY RATING"},
       {"an asset register", "Asset Tag,Name,Manufacturer,Location,Purchase Cost,Notes",
        "1=CATALOG NUMBER,2=TITLE,3=ARTIST(S),4=LOCATION,5=VALUE,6=NOTES"},
       {"a game list: several fields to NOTES in file order",
        "Name,Platform,Genre,Barcode,Price,Quantity,Comments,Description,Shelf,Private Notes,Rated",
-       "1=TITLE,2=MEDIA TYPE,3=CATEGORY,4=CATALOG NUMBER,5=VALUE,6=QUANTITY IN SET,7=NOTES,8=NOTES,9=LOCATION,"
-       "10=NOTES,11=INDUSTRY RATING"},
+       "1=TITLE,2=MEDIA TYPE,3=CATEGORY,4=CATALOG NUMBER,5=VALUE,6=QUANTITY IN SET,7=NOTES,8=NOTES,10=NOTES,"
+       "11=INDUSTRY RATING"},
       {"a spreadsheet: any letter case, blanks and punctuation",
        "\"  BOOK-TITLE \",author(s),\"Catalog #\",my_rating,QTY,year.published,\"Notes:\",\"Price ($)\",Media",
        "1=TITLE,2=ARTIST(S),3=CATALOG NUMBER,4=PERSONAL RATING,5=QUANTITY IN SET,6=DATED,7=NOTES,8=VALUE,"
@@ -68,7 +68,7 @@ TEST(ProposeCsvMatches, HeaderLinesOfCommonExports) {
        "8=INDUSTRY RATING,9=PERSONAL RATING,10=DATED,11=VALUE,12=NOTES"},
       {"formula cells and a byte-order mark", "\xEF\xBB\xBFTitle,\"=\"\"ISBN\"\"\",=\"UPC\"",
        "1=TITLE,2=CATALOG NUMBER"},
-      {"names that mean nothing propose nothing", "Foo,Bar,,Title Type,Date Added,Label,#,ISBN 13 (old)", ""},
+      {"names that mean nothing propose nothing", "Foo,Bar,,Title Kind,Date Added,Label,#,ISBN 13 (old)", ""},
       {"data rather than names", "1,Abbey Road,Beatles,CD", ""},
   };
   for (const Case& c : cases) {
@@ -137,7 +137,7 @@ TEST(ProposeCsvMatches, ABookCatalogueImportsWithTheProposedMatches) {
   EXPECT_EQ(dune.Personal_Rating, 5);
   EXPECT_EQ(dune.Dated.trimmed(), "1965");
   EXPECT_EQ(dune.Category.trimmed(), "sci-fi");
-  EXPECT_EQ(dune.Notes.trimmed_right(), "Sand, \"spice\"\r\n");
+  EXPECT_EQ(dune.Notes.trimmed_right(), "Sand, \"spice\"");
   EXPECT_EQ(dune.Qty_in_Set, 2);
   EXPECT_EQ(emma.Title.trimmed(), "Emma");
   EXPECT_TRUE(emma.Catalog_Number.blank());

@@ -91,7 +91,7 @@ TEST(CsvImportInPieces, EveryPieceSizeImportsTheSameLibrary) {
         ItemRecord rec;
         ASSERT_EQ(f.library.ReadRecord(1, rec), ReadResult::Ok);
         EXPECT_EQ(rec.Artist.trimmed(), "say \"hi\"");
-        EXPECT_EQ(rec.Notes.trimmed_right(), "line 1\r\nline 2\r\n");
+        EXPECT_EQ(rec.Notes.trimmed_right(), "line 1\r\nline 2");
       } else {
         EXPECT_EQ(ReadBytes(f.path), whole);
       }

@@ -152,7 +152,7 @@ TEST(ConvertCsvRecord, RoutesEachMatchToItsOwnField) {
   EXPECT_EQ(all.Dated.trimmed(), "1995");
   EXPECT_EQ(all.Location.trimmed(), "Shelf");
   EXPECT_EQ(all.Category.trimmed(), "Jazz");
-  EXPECT_EQ(all.Notes.trimmed_right(), "N\r\n");
+  EXPECT_EQ(all.Notes.trimmed_right(), "N");
   EXPECT_TRUE(all.On_Loan_To.blank());
 
   // Unmatched fields keep the blank record's values.
@@ -179,14 +179,14 @@ TEST(ConvertCsvRecord, RoutesEachMatchToItsOwnField) {
 TEST(ConvertCsvRecord, NotesLineBreaksAndWidths) {
   using T = CsvTarget;
   {
-    SCOPED_TRACE("two data fields to NOTES in match order, each with CR LF");
+    SCOPED_TRACE("two data fields to NOTES in match order, CR LF between them");
     const ItemRecord r = Converted("first,second", {{2, T::Notes}, {1, T::Notes}});
-    EXPECT_EQ(r.Notes.trimmed_right(), "second\r\nfirst\r\n");
+    EXPECT_EQ(r.Notes.trimmed_right(), "second\r\nfirst");
   }
   {
     SCOPED_TRACE("a quoted break stays in NOTES and is a blank elsewhere");
     const ItemRecord r = Converted("\"l1\nl2\",\"t1\r\nt2\"", {{1, T::Notes}, {2, T::Title}});
-    EXPECT_EQ(r.Notes.trimmed_right(), "l1\r\nl2\r\n");
+    EXPECT_EQ(r.Notes.trimmed_right(), "l1\r\nl2");
     EXPECT_EQ(r.Title.trimmed_right(), "t1 t2");
   }
   {
@@ -229,7 +229,6 @@ TEST(ConvertCsvRecord, NumbersTakeTheLeadingNumberRoundedAndLimited) {
       {"-2.5", -2, -2.5, 0},
       {"12.5 dollars", 12, 12.5, 0},
       {"$5", 0, 0, 0},
-      {"", 0, 0, 0},
       {"1e3", 1000, 1000, 0},
       {"32767.4", 32767, 32767.4, 0},
       {"99999", 32767, 99999, 2},
@@ -320,7 +319,8 @@ TEST(ImportCsvRecords, ReplacesTheLibraryWithTheFilesRecords) {
     Result<CsvImportCount> r = f.Import("Only,x", {{1, CsvTarget::Title}});
     ASSERT_TRUE(r.status);
     EXPECT_EQ(f.Titles(), (std::vector<std::string>{"Only"}));
-    EXPECT_EQ(CsvImportReport(r.outcome), "IMPORT Complete\r\n\r\n1 record was imported.");
+    EXPECT_EQ(CsvImportReport(r.outcome),
+              "IMPORT Complete\r\n\r\n1 record was imported.  Not imported (no match): field 2.");
   }
   {
     SCOPED_TRACE("a blank line in the middle is skipped, not the end");
@@ -328,7 +328,8 @@ TEST(ImportCsvRecords, ReplacesTheLibraryWithTheFilesRecords) {
     Result<CsvImportCount> r = f.Import("a,x\r\nb,x\r\n\r\nc,x\r\n", {{1, CsvTarget::Title}});
     ASSERT_TRUE(r.status);
     EXPECT_EQ(f.Titles(), (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_EQ(CsvImportReport(r.outcome), "IMPORT Complete\r\n\r\n3 records were imported.");
+    EXPECT_EQ(CsvImportReport(r.outcome),
+              "IMPORT Complete\r\n\r\n3 records were imported.  Not imported (no match): field 2.");
   }
   {
     SCOPED_TRACE("a first line of field names is left out");
@@ -350,7 +351,7 @@ TEST(ImportCsvRecords, ReplacesTheLibraryWithTheFilesRecords) {
     ASSERT_TRUE(r.status);
     EXPECT_EQ(CsvImportReport(r.outcome),
               "IMPORT Complete\r\n\r\n3 records were imported.  2 ratings or quantities lay outside -32768 to "
-              "32767 and were limited to that range.");
+              "32767 and were limited to that range.  Not imported (no match): field 1.");
   }
   {
     SCOPED_TRACE("values beyond the double range are limited and counted with them");
@@ -544,10 +545,10 @@ TEST(ImportCsvRecords, TheExportOfALibraryImportsBackField_for_field) {
   ItemRecord got;
   ASSERT_EQ(f.library.ReadRecord(1, got), ReadResult::Ok);
   EXPECT_EQ(got.Title.trimmed(), "Blue Moon");
-  EXPECT_EQ(got.Notes.trimmed_right(), "line 1  line 2\r\n");  // line breaks come back as blanks
+  EXPECT_EQ(got.Notes.trimmed_right(), "line 1  line 2");  // line breaks come back as blanks
   ASSERT_EQ(f.library.ReadRecord(2, got), ReadResult::Ok);
   EXPECT_EQ(got.Title.trimmed(), "Say 'hi', then");  // the export's apostrophe
-  EXPECT_EQ(got.Notes.trimmed_right(), "caf\xE9 \x80\r\n");
+  EXPECT_EQ(got.Notes.trimmed_right(), "caf\xE9 \x80");
 }
 
 // The largest values leave as texts that come back as numbers (where the

@@ -53,8 +53,11 @@ TEST(ToolImportAuto, MatchesByTheFieldNamesAndPrintsThem) {
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, csv +
                          ": matches from the field names of line 1: --match \"1=CATALOG NUMBER,2=ARTIST(S),3=TITLE,"
-                         "5=MEDIA TYPE,6=PERSONAL RATING,7=DATED,11=NOTES\"\n" +
-                         lib + ": 2 records were imported.  (from " + csv + ")\n");
+                         "5=MEDIA TYPE,6=PERSONAL RATING*2,7=DATED,11=NOTES\" (ratings 0\u20135 doubled)\n" +
+                         lib +
+                         ": 2 records were imported.  Ratings 0\u20135 doubled.  Not imported (no match): \"Label\", "
+                         "\"CollectionFolder\", \"Date Added\", \"Collection Media Condition\".  (from " +
+                         csv + ")\n");
   const std::vector<ItemRecord> records = Records(lib);
   ASSERT_EQ(records.size(), 2u);
   const ItemRecord& revolver = records[0];
@@ -62,9 +65,9 @@ TEST(ToolImportAuto, MatchesByTheFieldNamesAndPrintsThem) {
   EXPECT_EQ(revolver.Artist.trimmed(), "The Beatles");
   EXPECT_EQ(revolver.Catalog_Number.trimmed(), "0077");
   EXPECT_EQ(revolver.Media_Type.trimmed(), "Vinyl, LP");
-  EXPECT_EQ(revolver.Personal_Rating, 5);
+  EXPECT_EQ(revolver.Personal_Rating, 10);  // 5 stars of 5
   EXPECT_EQ(revolver.Dated.trimmed(), "1966");
-  EXPECT_EQ(revolver.Notes.trimmed_right(), "First press, \"mono\"\r\n");
+  EXPECT_EQ(revolver.Notes.trimmed_right(), "First press, \"mono\"");
   EXPECT_TRUE(revolver.Category.blank());
   EXPECT_EQ(records[1].Title.trimmed(), "Abbey Road");
   EXPECT_EQ(records[1].Catalog_Number.trimmed(), "PCS 7088");

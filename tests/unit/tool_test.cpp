@@ -533,7 +533,7 @@ TEST(Tool, ImportCsvRoutesTheMatchedFieldsAndSaysHowMany) {
   EXPECT_EQ(StoredTitles(after), (std::vector<std::string>{"Caf\xE9 Blue", "Revolver"}));
   EXPECT_EQ(after.substr(54, 11), "Smith, John");
   EXPECT_EQ(after.substr(159, 2), "\xFF\x7F");  // 32767
-  EXPECT_EQ(after.substr(161, 15), "two\r\nlines\r\n   ");
+  EXPECT_EQ(after.substr(161, 15), "two\r\nlines     ");
   EXPECT_EQ(after.substr(0, 4), std::string("\x02\0\0\0", 4));
   EXPECT_EQ(after.substr(1311, 2), std::string(2, '\0'));
 

@@ -50,15 +50,18 @@ RecordBytes Plain() { return RecordBytes::Blank().personal_rating(8).value(0).qt
 
 TEST(Utf8CsvLine, TheHeaderNamesTheSeventeenFieldsAsTheAccessTable) { EXPECT_EQ(Utf8CsvHeaderLine(), kHeader); }
 
-TEST(Utf8CsvLine, QuotesOnlyWhereNeededAndKeepsEveryByteOfTheText) {
+// Every text field is quoted, so a spreadsheet keeps "0415" or "8:46" as text;
+// numbers stay bare.
+TEST(Utf8CsvLine, QuotesEveryTextAndKeepsEveryByteOfIt) {
   struct Case {
     const char* what;
     RecordBytes record;
     std::string line;
   };
-  const std::string empty_tail = ",,,,,0,0,1,,,";  // loan fields to notes, all empty
+  const std::string empty_tail = ",\"\",\"\",\"\",\"\",0,0,1,\"\",\"\",\"\"";  // loan fields to notes, all empty
+  const std::string empty_head = "\"\",\"\",\"\",\"\",\"\"";                   // artist to rated
   const Case cases[] = {
-      {"empty fields stay empty", Plain(), ",,,,,,8,,,,,0,0,1,,,"},
+      {"empty texts are two quotes", Plain(), "\"\"," + empty_head + ",8" + empty_tail},
       {"every field in table order",
        Plain()
            .title("T")
@@ -77,22 +80,28 @@ TEST(Utf8CsvLine, QuotesOnlyWhereNeededAndKeepsEveryByteOfTheText) {
            .dated("1995")
            .location("Shelf")
            .notes("N"),
-       "T,A,Jazz,C-1,CD,PG,8,Ann,10-25-1995,Bob,01-02-1996,4,12.5,2,1995,Shelf,N"},
-      {"a comma quotes the field", Plain().title("Smith, John"), "\"Smith, John\",,,,,,8" + empty_tail},
-      {"quotes are doubled", Plain().title("12\" single"), "\"12\"\" single\",,,,,,8" + empty_tail},
-      {"quote-comma-quote kept as it is", Plain().title("a\",\"b"), "\"a\"\",\"\"b\",,,,,,8" + empty_tail},
+       "\"T\",\"A\",\"Jazz\",\"C-1\",\"CD\",\"PG\",8,\"Ann\",\"10-25-1995\",\"Bob\",\"01-02-1996\",4,12.5,2,\"1995\","
+       "\"Shelf\",\"N\""},
+      {"digits that look like a number stay a quoted text", Plain().title("8:46").catalog_number("0415"),
+       "\"8:46\",\"\",\"\",\"0415\",\"\",\"\",8" + empty_tail},
+      {"a comma inside the quotes", Plain().title("Smith, John"), "\"Smith, John\"," + empty_head + ",8" + empty_tail},
+      {"quotes are doubled", Plain().title("12\" single"), "\"12\"\" single\"," + empty_head + ",8" + empty_tail},
+      {"quote-comma-quote kept as it is", Plain().title("a\",\"b"),
+       "\"a\"\",\"\"b\"," + empty_head + ",8" + empty_tail},
       {"line breaks of every kind kept inside quotes", Plain().notes("one\r\ntwo\nthree\rfour"),
-       ",,,,,,8,,,,,0,0,1,,,\"one\r\ntwo\nthree\rfour\""},
-      {"notes ending in a quote", Plain().notes("say \"hi\""), ",,,,,,8,,,,,0,0,1,,,\"say \"\"hi\"\"\""},
+       "\"\"," + empty_head + ",8,\"\",\"\",\"\",\"\",0,0,1,\"\",\"\",\"one\r\ntwo\nthree\rfour\""},
+      {"notes ending in a quote", Plain().notes("say \"hi\""),
+       "\"\"," + empty_head + ",8,\"\",\"\",\"\",\"\",0,0,1,\"\",\"\",\"say \"\"hi\"\"\""},
       {"NUL bytes inside and as filling are left out",
-       Plain().raw(4, std::string("Blue\0Moon", 9) + std::string(41, '\0')), "BlueMoon,,,,,,8" + empty_tail},
-      {"leading blanks kept without quotes", Plain().title("  x").artist("     "), "  x,,,,,,8" + empty_tail},
-      {"leading blanks kept inside quotes", Plain().title("  a, b"), "\"  a, b\",,,,,,8" + empty_tail},
+       Plain().raw(4, std::string("Blue\0Moon", 9) + std::string(41, '\0')),
+       "\"BlueMoon\"," + empty_head + ",8" + empty_tail},
+      {"leading blanks kept inside quotes, trailing ones trimmed", Plain().title("  x").artist("     "),
+       "\"  x\"," + empty_head + ",8" + empty_tail},
       {"Windows-1252 letters as UTF-8, undefined bytes as C1 controls",
        Plain().title("Caf\xE9 \x80 \x9F").artist("\x81\x8D"),
-       "Caf\xC3\xA9 \xE2\x82\xAC \xC5\xB8,\xC2\x81\xC2\x8D,,,,,8" + empty_tail},
+       "\"Caf\xC3\xA9 \xE2\x82\xAC \xC5\xB8\",\"\xC2\x81\xC2\x8D\",\"\",\"\",\"\",\"\",8" + empty_tail},
       {"a full-width title", Plain().title(std::string(49, 'x') + ","),
-       "\"" + std::string(49, 'x') + ",\",,,,,,8" + empty_tail},
+       "\"" + std::string(49, 'x') + ",\"," + empty_head + ",8" + empty_tail},
   };
   for (const Case& c : cases) EXPECT_EQ(Line(c.record), c.line) << c.what;
 }
@@ -157,16 +166,16 @@ TEST_F(Utf8CsvExport, TheFileIsTheMarkTheNamesAndOneCrLfRecordEach) {
       .expect_message("The file ASCIICOM-UTF8.CSV has been created in the current directory.");
   EXPECT_EQ(ExportUtf8CsvCommand(library_, dir_.path(), prompts_, progress_), ExportResult::Written);
   prompts_.verify();
-  const std::string tail = ",,,,,,8,,,,,0,0,1,,,";
-  EXPECT_EQ(Csv(), std::string("\xEF\xBB\xBF") + kHeader + "\r\n" + "One" + tail + "\r\n" + "\"Two, too\"" + tail +
-                       "\r\n" + tail + "\"a\r\nb\"\r\n");
+  const std::string tail = ",\"\",\"\",\"\",\"\",\"\",8,\"\",\"\",\"\",\"\",0,0,1,\"\",\"\",";
+  EXPECT_EQ(Csv(), std::string("\xEF\xBB\xBF") + kHeader + "\r\n" + "\"One\"" + tail + "\"\"\r\n" + "\"Two, too\"" +
+                       tail + "\"\"\r\n\"\"" + tail + "\"a\r\nb\"\r\n");
   EXPECT_EQ(progress_.captions, std::vector<std::string>{kExportCaption});
   EXPECT_EQ(progress_.percents.back(), 100);
 
   // A second run replaces the file whole.
   Make({Plain().title("Only").record_count(1)});
   ASSERT_TRUE(WriteUtf8CsvFile(library_, dir_.file(kUtf8CsvFileName), progress_).status.ok());
-  EXPECT_EQ(Csv(), std::string("\xEF\xBB\xBF") + kHeader + "\r\n" + "Only" + tail + "\r\n");
+  EXPECT_EQ(Csv(), std::string("\xEF\xBB\xBF") + kHeader + "\r\n" + "\"Only\"" + tail + "\"\"\r\n");
 }
 
 TEST_F(Utf8CsvExport, NoWritesNothingAndAFailedWriteKeepsTheOlderFile) {

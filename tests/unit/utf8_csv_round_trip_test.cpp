@@ -48,7 +48,7 @@ TEST(Utf8CsvTool, WritesTheFileInTheWorkingDirectoryOrWhereToldAndNeverTheLibrar
   EXPECT_EQ(run.out, "ASCIICOM-UTF8.CSV: 2 records exported.\n");
   const std::string text = ReadBytes(dir.file("ASCIICOM-UTF8.CSV"));
   EXPECT_EQ(text.substr(0, 9), "\xEF\xBB\xBFTitle,");
-  EXPECT_NE(text.find("\r\nBlue Moon,,,,,,10,"), std::string::npos);
+  EXPECT_NE(text.find("\r\n\"Blue Moon\",\"\",\"\",\"\",\"\",\"\",10,"), std::string::npos);
   run = RunTool(dir, {"export", "csv", lib, dir.file("out.csv"), "--utf8"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(ReadBytes(dir.file("out.csv")), text);
@@ -119,7 +119,11 @@ TEST(Utf8CsvTool, TheCsvImportReadsTheFileBackIntoTheSameTwelveFields) {
   ASSERT_EQ(run.exit_code, 0) << run.err;
   run = RunTool(dir, {"import", "csv", csv, copy, "--header", "--encoding", "utf-8", "--match", kMatches});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, copy + ": 5 records were imported.  (from " + csv + ")\n");
+  // The loan fields were left out, and named; the notes come back as they were.
+  EXPECT_EQ(run.out, copy +
+                         ": 5 records were imported.  Not imported (no match): \"On_Loan_To\", \"Loaned_On\", "
+                         "\"Last_Loaned_To\", \"Date_Last_Borrowed\", \"Times_Borrowed\".  (from " +
+                         csv + ")\n");
 
   const std::vector<nlohmann::json> before = Dump(dir, lib), after = Dump(dir, copy);
   ASSERT_EQ(before.size(), 5u);
@@ -127,24 +131,26 @@ TEST(Utf8CsvTool, TheCsvImportReadsTheFileBackIntoTheSameTwelveFields) {
   for (size_t i = 0; i < before.size(); ++i) {
     SCOPED_TRACE("record " + std::to_string(i + 1));
     for (const char* field : {"Title", "Artist", "Category", "Catalog_Number", "Media_Type", "Rated", "Personal_Rating",
-                              "Value", "Qty_in_Set", "Dated", "Location"})
+                              "Value", "Qty_in_Set", "Dated", "Location", "Notes"})
       EXPECT_EQ(after[i][field], before[i][field]) << field;
-    // The import ends each matched notes field with a line break, as far as
-    // the notes field has room for one.
-    const std::string notes = before[i]["Notes"];
-    const std::string ended = notes.size() >= 1000 ? notes : notes + "\r\n";
-    EXPECT_EQ(after[i]["Notes"], ended);
+    EXPECT_EQ(after[i]["On_Loan_To"], "");
   }
   EXPECT_EQ(before[3]["Value"], -std::numeric_limits<double>::max());
   EXPECT_TRUE(std::signbit(after[4]["Value"].get<double>()));
 
-  // The field names of the first line propose the very same matches.
+  // The field names of the first line propose all seventeen fields, and every
+  // one comes back, the loans included.
   const std::string auto_copy = dir.file("AUTO.ZOR");
   WriteBytes(auto_copy, LibraryBytes({RecordBytes::Blank().record_count(1)}));
   run = RunTool(dir, {"import", "csv", csv, auto_copy, "--header", "--match", "auto"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_NE(run.out.find("--match \"" + std::string(kMatches) + "\""), std::string::npos) << run.out;
-  EXPECT_EQ(Dump(dir, auto_copy), after);
+  EXPECT_NE(run.out.find("--match \"1=TITLE,2=ARTIST(S),3=CATEGORY,4=CATALOG NUMBER,5=MEDIA TYPE,6=INDUSTRY RATING,"
+                         "7=PERSONAL RATING,8=ON LOAN TO,9=LOANED ON,10=LAST LOANED TO,11=DATE LAST BORROWED,"
+                         "12=TIMES BORROWED,13=VALUE,14=QUANTITY IN SET,15=DATED,16=LOCATION,17=NOTES\" (the "
+                         "program's own export"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(Dump(dir, auto_copy), before);
 }
 
 }  // namespace
