@@ -146,8 +146,23 @@ void AsciiForm::buildControls() {
   HeaderCheck = new QCheckBox("&First line holds field names", this);
   HeaderCheck->setObjectName("HeaderCheck");
   HeaderCheck->setToolTip("When CHECKED, line 1 only names the fields and is not imported");
+  HeaderLineLabel = MakeLabel(this, "HeaderLineLabel", "Field names on &line:");
+  HeaderLineBox = new QSpinBox(this);
+  HeaderLineBox->setObjectName("HeaderLineBox");
+  HeaderLineBox->setRange(1, 9999);
+  HeaderLineBox->setToolTip("The line of the file that names the fields; the lines above it are not imported");
+  HeaderLineLabel->setBuddy(HeaderLineBox);
+  RatingScaleCheck = new QCheckBox(this);
+  RatingScaleCheck->setObjectName("RatingScaleCheck");
+  RatingScaleCheck->setToolTip("When CHECKED, the ratings of the file are scaled to PERSONAL RATING's 1 to 10");
+  RatingScaleCheck->setVisible(false);
 
-  targets_ = CsvTargetItems(services_.settings);
+  // Names found below line 1 (the menu command read the file from them).
+  HeaderLineBox->setValue(static_cast<int>(std::min<int64_t>(file_.first_line(), 9999)));
+  HeaderCheck->setChecked(file_.first_line() > 1);
+  HeaderLineBox->setEnabled(HeaderCheck->isChecked());
+  own_ = IsOwnCsvHeader(CsvFirstLineNames(file_, encoding()));
+  targets_ = CsvTargetItems(services_.settings, own_);
   fillLists();
 
   auto* lists = new QGridLayout;
@@ -164,6 +179,10 @@ void AsciiForm::buildControls() {
   options->addWidget(EncodingBox);
   options->addSpacing(16);
   options->addWidget(HeaderCheck);
+  options->addWidget(HeaderLineLabel);
+  options->addWidget(HeaderLineBox);
+  options->addSpacing(16);
+  options->addWidget(RatingScaleCheck);
   options->addStretch(1);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(MatchButton);
@@ -186,6 +205,8 @@ void AsciiForm::buildControls() {
   connect(UnmatchButton, &QPushButton::clicked, this, [this] { RemoveMatch(); });
   connect(MatchList, &QListWidget::itemDoubleClicked, this, [this] { RemoveMatch(); });
   connect(HeaderCheck, &QCheckBox::toggled, this, [this] { headerChosen(); });
+  connect(HeaderLineBox, &QSpinBox::editingFinished, this, [this] { headerLineChosen(); });
+  connect(RatingScaleCheck, &QCheckBox::toggled, this, [this] { ratingScaleChosen(); });
   connect(ImportButton, &QPushButton::clicked, this, [this] { ImportMatchedFile(); });
   connect(QuitButton, &QPushButton::clicked, this, &QDialog::reject);
   connect(cant_decipher_button_, &QPushButton::clicked, this,
@@ -207,7 +228,9 @@ void AsciiForm::showMatches() {
     field_used[static_cast<size_t>(m.match.data_field)] = true;
     if (m.match.target != CsvTarget::Notes) target_used[static_cast<size_t>(m.match.target)] = true;
     auto* entry = new QListWidgetItem(
-        UiText(CsvMatchEntry(m.match.data_field, targets_[static_cast<size_t>(m.match.target)].caption)), MatchList);
+        UiText(CsvMatchEntry(m.match.data_field, targets_[static_cast<size_t>(m.match.target)].caption +
+                                                     std::string(CsvScaleSuffix(m.match.scale)))),
+        MatchList);
     entry->setData(kFieldRole, m.match.data_field);
     entry->setData(kTargetRole, static_cast<int>(m.match.target));
   }
@@ -225,6 +248,7 @@ void AsciiForm::showMatches() {
     item->setData(kFieldRole, static_cast<int>(k));
   }
   fillFieldList();
+  showRatingScale();
   // Keyboard users start at the first field of each list; nothing is selected yet.
   FieldList->setCurrentRow(0, QItemSelectionModel::NoUpdate);
   record_field_list_->setCurrentRow(0, QItemSelectionModel::NoUpdate);
@@ -238,7 +262,7 @@ void AsciiForm::proposeMatches() {
     target_used[static_cast<size_t>(m.match.target)] = true;
   }
   // The user's own matches stand; a name proposes only what they left free.
-  for (const CsvMatch& m : ProposeCsvMatches(CsvFirstLineNames(file_, encoding()), services_.settings)) {
+  for (const CsvMatch& m : ProposeCsvMatches(survey(), services_.settings)) {
     if (field_used[static_cast<size_t>(m.data_field)]) continue;
     if (m.target != CsvTarget::Notes && target_used[static_cast<size_t>(m.target)]) continue;
     made_.push_back({m, true});
@@ -246,6 +270,19 @@ void AsciiForm::proposeMatches() {
 }
 
 void AsciiForm::headerChosen() {
+  HeaderLineBox->setEnabled(HeaderCheck->isChecked());
+  // Without names the file is read from line 1; with them, from their line.
+  const int64_t line = HeaderCheck->isChecked() ? HeaderLineBox->value() : 1;
+  if (line != file_.first_line()) {
+    if (!readFrom(line)) {
+      const QSignalBlocker quiet(HeaderCheck);
+      HeaderCheck->setChecked(!HeaderCheck->isChecked());
+      HeaderLineBox->setEnabled(HeaderCheck->isChecked());
+      return;
+    }
+    fillLists();
+    return;
+  }
   if (HeaderCheck->isChecked()) {
     proposeMatches();
   } else {
@@ -260,7 +297,7 @@ void AsciiForm::encodingChosen() {
   if (!SameLayout(chosen, read_as_)) {
     // Another layout splits the file into other fields: line 1 is read again.
     CsvFile first;
-    if (Status s = first.ReadFirst(path_, chosen); !s) {
+    if (Status s = first.ReadFirst(path_, chosen, HeaderCheck->isChecked() ? HeaderLineBox->value() : 1); !s) {
       services_.prompts.inform(s.message(), Icon::Stop);
       const QSignalBlocker quiet(EncodingBox);
       EncodingBox->setCurrentIndex(shown_encoding_);
@@ -269,11 +306,82 @@ void AsciiForm::encodingChosen() {
     const bool same_fields = first.field_count() == file_.field_count();
     file_ = std::move(first);
     read_as_ = chosen;
+    survey_.reset();
     // The matches made name data fields of the old reading.
     if (!same_fields) fillLists();
   }
   shown_encoding_ = EncodingBox->currentIndex();
+  survey_.reset();
   fillFieldList();
+}
+
+bool AsciiForm::readFrom(int64_t line) {
+  CsvFile from;
+  if (Status s = from.Read(path_, encoding(), kCsvChunkSize, nullptr, line); !s) {
+    services_.prompts.inform(s.message(), Icon::Stop);
+    return false;
+  }
+  if (from.ragged_records() > 0 && services_.prompts.message(CsvRaggedQuestion(from), Icon::Exclamation,
+                                                             Buttons::YesNoDefaultNo, kConfirmTitle) != Answer::Yes)
+    return false;
+  file_ = std::move(from);
+  read_as_ = encoding();
+  checked_ = encoding();
+  survey_.reset();
+  own_ = IsOwnCsvHeader(CsvFirstLineNames(file_, encoding()));
+  targets_ = CsvTargetItems(services_.settings, own_);
+  const QSignalBlocker quiet(HeaderLineBox);
+  HeaderLineBox->setValue(static_cast<int>(std::min<int64_t>(file_.first_line(), 9999)));
+  return true;
+}
+
+void AsciiForm::headerLineChosen() {
+  if (!HeaderCheck->isChecked() || HeaderLineBox->value() == file_.first_line()) return;
+  if (!readFrom(HeaderLineBox->value())) {
+    const QSignalBlocker quiet(HeaderLineBox);
+    HeaderLineBox->setValue(static_cast<int>(std::min<int64_t>(file_.first_line(), 9999)));
+    return;
+  }
+  fillLists();
+}
+
+const CsvSurvey& AsciiForm::survey() {
+  if (!survey_) {
+    survey_.emplace();
+    // A file that cannot be read again proposes from its names alone.
+    if (!SurveyCsvFile(path_, encoding(), file_.first_line(), *survey_)) {
+      survey_.emplace();
+      survey_->names = CsvFirstLineNames(file_, encoding());
+    }
+  }
+  return *survey_;
+}
+
+CsvScale AsciiForm::suggestedScale(int32_t k) {
+  if (!HeaderCheck->isChecked()) return CsvScale::None;
+  const CsvSurvey& s = survey();
+  if (!s.values_known || k < 1 || static_cast<size_t>(k) > s.columns.size()) return CsvScale::None;
+  return ProposeRatingScale(s.columns[static_cast<size_t>(k - 1)]);
+}
+
+void AsciiForm::showRatingScale() {
+  const auto rating = std::find_if(made_.begin(), made_.end(),
+                                   [](const Made& m) { return m.match.target == CsvTarget::PersonalRating; });
+  const CsvScale scale = rating == made_.end() || own_ ? CsvScale::None : suggestedScale(rating->match.data_field);
+  const QSignalBlocker quiet(RatingScaleCheck);
+  RatingScaleCheck->setVisible(scale != CsvScale::None);
+  if (scale == CsvScale::None) return;
+  std::string caption = CsvScaleText(scale);
+  caption[0] = 'R';
+  RatingScaleCheck->setText(UiText(caption + " (" + std::string(CsvScaleSuffix(scale)) + ")"));
+  RatingScaleCheck->setChecked(rating->match.scale != CsvScale::None);
+}
+
+void AsciiForm::ratingScaleChosen() {
+  for (Made& m : made_)
+    if (m.match.target == CsvTarget::PersonalRating)
+      m.match.scale = RatingScaleCheck->isChecked() ? suggestedScale(m.match.data_field) : CsvScale::None;
+  showMatches();
 }
 
 CsvEncoding AsciiForm::encoding() const { return static_cast<CsvEncoding>(EncodingBox->currentData().toInt()); }
@@ -339,6 +447,8 @@ void AsciiForm::ImportMatchedFile() {
                        // reads in that layout.
                        SameLayout(encoding(), checked_), services_.progress,
                        [&prompts](int32_t n) { return prompts.confirm_destructive(CsvUnmappableQuestion(n)); }};
+    q.first_line = file_.first_line();
+    q.own_file = own_ && HeaderCheck->isChecked();
     result = ImportCsvRecords(q);
   }
   if (!result.status) {
@@ -347,7 +457,7 @@ void AsciiForm::ImportMatchedFile() {
     return;
   }
   imported_ = true;
-  report_ = CsvImportReport(result.outcome);
+  report_ = CsvImportReport(result.outcome, services_.settings);
   accept();
 }
 

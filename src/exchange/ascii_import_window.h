@@ -10,11 +10,14 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "exchange/csv_header_match.h"
 #include "exchange/csv_import.h"
 #include "platform/services.h"
 
@@ -60,6 +63,11 @@ class AsciiForm : public QDialog {
   QLabel* EncodingLabel = nullptr;
   QComboBox* EncodingBox = nullptr;
   QCheckBox* HeaderCheck = nullptr;
+  QLabel* HeaderLineLabel = nullptr;
+  QSpinBox* HeaderLineBox = nullptr;
+  // Shown when the rating column holds 0-5 stars or 0-100 points: ticked, the
+  // numbers are scaled to 1-10.
+  QCheckBox* RatingScaleCheck = nullptr;
 
   // The buttons' work, for the window tests as for the clicks.
   void MatchFields();
@@ -83,6 +91,17 @@ class AsciiForm : public QDialog {
   void headerChosen();
   void proposeMatches();
   void encodingChosen();
+  void headerLineChosen();
+  void ratingScaleChosen();
+  // The file read again with its records (and names) from `line` on; false,
+  // and nothing changed, when the user declines its ragged records or it
+  // cannot be read.
+  bool readFrom(int64_t line);
+  // The values below the names, looked at once per reading.
+  const CsvSurvey& survey();
+  // The scale the values of data field `k` suggest for a rating.
+  CsvScale suggestedScale(int32_t k);
+  void showRatingScale();
 
   Services& services_;
   std::filesystem::path path_;
@@ -93,6 +112,9 @@ class AsciiForm : public QDialog {
   CsvEncoding read_as_;
   int shown_encoding_ = 0;
   std::vector<CsvTargetItem> targets_;
+  // Line 1 names exactly the seventeen fields of the program's own export.
+  bool own_ = false;
+  std::optional<CsvSurvey> survey_;
   struct Made {
     CsvMatch match;
     bool proposed;  // from line 1's names: taken back when the box is unticked

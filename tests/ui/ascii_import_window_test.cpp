@@ -280,6 +280,97 @@ class AsciiImportWindowTest : public QObject {
     QCOMPARE(std::string(r.Notes.trimmed_right()), std::string("Acme\r\nspare, boxed"));
   }
 
+  // A column of 0-5 stars is proposed doubled; the box turns the scale off and on.
+  void aStarRatingIsProposedDoubledAndTheScaleCanBeTurnedOff() {
+    Fixture f({"old 1", "old 2"});
+    AsciiForm& w = f.open("Title,My Rating,Owned Copies\r\nDune,5,0\r\nEmma,3.5,0\r\nUlysses,,0\r\n");
+    QVERIFY(w.RatingScaleCheck->isHidden());
+    w.HeaderCheck->setChecked(true);
+    // The all-zero copies are not proposed: the blank record's 1 stays.
+    QCOMPARE(Texts(w.MatchList), (QStringList{" 1 > TITLE", " 2 > PERSONAL RATING*2"}));
+    QVERIFY(!w.RatingScaleCheck->isHidden());
+    QVERIFY(w.RatingScaleCheck->isChecked());
+    QCOMPARE(w.RatingScaleCheck->text(), QString::fromUtf8("Ratings 0\u20135 doubled (*2)"));
+    w.RatingScaleCheck->setChecked(false);
+    QCOMPARE(Texts(w.MatchList), (QStringList{" 1 > TITLE", " 2 > PERSONAL RATING"}));
+    w.RatingScaleCheck->setChecked(true);
+    QCOMPARE(Texts(w.MatchList), (QStringList{" 1 > TITLE", " 2 > PERSONAL RATING*2"}));
+    QTest::mouseClick(w.ImportButton, Qt::LeftButton);
+    QVERIFY(w.imported());
+    QVERIFY2(w.report().find("Ratings 0\x96"
+                             "5 doubled.") != std::string::npos,
+             w.report().c_str());
+    QVERIFY2(w.report().find("Not imported (no match): \"Owned Copies\".") != std::string::npos, w.report().c_str());
+    std::vector<int> ratings, quantities;
+    ItemRecord r;
+    for (int32_t n = 1; n <= f.library.record_count(); ++n) {
+      QCOMPARE(f.library.ReadRecord(n, r), ReadResult::Ok);
+      ratings.push_back(r.Personal_Rating);
+      quantities.push_back(r.Qty_in_Set);
+    }
+    QCOMPARE(ratings, (std::vector<int>{10, 7, 0}));
+    QCOMPARE(quantities, (std::vector<int>{1, 1, 1}));
+  }
+
+  // Field names below a title block and a blank line: the menu command's check
+  // reads the file from them, the window shows their line and the user may
+  // name another.
+  void fieldNamesBelowABlankLineAreFoundAndTheLineCanBeChanged() {
+    Fixture f({"old 1", "old 2"});
+    WriteBytes(f.csv, "Date,Name,Tags,URL\r\n2026-03-01,Films of 1999,,https://example.test/l/1\r\n\r\n"
+                      "Position,Name,Year,URL\r\n1,The Matrix,1999,https://example.test/f/1\r\n"
+                      "2,Magnolia,1999,https://example.test/f/2\r\n");
+    f.prompts.expect_message(kImportOverwriteText, Answer::Yes);
+    QCOMPARE(OpenCsvForImport(f.csv, f.library, f.prompts, f.file), CsvOpenOutcome::Ready);
+    f.prompts.verify();
+    QCOMPARE(f.file.first_line(), int64_t{4});
+    f.window = std::make_unique<AsciiForm>(f.services, f.csv, f.file);
+    AsciiForm& w = *f.window;
+    w.show();
+    QVERIFY(w.HeaderCheck->isChecked());
+    QCOMPARE(w.HeaderLineBox->value(), 4);
+    QCOMPARE(Texts(w.MatchList), (QStringList{" 2 > TITLE", " 3 > DATED"}));
+    QCOMPARE(Texts(w.FieldList), (QStringList{" 1 > Position", " 4 > URL"}));
+    // Back to line 1: its names propose, and the lines below are its records.
+    w.HeaderLineBox->setValue(1);
+    emit w.HeaderLineBox->editingFinished();
+    QCOMPARE(Texts(w.FieldList), (QStringList{" 1 > Date", " 4 > URL"}));
+    QCOMPARE(Texts(w.MatchList), (QStringList{" 2 > TITLE", " 3 > CATEGORY"}));
+    w.HeaderLineBox->setValue(4);
+    emit w.HeaderLineBox->editingFinished();
+    QTest::mouseClick(w.ImportButton, Qt::LeftButton);
+    QVERIFY(w.imported());
+    QCOMPARE(f.titles(), (std::vector<std::string>{"The Matrix", "Magnolia"}));
+  }
+
+  // The program's own export names its seventeen fields: every one is
+  // proposed, the loan fields included, and listed among the ZOR fields.
+  void theProgramsOwnExportProposesEveryFieldTheLoansIncluded() {
+    Fixture f({"old 1", "old 2"});
+    AsciiForm& w = f.open("\xEF\xBB\xBFTitle,Artist,Category,Catalog_Number,Media_Type,Rated,Personal_Rating,"
+                          "On_Loan_To,Loaned_On,Last_Loaned_To,Date_Last_Borrowed,Times_Borrowed,Value,Qty_in_Set,"
+                          "Dated,Location,Notes\r\n"
+                          "\"Dune\",\"\",\"\",\"\",\"\",\"\",4,\"Ann\",\"01-02-2026\",\"Bob\",\"11-12-2025\",3,2.5,0,"
+                          "\"\",\"  Shelf 2\",\"\"\r\n");
+    QVERIFY(Texts(w.record_field_list_).contains("ON LOAN TO"));
+    w.HeaderCheck->setChecked(true);
+    QCOMPARE(w.MatchList->count(), 17);
+    QCOMPARE(w.record_field_list_->count(), 1);  // NOTES stays
+    QVERIFY(w.RatingScaleCheck->isHidden());
+    QTest::mouseClick(w.ImportButton, Qt::LeftButton);
+    QVERIFY(w.imported());
+    ItemRecord r;
+    QCOMPARE(f.library.ReadRecord(1, r), ReadResult::Ok);
+    QCOMPARE(r.Personal_Rating, int16_t{4});
+    QCOMPARE(std::string(r.On_Loan_To.trimmed()), std::string("Ann"));
+    QCOMPARE(std::string(r.Loaned_On.trimmed()), std::string("01-02-2026"));
+    QCOMPARE(std::string(r.Last_Loaned_To.trimmed()), std::string("Bob"));
+    QCOMPARE(std::string(r.Date_Last_Borrowed.trimmed()), std::string("11-12-2025"));
+    QCOMPARE(r.Times_Borrowed, 3);
+    QCOMPARE(r.Qty_in_Set, int16_t{0});
+    QCOMPARE(std::string(r.Location.trimmed_right()), std::string("  Shelf 2"));
+  }
+
   // With the box unticked line 1 is a record and its names route nothing.
   void untickedTheNamesAreARecord() {
     Fixture f({"old 1", "old 2"});
