@@ -67,6 +67,7 @@ constexpr KnownName kKnownNames[] = {
     {"ISBN", CsvTarget::CatalogNumber},
     {"ISBN10", CsvTarget::CatalogNumber},
     {"ISBN13", CsvTarget::CatalogNumber},
+    {"ISBNUID", CsvTarget::CatalogNumber},
     {"CATALOG", CsvTarget::CatalogNumber},
     {"CATALOGNUMBER", CsvTarget::CatalogNumber},
     {"CATALOGNO", CsvTarget::CatalogNumber},
@@ -89,6 +90,7 @@ constexpr KnownName kKnownNames[] = {
     {"YOURRATING", CsvTarget::PersonalRating},
     {"YOURATED", CsvTarget::PersonalRating},
     {"RATING", CsvTarget::PersonalRating},
+    {"STARRATING", CsvTarget::PersonalRating},
     {"PERSONALRATING", CsvTarget::PersonalRating},
     // DATED
     {"YEAR", CsvTarget::Dated},
@@ -103,6 +105,7 @@ constexpr KnownName kKnownNames[] = {
     {"PRICE", CsvTarget::Value},
     {"PURCHASEPRICE", CsvTarget::Value},
     {"PURCHASECOST", CsvTarget::Value},
+    {"PRICEPAID", CsvTarget::Value},
     {"VALUE", CsvTarget::Value},
     // QUANTITY IN SET
     {"QUANTITY", CsvTarget::Quantity},
