@@ -12,7 +12,6 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QShortcut>
 #include <QTimer>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -71,8 +70,12 @@ int RecordListModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant RecordListModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid() || index.row() >= static_cast<int>(list_.size())) return {};
-  return UiText(list_.entries()[static_cast<size_t>(index.row())].line);
+  if ((role != Qt::DisplayRole && role != Qt::AccessibleTextRole) || !index.isValid() ||
+      index.row() >= static_cast<int>(list_.size()))
+    return {};
+  const std::string_view line = list_.entries()[static_cast<size_t>(index.row())].line;
+  if (role == Qt::AccessibleTextRole && settings_) return UiText(ReadListLine(*settings_, header_index_, line));
+  return UiText(line);
 }
 
 ListWindow::ListWindow(Services& services, QWidget* parent)
@@ -150,11 +153,10 @@ ListWindow::ListWindow(Services& services, QWidget* parent)
   connect(PrintButton, &QToolButton::clicked, this, &ListWindow::onPrint);
   connect(PrintLabelsButton, &QToolButton::clicked, this, &ListWindow::onPrintLabels);
   connect(QuitButton, &QToolButton::clicked, this, &ListWindow::onExit);
-  // Escape leaves the list as EXIT does (a header box open takes it first).
-  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, QuitButton, &QToolButton::click);
 
   buildMenus();
   FillHeaderBox();
+  model_->setHeader(&settings_, list_.current_header());
   ListBox->setAccessibleName("Listed records");
   NameControls(this);
 }
@@ -229,6 +231,7 @@ void ListWindow::FillHeaderBox() {
 }
 
 void ListWindow::UpdateListCaption() {
+  model_->setHeader(&settings_, list_.current_header());
   ListBox->viewport()->update();
   setWindowTitle(QString::fromStdString(list_.CaptionText()));
 }
@@ -323,6 +326,30 @@ bool ListWindow::eventFilter(QObject* watched, QEvent* event) {
     if (mouse->button() == Qt::LeftButton) onListDoubleClick(mouse->position().toPoint());
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+void ListWindow::keyPressEvent(QKeyEvent* event) {
+  // Escape leaves the list as EXIT does. It comes here only when no part of the
+  // window took it: an open drop-down closes on it and keeps it (a shortcut
+  // would have closed the window too).
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    QuitButton->click();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
+}
+
+void ListWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // The keyboard starts in the list, on a line that is current and highlighted,
+  // so that Down and Enter work at once.
+  ListBox->setFocus(Qt::OtherFocusReason);
+  if (list_.empty()) return;
+  if (!ListBox->currentIndex().isValid() || ListBox->selectionModel()->selectedIndexes().isEmpty()) {
+    const QModelIndex first = model_->index(0, 0);
+    ListBox->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect);
+    ListBox->scrollTo(first);
+  }
 }
 
 void ListWindow::closeEvent(QCloseEvent* event) {

@@ -39,9 +39,16 @@ class RecordListModel : public QAbstractListModel {
     beginResetModel();
     endResetModel();
   }
+  // The header shown: a screen reader reads each line with its columns' captions.
+  void setHeader(const Settings* settings, int header_index) {
+    settings_ = settings;
+    header_index_ = header_index;
+  }
 
  private:
   const RecordList& list_;
+  const Settings* settings_ = nullptr;
+  int header_index_ = 0;
 };
 
 class ListWindow : public QMainWindow {
@@ -75,6 +82,8 @@ class ListWindow : public QMainWindow {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QToolButton* pictureButton(const QString& name, const QString& tooltip, const QString& theme_icon, int fallback_icon);

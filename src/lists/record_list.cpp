@@ -325,6 +325,35 @@ std::vector<std::string> HeaderTitleLines(const Settings& settings) {
   return lines;
 }
 
+std::string ReadListLine(const Settings& settings, int header_index, std::string_view line) {
+  auto trimmed = [](std::string_view v) {
+    const size_t from = v.find_first_not_of(' ');
+    if (from == std::string_view::npos) return std::string_view();
+    return v.substr(from, v.find_last_not_of(' ') - from + 1);
+  };
+  const int h = header_index + 1;
+  std::string out;
+  size_t from = 0;
+  int last = 0;
+  for (int j = 1; j <= kListColumns; ++j)
+    if (ValidCode(settings.ListFieldCode.get(h, j))) last = j;
+  for (int j = 1; j <= last && from < line.size(); ++j) {
+    const int code = settings.ListFieldCode.get(h, j);
+    if (!ValidCode(code)) continue;
+    const size_t width = static_cast<size_t>(ListColumnTextWidth(code, settings.ListColumnWidth.get(h, j)) +
+                                             ListColumnGapWidth(settings.ListColumnGap.get(h, j)));
+    // The last column takes the rest of the line (a number wider than its column).
+    const std::string_view value = trimmed(line.substr(from, j == last ? std::string_view::npos : width));
+    from += width;
+    if (value.empty()) continue;
+    if (!out.empty()) out += ", ";
+    out.append(trimmed(ListFieldTitle(settings, code)));
+    out += ": ";
+    out.append(value);
+  }
+  return last == 0 ? std::string(line) : out;
+}
+
 std::string CaptionText(int32_t entry_count, int32_t record_count) {
   return NumberText(static_cast<int64_t>(entry_count)) + "  of " + NumberText(static_cast<int64_t>(record_count)) +
          "  Records Listed";

@@ -96,6 +96,11 @@ std::string HeaderTitleLine(const Settings& settings, int header_index);
 // The seven title lines, in header order.
 std::vector<std::string> HeaderTitleLines(const Settings& settings);
 
+// An entry line of a header as a screen reader reads it, each column after its
+// caption ("Title: Beta Songs, Media Type: Audio CD"), blank columns left out;
+// a header without columns gives the line as it is.
+std::string ReadListLine(const Settings& settings, int header_index, std::string_view line);
+
 // « 12  of  250  Records Listed»
 std::string CaptionText(int32_t entry_count, int32_t record_count);
 

@@ -329,6 +329,38 @@ class ListWindowTest : public QObject {
     QCOMPARE(chosen.count(), 3);
   }
 
+  // Shown anew, the list takes the keyboard with its first line current and
+  // highlighted: Down and Enter work at once. Escape on the open header box
+  // closes the drop-down only. A line is read with its columns' captions.
+  void opensReadyForTheKeyboard() {
+    Fixture f({Rec("a"), Rec("b"), Rec("c")});
+    f.window.hide();
+    f.build({});
+    QSignalSpy chosen(&f.window, &ListWindow::recordChosen);
+    QSignalSpy back(&f.window, &ListWindow::returnRequested);
+    f.window.show();
+    f.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    QCOMPARE(QApplication::focusWidget(), f.list);
+    QCOMPARE(f.list->currentIndex().row(), 0);
+    QVERIFY(f.list->selectionModel()->isSelected(f.list->currentIndex()));
+    QTest::keyClick(f.list, Qt::Key_Down);
+    QTest::keyClick(f.list, Qt::Key_Return);
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(chosen.last().at(0).toInt(), 2);
+
+    f.header->setFocus();
+    f.header->showPopup();
+    QTRY_VERIFY(f.header->view()->isVisible());
+    QTest::keyClick(f.header->view(), Qt::Key_Escape);
+    QTRY_VERIFY(!f.header->view()->isVisible());
+    QVERIFY(f.window.isVisible());
+    QCOMPARE(back.count(), 0);
+
+    const QString read = f.list->model()->index(1, 0).data(Qt::AccessibleTextRole).toString();
+    QCOMPARE(read, QString("Title: b, On Loan?: NO"));
+  }
+
   void exitAndCloseReturnToTheMainWindow() {
     Fixture f({Rec("a")});
     QSignalSpy back(&f.window, &ListWindow::returnRequested);

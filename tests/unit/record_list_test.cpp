@@ -429,4 +429,29 @@ TEST_F(RecordListTest, LinesFromStoredBytesEqualTheFormattedRecord) {
 }
 
 }  // namespace
+// A screen reader reads a line column by column after the captions of the
+// header shown, blank columns left out, a number wider than the last column whole.
+TEST(ReadListLine, EachColumnAfterItsCaption) {
+  Settings s;
+  ItemRecord r = Item("Abbey Road");
+  r.Media_Type.set("CD");
+  EXPECT_EQ(ReadListLine(s, 0, FormatListLine(r, s, 0)), "Title: Abbey Road, Media Type: CD, On Loan?: NO");
+  r.Catalog_Number.set("A-1");
+  r.On_Loan_To.set("Ann");
+  EXPECT_EQ(ReadListLine(s, 0, FormatListLine(r, s, 0)),
+            "Title: Abbey Road, Media Type: CD, Catalog #: A-1, On Loan?: YES");
+  // The value column last, right-aligned, with a number wider than its column.
+  s.ListFieldCode.set(5, 1, 1);
+  s.ListColumnWidth.set(5, 1, 12);
+  s.ListColumnGap.set(5, 1, 1);
+  s.ListFieldCode.set(5, 2, 9);
+  s.ListColumnWidth.set(5, 2, 6);
+  for (int j = 3; j <= kListColumns; ++j) s.ListFieldCode.set(5, j, 0);
+  r.Value = 1234567.5;
+  const std::string line = FormatListLine(r, s, 4);
+  EXPECT_EQ(ReadListLine(s, 4, line), "Title: Abbey Road, $ Value: 1234567.50") << line;
+  for (int j = 1; j <= kListColumns; ++j) s.ListFieldCode.set(7, j, 0);
+  EXPECT_EQ(ReadListLine(s, 6, "as it is"), "as it is");
+}
+
 }  // namespace vantrel
