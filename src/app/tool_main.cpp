@@ -424,13 +424,13 @@ int ImportCsvCommand(const std::vector<std::string>& args) {
   }
   // Read in another layout the file splits into other records; from another
   // line, it starts with other names.
+  const std::string no_names = source + ": line " + std::to_string(names_line.value_or(1)) +
+                               " holds no field names (it is blank, past the end, or inside a record that starts "
+                               "above it).  Nothing was imported";
   if ((encoding && !SameLayout(*encoding, file.detected())) || names_line)
     if (Status s = file.Read(source, encoding, kCsvChunkSize, nullptr, names_line.value_or(1)); !s)
-      return Fail(source + ": " + s.message());
-  if (names_line && file.first_line() != *names_line)
-    return Fail(source + ": line " + std::to_string(*names_line) +
-                " holds no field names (it is blank, or inside a record that starts above it).  Nothing was "
-                "imported");
+      return Fail(names_line && s.message() == kCsvNotTrueText ? no_names : source + ": " + s.message());
+  if (names_line && file.first_line() != *names_line) return Fail(no_names);
   const bool own = header && IsOwnCsvHeader(CsvFirstLineNames(file, read_as));
   Result<std::vector<CsvMatch>> matches;
   if (auto_match) {

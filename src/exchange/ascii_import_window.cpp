@@ -181,9 +181,11 @@ void AsciiForm::buildControls() {
   options->addWidget(HeaderCheck);
   options->addWidget(HeaderLineLabel);
   options->addWidget(HeaderLineBox);
-  options->addSpacing(16);
-  options->addWidget(RatingScaleCheck);
   options->addStretch(1);
+  // Under the matches, where the scaled rating shows.
+  auto* notes_row = new QHBoxLayout;
+  notes_row->addWidget(NotesLabel, 1);
+  notes_row->addWidget(RatingScaleCheck);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(MatchButton);
   buttons->addWidget(UnmatchButton);
@@ -195,7 +197,7 @@ void AsciiForm::buildControls() {
   top->addWidget(HeadingPanel);
   top->addWidget(FileLabel);
   top->addLayout(lists, 1);
-  top->addWidget(NotesLabel);
+  top->addLayout(notes_row);
   top->addLayout(options);
   top->addWidget(DirectionsFrame);
   top->addLayout(buttons);
@@ -457,7 +459,8 @@ void AsciiForm::ImportMatchedFile() {
     return;
   }
   imported_ = true;
-  report_ = CsvImportReport(result.outcome, services_.settings);
+  // The report names the file's columns and the captions in Windows-1252; the prompts take UTF-8.
+  report_ = AnsiToUtf8(CsvImportReport(result.outcome, services_.settings));
   accept();
 }
 

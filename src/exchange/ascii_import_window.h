@@ -41,7 +41,7 @@ class AsciiForm : public QDialog {
   AsciiForm(Services& services, std::filesystem::path path, const CsvFile& file, QWidget* parent = nullptr);
 
   bool imported() const { return imported_; }
-  // The completion message of the import, once imported.
+  // The completion message of the import (UTF-8), once imported.
   const std::string& report() const { return report_; }
   CsvEncoding encoding() const;
 

@@ -563,7 +563,7 @@ Result<CsvImportCount> ImportCsvRecords(const CsvImportRequest& q) {
   if (Status s = writer.Begin(kImportingCaption, static_cast<int32_t>(total)); !s) return refuse(std::move(s));
   // The file the first pass checked is the file imported: the same records,
   // none ragged that was not before, and at the end the same file, size,
-  // time and bytes.
+  // time and bytes. The lines above the first record are passed over.
   const size_t fields = static_cast<size_t>(scan.field_count());
   for (int64_t index = 0;;) {
     Result<bool> next = reader.Next();

@@ -283,7 +283,8 @@ class AsciiImportWindowTest : public QObject {
   // A column of 0-5 stars is proposed doubled; the box turns the scale off and on.
   void aStarRatingIsProposedDoubledAndTheScaleCanBeTurnedOff() {
     Fixture f({"old 1", "old 2"});
-    AsciiForm& w = f.open("Title,My Rating,Owned Copies\r\nDune,5,0\r\nEmma,3.5,0\r\nUlysses,,0\r\n");
+    AsciiForm& w = f.open("Title,My Rating,Owned Copies,Ann\xC3\xA9"
+                          "e\r\nDune,5,0,1965\r\nEmma,3.5,0,1815\r\nUlysses,,0,\r\n");
     QVERIFY(w.RatingScaleCheck->isHidden());
     w.HeaderCheck->setChecked(true);
     // The all-zero copies are not proposed: the blank record's 1 stays.
@@ -297,10 +298,11 @@ class AsciiImportWindowTest : public QObject {
     QCOMPARE(Texts(w.MatchList), (QStringList{" 1 > TITLE", " 2 > PERSONAL RATING*2"}));
     QTest::mouseClick(w.ImportButton, Qt::LeftButton);
     QVERIFY(w.imported());
-    QVERIFY2(w.report().find("Ratings 0\x96"
-                             "5 doubled.") != std::string::npos,
+    QVERIFY2(w.report().find("Ratings 0\u20135 doubled.") != std::string::npos, w.report().c_str());
+    // In UTF-8, as the prompts take it.
+    QVERIFY2(w.report().find("Not imported (no match): \"Owned Copies\", \"Ann\xC3\xA9"
+                             "e\".") != std::string::npos,
              w.report().c_str());
-    QVERIFY2(w.report().find("Not imported (no match): \"Owned Copies\".") != std::string::npos, w.report().c_str());
     std::vector<int> ratings, quantities;
     ItemRecord r;
     for (int32_t n = 1; n <= f.library.record_count(); ++n) {

@@ -94,6 +94,14 @@ TEST(ToolImportAuto, RefusesWithoutFieldNamesAndChangesNothing) {
        {"import", "csv", csv, lib, "--match", "auto", "--header"},
        1,
        "no field name of line 1 is one an import knows"},
+      {"a line of names that is no number",
+       {"import", "csv", csv, lib, "--match", "auto", "--header-line", "0"},
+       2,
+       "'--header-line' takes the number of the line of field names, not '0'"},
+      {"a line of names below the last",
+       {"import", "csv", csv, lib, "--match", "1=TITLE", "--header-line", "9"},
+       1,
+       "line 9 holds no field names"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
