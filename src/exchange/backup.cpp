@@ -18,6 +18,7 @@
 #include "storage/item_record.h"
 #include "storage/library_rewrite.h"
 #include "storage/library_scan.h"
+#include "storage/plain_file.h"
 #include "storage/safe_file.h"
 
 namespace vantrel {
@@ -349,8 +350,9 @@ class BackupReader {
     if (fd_ >= 0) ::close(fd_);
   }
   Status Open(const fs::path& path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) return Status::Error("Cannot read " + path.string() + ": " + std::strerror(errno));
+    std::string why;
+    fd_ = OpenPlainFile(path.string(), O_RDONLY, why);
+    if (fd_ < 0) return Status::Error("Cannot read " + path.string() + ": " + why);
     path_ = path.string();
     return Status::Ok();
   }

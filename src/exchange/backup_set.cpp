@@ -6,6 +6,7 @@
 
 #include "storage/item_record.h"
 #include "storage/library_file.h"
+#include "storage/safe_file.h"
 
 namespace vantrel {
 
@@ -57,9 +58,9 @@ std::vector<fs::path> SetFilesIn(const std::string& folder) {
 }
 
 std::optional<SetIdentity> ReadIdentity(const std::string& folder) {
-  std::ifstream in(fs::path(folder) / kIdFileName, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Not waited on: a pipe at the name is no identity.
+  std::string text;
+  if (ReadFileStart(fs::path(folder) / kIdFileName, 4097, text).outcome != ReadOutcome::Ok) return std::nullopt;
   if (text.size() > 4096) return std::nullopt;
   return ParseIdentity(text);
 }

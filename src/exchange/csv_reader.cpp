@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "common/ansi_text.h"
+#include "storage/plain_file.h"
 
 namespace vantrel {
 namespace {
@@ -52,8 +53,9 @@ CsvFileSource::~CsvFileSource() {
 
 Status CsvFileSource::Open() {
   if (fd_ >= 0) ::close(fd_);
-  fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) return Status::Error("Cannot read " + path_.string() + ": " + std::strerror(errno));
+  std::string why;
+  fd_ = OpenPlainFile(path_.string(), O_RDONLY, why);
+  if (fd_ < 0) return Status::Error("Cannot read " + path_.string() + ": " + why);
   return Status::Ok();
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "storage/item_record.h"
+#include "storage/plain_file.h"
 #include "storage/safe_file.h"
 
 namespace vantrel {
@@ -125,7 +126,9 @@ Status Probe(const Library& library, const std::string& path) {
 }  // namespace
 
 int TruncateFile(const std::string& path, int64_t length) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  // The library's name may have been given to a pipe since it was opened.
+  std::string why;
+  int fd = OpenPlainFile(path, O_WRONLY, why);
   if (fd < 0) return -1;
   // No flush: only stale slots are cut, so a cut lost in a crash loses nothing,
   // and flushing would wait for every write still pending on the file.
@@ -174,7 +177,8 @@ LibraryChange NewLibraryCommand(Library& library, Prompts& prompts, const Librar
   first.FormatVersion.set(kProgramVersion);
   uint8_t bytes[ItemRecord::kSize];
   first.Encode(bytes);
-  OutputFile out(path, *files.ops);
+  // A library the user named may be reached through a link (to a plain file).
+  OutputFile out(path, *files.ops, LinkRule::FollowToPlainFile);
   Status s = out.Open();
   if (s) s = out.Write(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
   // Another program may have put a file there while the dialog was open.
@@ -204,7 +208,8 @@ void CopyLibraryCommand(Library& library, Prompts& prompts, Progress& progress, 
 
   ProgressScope busy(progress, kCopyingCaption);
   const int32_t count = library.record_count();
-  OutputFile out(path, *files.ops);
+  // A library the user named may be reached through a link (to a plain file).
+  OutputFile out(path, *files.ops, LinkRule::FollowToPlainFile);
   auto fail = [&](const Status& s) {
     out.Abort();
     prompts.inform(s.message() + "\r\n\r\nNo copy was made.", Icon::Stop);

@@ -10,6 +10,7 @@
 #include "common/ansi_text.h"
 #include "common/number_text.h"
 #include "exchange/import_common.h"
+#include "storage/plain_file.h"
 
 namespace vantrel {
 
@@ -112,10 +113,11 @@ ProgramFileReader::~ProgramFileReader() {
 }
 
 Status ProgramFileReader::Open() {
-  fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  std::string why;
+  fd_ = OpenPlainFile(path_.string(), O_RDONLY, why);
   struct stat st {};
-  if (fd_ < 0 || ::fstat(fd_, &st) != 0)
-    return Status::Error("Cannot read " + path_.string() + ": " + std::strerror(errno));
+  if (fd_ < 0) return Status::Error("Cannot read " + path_.string() + ": " + why);
+  if (::fstat(fd_, &st) != 0) return Status::Error("Cannot read " + path_.string() + ": " + std::strerror(errno));
   length_ = st.st_size;
   return Status::Ok();
 }

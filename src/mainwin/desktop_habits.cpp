@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <system_error>
 
 #include "storage/output_file.h"
+#include "storage/safe_file.h"
 
 namespace vantrel {
 namespace {
@@ -101,16 +101,11 @@ DesktopHabits ParseDesktopHabits(std::string_view text) {
   return habits;
 }
 
-DesktopHabits LoadDesktopHabits(const std::filesystem::path& folder) {
-  std::ifstream in(folder / kDesktopHabitsFile, std::ios::binary);
-  if (!in) return {};
+Result<DesktopHabits> LoadDesktopHabits(const std::filesystem::path& folder) {
   std::string text;
-  text.resize(kMostBytes + 1);
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  const auto got = static_cast<std::size_t>(in.gcount());
-  if (got > kMostBytes) return {};
-  text.resize(got);
-  return ParseDesktopHabits(text);
+  Result<ReadOutcome> read = ReadFileStart(folder / kDesktopHabitsFile, kMostBytes + 1, text);
+  if (read.outcome != ReadOutcome::Ok || text.size() > kMostBytes) return {DesktopHabits{}, read.status};
+  return {ParseDesktopHabits(text), Status::Ok()};
 }
 
 Status SaveDesktopHabits(const std::filesystem::path& folder, const DesktopHabits& habits, FileOps& ops) {

@@ -41,7 +41,9 @@ struct DesktopHabits {
 std::string FormatDesktopHabits(const DesktopHabits& habits);
 DesktopHabits ParseDesktopHabits(std::string_view text);
 
-DesktopHabits LoadDesktopHabits(const std::filesystem::path& folder);
+// None when the file is missing or not ours; the status says why a file that
+// is there could not be read (a pipe, a device or a folder is not waited on).
+Result<DesktopHabits> LoadDesktopHabits(const std::filesystem::path& folder);
 // Written whole through OutputFile: a reader meets the old file or the new one.
 Status SaveDesktopHabits(const std::filesystem::path& folder, const DesktopHabits& habits,
                          FileOps& ops = SystemFileOps());

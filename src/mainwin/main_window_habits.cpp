@@ -32,7 +32,10 @@ void MainWindow::connectDesktopHabits() {
 void MainWindow::restorePlacement() {
   // Only the libraries the user opened count as recent: the default library the
   // program opens at every start would otherwise push them down each run.
-  habits_ = LoadDesktopHabits(services_.working_folder);
+  Result<DesktopHabits> loaded = LoadDesktopHabits(services_.working_folder);
+  // Only a habit is lost when this fails: the window opens where it would anyway.
+  if (!loaded.status) qWarning("Vantrel: %s", loaded.status.message().c_str());
+  habits_ = std::move(loaded.outcome);
   fillRecentMenu();
   if (!habits_.window) return;
   std::vector<ScreenRect> screens;

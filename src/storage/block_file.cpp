@@ -7,33 +7,36 @@
 #include <cerrno>
 #include <cstring>
 
+#include "storage/plain_file.h"
+
 namespace vantrel {
 
 int SystemOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 
 Result<std::unique_ptr<PosixFile>> PosixFile::Open(const std::string& path, bool create, bool allow_read_only,
                                                    OpenCall open) {
-  int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
+  // Without waiting: a named pipe at the name would hold open() (and reads)
+  // for ever. Only a plain file is kept.
+  int flags = O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (create ? O_CREAT : 0);
   int fd = open(path.c_str(), flags, 0666);
-  if (fd < 0 && errno == EISDIR) return {nullptr, Status::Error("it is a folder, not a file")};
+  if (fd < 0 && errno == EISDIR) return {nullptr, Status::Error(NotAPlainFile(S_IFDIR))};
   bool ro = false;
   if (fd < 0 && allow_read_only && (errno == EACCES || errno == EROFS)) {
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
     ro = true;
   }
   return Adopt(fd, ro);
 }
 
 Result<std::unique_ptr<PosixFile>> PosixFile::OpenReadOnly(const std::string& path) {
-  return Adopt(::open(path.c_str(), O_RDONLY | O_CLOEXEC), true);
+  return Adopt(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), true);
 }
 
 Result<std::unique_ptr<PosixFile>> PosixFile::Adopt(int fd, bool ro) {
   if (fd < 0) return {nullptr, Status::Error(std::strerror(errno))};
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (std::string why = CheckPlainFile(fd); !why.empty()) {
     ::close(fd);
-    return {nullptr, Status::Error("it is a folder, not a file")};
+    return {nullptr, Status::Error(why)};
   }
   return {std::unique_ptr<PosixFile>(new PosixFile(fd, ro)), Status::Ok()};
 }

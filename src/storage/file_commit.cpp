@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "storage/plain_file.h"
 #include "storage/safe_file.h"
 
 namespace vantrel {
@@ -35,7 +36,10 @@ int FileOps::fsync_folder(const std::string& folder) {
 }
 
 int FileOps::copy_attributes(const std::string& from, int to_fd) {
-  const int from_fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  // The file replaced may have been swapped meanwhile for a link or a pipe:
+  // neither is followed nor waited on.
+  std::string why;
+  const int from_fd = OpenPlainFile(from, O_RDONLY | O_NOFOLLOW, why);
   if (from_fd < 0) return -1;
   int result = 0, err = 0;
   auto failed = [&] {
@@ -71,11 +75,28 @@ std::string FreshTemporaryName(const std::filesystem::path& target) {
   return TemporaryName(target, ThisHost(), ::getpid(), RandomTemporaryPart());
 }
 
-std::filesystem::path ReplacedFile(const std::filesystem::path& path) {
+Result<std::filesystem::path> FileToReplace(const std::filesystem::path& path, LinkRule rule) {
+  auto refused = [](std::string why) { return Result<std::filesystem::path>{{}, Status::Error(std::move(why))}; };
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return {path, Status::Ok()};
+    return refused(std::strerror(errno));
+  }
+  if (!S_ISLNK(st.st_mode)) {
+    if (std::string why = NotAPlainFile(st.st_mode); !why.empty()) return refused(why);
+    return {path, Status::Ok()};
+  }
+  if (rule == LinkRule::Refuse) return refused(NotAPlainFile(st.st_mode));
   std::error_code ec;
-  if (!std::filesystem::is_symlink(path, ec)) return path;
   std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
-  return ec ? path : resolved;
+  if (ec) return refused("the symbolic link cannot be followed: " + ec.message());
+  if (::lstat(resolved.c_str(), &st) != 0) {
+    if (errno == ENOENT) return {resolved, Status::Ok()};
+    return refused(std::strerror(errno));
+  }
+  if (std::string why = NotAPlainFile(st.st_mode); !why.empty())
+    return refused(std::string("it is a symbolic link to ") + FileKind(st.st_mode) + ", not to a file");
+  return {resolved, Status::Ok()};
 }
 
 namespace {
@@ -91,7 +112,9 @@ int StagedFile::Create(const std::filesystem::path& target) {
   Abort();
   target_ = target;
   struct stat st {};
-  target_exists_ = ::stat(target.c_str(), &st) == 0;
+  // Never through a link: the name is the file, as it was checked.
+  target_exists_ = ::lstat(target.c_str(), &st) == 0;
+  if (target_exists_ && !S_ISREG(st.st_mode)) return EEXIST;
   mode_ = st.st_mode & 07777;
   uid_ = st.st_uid;
   gid_ = st.st_gid;

@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <string>
 
+#include "common/status.h"
+
 namespace vantrel {
 
 // The system calls a whole-file write makes; tests substitute one that fails
@@ -48,9 +50,21 @@ FileOps& SystemFileOps();
 // random part, so no one can take or plant it in advance.
 std::string FreshTemporaryName(const std::filesystem::path& target);
 
-// The file a write to `path` replaces: through a symbolic link, the file it
-// names (the link stays).
-std::filesystem::path ReplacedFile(const std::filesystem::path& path);
+// What a write may meet at the name it replaces. Anyone may have planted a link
+// there, pointing at any file the user (or root) may write.
+enum class LinkRule {
+  // The program's own side files, lists and exports: a link is refused, never
+  // followed, and the file it names is left as it is.
+  Refuse,
+  // A library the user chose: a link leads to the file it names (the link
+  // stays), which must be a plain file.
+  FollowToPlainFile,
+};
+// The file a write to `path` replaces: `path` itself, or the file its link
+// names where `rule` allows it; nothing there yet is fine. Anything but a plain
+// file (a link where refused, a pipe, a device, a socket, a folder) is refused
+// with the reason ("it is a named pipe, not a file").
+Result<std::filesystem::path> FileToReplace(const std::filesystem::path& path, LinkRule rule);
 
 class StagedFile {
  public:
@@ -59,9 +73,10 @@ class StagedFile {
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
 
-  // Creates the temporary beside `target` (links already resolved) with the
+  // Creates the temporary beside `target` (checked by FileToReplace) with the
   // target's permissions, or those of a new file when there is none; a name
-  // already taken is passed over. 0, or the errno of the failure.
+  // already taken is passed over. 0, or the errno of the failure (EEXIST when
+  // something other than a plain file has taken the target's name since).
   int Create(const std::filesystem::path& target);
   // Open for writing until Seal; -1 before Create and after Seal.
   int fd() const { return fd_; }

@@ -21,7 +21,12 @@ Status LibraryRewrite::Begin() {
   if (!library_.is_open()) return Status::Error("No library file is open.");
   if (!library_.writable())
     return Status::Error("The library file " + library_.LibraryPath() + " is read-only: nothing can be written to it.");
-  target_ = ReplacedFile(library_.LibraryPath()).string();
+  // The library the user opened may be reached through a link.
+  Result<std::filesystem::path> replaced = FileToReplace(library_.LibraryPath(), LinkRule::FollowToPlainFile);
+  if (!replaced.status)
+    return Status::Error("Could not write the library file " + library_.LibraryPath() + ": " +
+                         replaced.status.message() + ".  It has been left as it is.");
+  target_ = replaced.outcome.string();
   if (int err = staged_.Create(target_); err != 0) return WriteFailure(err);
   // Opened again as the file just created, not by its name: nothing put at
   // the name meanwhile is written to.

@@ -13,8 +13,8 @@ constexpr size_t kBufferSize = 64 * 1024;
 
 }  // namespace
 
-OutputFile::OutputFile(std::filesystem::path target, FileOps& ops)
-    : target_(std::move(target)), shown_name_(target_.string()), ops_(ops), staged_(ops) {}
+OutputFile::OutputFile(std::filesystem::path target, FileOps& ops, LinkRule links)
+    : target_(std::move(target)), shown_name_(target_.string()), ops_(ops), links_(links), staged_(ops) {}
 
 OutputFile::~OutputFile() { Abort(); }
 
@@ -23,11 +23,13 @@ Status OutputFile::Failure(int err) const {
 }
 
 Status OutputFile::Open() {
-  target_ = ReplacedFile(target_);
+  Result<std::filesystem::path> replaced = FileToReplace(target_, links_);
+  if (!replaced.status)
+    return Status::Error("Could not write the file " + shown_name_ + ": " + replaced.status.message() +
+                         ".  It has been left as it is.");
+  target_ = std::move(replaced.outcome);
   struct stat st {};
-  const bool exists = ::stat(target_.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode))
-    return Status::Error("Could not write the file " + shown_name_ + ": it is a folder.");
+  const bool exists = ::lstat(target_.c_str(), &st) == 0;
   if (exists && ops_.access(target_.string(), W_OK) != 0) return Failure(errno);
   if (int err = staged_.Create(target_); err != 0) return Failure(err);
   buffer_.reserve(kBufferSize);

@@ -18,13 +18,16 @@ namespace vantrel {
 
 class OutputFile {
  public:
-  explicit OutputFile(std::filesystem::path target, FileOps& ops = SystemFileOps());
+  // The program's own files refuse a link at `target`; a library the user
+  // named may be reached through one (LinkRule).
+  explicit OutputFile(std::filesystem::path target, FileOps& ops = SystemFileOps(), LinkRule links = LinkRule::Refuse);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Creates the temporary. Refuses a target that is a folder or that the user
-  // may not write (replacing it by rename would get round its permissions).
+  // Creates the temporary. Refuses a target that is not a plain file (see
+  // FileToReplace) or that the user may not write (replacing it by rename
+  // would get round its permissions).
   Status Open();
   Status Write(std::string_view bytes);
   // Writes over bytes already written, from `offset` on, for a header that
@@ -35,7 +38,7 @@ class OutputFile {
   Status Commit();
   void Abort();
 
-  // The file that is replaced: the target with symbolic links resolved.
+  // The file that is replaced: the target, or the file its link names.
   const std::filesystem::path& target() const { return target_; }
   const std::string& temporary() const { return staged_.path(); }
 
@@ -47,6 +50,7 @@ class OutputFile {
   std::filesystem::path target_;
   std::string shown_name_;  // the name the caller gave, for messages
   FileOps& ops_;
+  LinkRule links_;
   StagedFile staged_;
   std::string buffer_;
   uint64_t written_ = 0;  // bytes handed to the file so far

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "common/ansi_text.h"
+#include "storage/plain_file.h"
 #include "storage/safe_file.h"
 
 namespace vantrel {
@@ -95,13 +96,9 @@ ListLoad ReadListFile(const std::filesystem::path& file) {
     load.status = Status::Error("Cannot read the list file " + file.string() + ": " + why);
     return load;
   };
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(std::strerror(errno));
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return fail("it is a folder, not a file");
-  }
+  std::string why;
+  int fd = OpenPlainFile(file.string(), O_RDONLY, why);
+  if (fd < 0) return fail(why.c_str());
   std::string line;
   bool in_line = false;   // bytes (or a line end) seen since the last line was taken
   bool after_cr = false;  // the last byte was a CR, so an LF now belongs to it
@@ -170,8 +167,9 @@ Status EnsureListFile(const std::filesystem::path& file,
       return Status::Error("Cannot read the list file " + file.string() + ": " + std::strerror(errno));
     return write_default(dir, ops);
   }
-  if (S_ISDIR(st.st_mode))
-    return Status::Error("Cannot read the list file " + file.string() + ": it is a folder, not a file");
+  // Neither read nor replaced: a pipe, a device or a folder stands there.
+  if (std::string why = NotAPlainFile(st.st_mode); !why.empty())
+    return Status::Error("Cannot read the list file " + file.string() + ": " + why);
   if (st.st_size == 0) return write_default(dir, ops);
   return Status::Ok();
 }

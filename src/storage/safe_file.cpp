@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "storage/output_file.h"
+#include "storage/plain_file.h"
 
 namespace vantrel {
 namespace {
@@ -114,15 +115,11 @@ Result<ReadOutcome> ReadFileStart(const std::filesystem::path& path, size_t max_
   auto error = [&](const std::string& why) {
     return Result<ReadOutcome>{ReadOutcome::Error, Status::Error("Cannot read the file " + path.string() + ": " + why)};
   };
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  std::string why;
+  int fd = OpenPlainFile(path.string(), O_RDONLY, why);
   if (fd < 0) {
     if (errno == ENOENT) return {ReadOutcome::Missing, Status::Ok()};
-    return error(std::strerror(errno));
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return error("it is a folder, not a file");
+    return error(why);
   }
   char buf[8192];
   while (out.size() < max_bytes) {

@@ -29,7 +29,7 @@ class DesktopHabitsTest : public QObject, MainWindowRig {
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
   }
-  DesktopHabits saved() { return LoadDesktopHabits(rig->dir.path()); }
+  DesktopHabits saved() { return LoadDesktopHabits(rig->dir.path()).outcome; }
   std::string real(const std::string& path) { return std::filesystem::canonical(path).string(); }
   QStringList recentEntries() {
     QStringList out;

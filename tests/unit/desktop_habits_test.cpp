@@ -29,13 +29,13 @@ TEST(DesktopHabits, SavedFileReadsBackAsItWasWritten) {
   EXPECT_EQ(ReadBytes(dir.file(kDesktopHabitsFile)),
             "Vantrel desktop 1\nwindow -120 40 900 600\nmaximized 1\n"
             "recent /home/ann/Vantrel/RECORDS.ZOR\nrecent /media/usb/Caf\xc3\xa9 & Co/MUSIC.ZOR\n");
-  EXPECT_EQ(LoadDesktopHabits(dir.path()), habits);
+  EXPECT_EQ(LoadDesktopHabits(dir.path()).outcome, habits);
   EXPECT_EQ(FormatDesktopHabits(DesktopHabits()), "Vantrel desktop 1\nmaximized 0\n");
 }
 
 TEST(DesktopHabits, MissingOrDamagedFileGivesWhatItCanAndNeverFails) {
   TempDir dir;
-  EXPECT_EQ(LoadDesktopHabits(dir.path()), DesktopHabits());
+  EXPECT_EQ(LoadDesktopHabits(dir.path()).outcome, DesktopHabits());
 
   struct Case {
     const char* name;
@@ -72,18 +72,18 @@ TEST(DesktopHabits, MissingOrDamagedFileGivesWhatItCanAndNeverFails) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteBytes(dir.file(kDesktopHabitsFile), c.text);
-    DesktopHabits got = LoadDesktopHabits(dir.path());
+    DesktopHabits got = LoadDesktopHabits(dir.path()).outcome;
     EXPECT_EQ(got.window, c.window);
     EXPECT_EQ(got.recent, c.recent);
   }
 
   // A huge file is not ours either.
   WriteBytes(dir.file(kDesktopHabitsFile), "Vantrel desktop 1\nrecent /a.ZOR\n" + std::string(100000, 'x'));
-  EXPECT_EQ(LoadDesktopHabits(dir.path()), DesktopHabits());
+  EXPECT_EQ(LoadDesktopHabits(dir.path()).outcome, DesktopHabits());
   // Nor is a folder of that name.
   fs::remove(dir.file(kDesktopHabitsFile));
   fs::create_directory(dir.file(kDesktopHabitsFile));
-  EXPECT_EQ(LoadDesktopHabits(dir.path()), DesktopHabits());
+  EXPECT_EQ(LoadDesktopHabits(dir.path()).outcome, DesktopHabits());
 }
 
 TEST(DesktopHabits, RecentLibrariesAreMostRecentFirstWithoutRepeatsAndAtMostSix) {

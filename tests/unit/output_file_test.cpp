@@ -146,17 +146,36 @@ TEST(OutputFile, WithoutCommitNothingChangesAndNothingIsLeft) {
   EXPECT_EQ(FilesIn(dir.path()), std::set<std::string>{"ZOR.CFG"});
 }
 
-TEST(OutputFile, ThroughASymbolicLinkTheFileItNamesIsReplaced) {
+// The program's own files are never written through a link; a library the
+// user named is, but only to a plain file. Either way the link stays a link.
+TEST(OutputFile, ALinkIsRefusedUnlessItLeadsToALibraryTheUserNamed) {
   TempDir dir;
   fs::create_directory(dir.path() / "real");
   const fs::path real = dir.path() / "real" / "media.lst";
   WriteBytes(real.string(), "old");
   const fs::path link = dir.path() / "media.lst";
   fs::create_symlink(real, link);
-  ASSERT_TRUE(ReplaceFileContents(link, "new"));
+
+  Status refused = ReplaceFileContents(link, "new");
+  EXPECT_EQ(refused.message(), "Could not write the file " + link.string() +
+                                   ": it is a symbolic link, not a file.  It has been left as it is.");
+  EXPECT_EQ(ReadBytes(real.string()), "old");
+
+  OutputFile followed(link, SystemFileOps(), LinkRule::FollowToPlainFile);
+  ASSERT_TRUE(followed.Open());
+  ASSERT_TRUE(followed.Write("new"));
+  ASSERT_TRUE(followed.Commit());
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(ReadBytes(real.string()), "new");
   EXPECT_EQ(FilesIn(dir.path() / "real"), std::set<std::string>{"media.lst"});
+
+  const fs::path to_device = dir.path() / "device.ZOR";
+  fs::create_symlink("/dev/null", to_device);
+  OutputFile device(to_device, SystemFileOps(), LinkRule::FollowToPlainFile);
+  Status s = device.Open();
+  EXPECT_EQ(s.message(), "Could not write the file " + to_device.string() +
+                             ": it is a symbolic link to a device, not to a file.  It has been left as it is.");
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 // A header known only at the end is written over what was written, whether
