@@ -95,8 +95,8 @@ LabelSettings OpenLabelSettings(const std::filesystem::path& path) {
   return DecodeLabelSettings(bytes);
 }
 
-Status SaveLabelSettings(const std::filesystem::path& path, const LabelSettings& settings) {
-  Status s = ReplaceFileContents(path, EncodeLabelSettings(settings));
+Status SaveLabelSettings(const std::filesystem::path& path, const LabelSettings& settings, FileOps& ops) {
+  Status s = ReplaceFileContents(path, EncodeLabelSettings(settings), ops);
   if (!s) return Status::Error("The label settings could not be saved in " + path.string() + ": " + s.message());
   return s;
 }

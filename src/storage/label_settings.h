@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/status.h"
+#include "storage/safe_file.h"
 
 namespace vantrel {
 
@@ -53,6 +54,7 @@ LabelSettings DecodeLabelSettings(std::string_view bytes);
 // than kLabelSettingsTooShort bytes is deleted.
 LabelSettings OpenLabelSettings(const std::filesystem::path& path);
 // Replaces the file whole, so a failed save leaves the older one.
-Status SaveLabelSettings(const std::filesystem::path& path, const LabelSettings& settings);
+Status SaveLabelSettings(const std::filesystem::path& path, const LabelSettings& settings,
+                         FileOps& ops = SystemFileOps());
 
 }  // namespace vantrel
