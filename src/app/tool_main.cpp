@@ -193,10 +193,8 @@ int ClearLock(const std::string& path) {
       return Fail("a station is in Edit mode on " + path + " now: its lock is not left behind and stays set");
     case Library::LockResult::Unsupported:
     case Library::LockResult::Error:
-      return Fail("the folder of " + path +
-                  " offers no file locks, so whether a station is in Edit mode "
-                  "cannot be told: the lock stays set (a station that opens the library with network mode off "
-                  "and closes it clears it)");
+      return Fail(library.edit_lock_failure().message() +
+                  "  Whether a station is in Edit mode cannot be told: the lock stays set.");
   }
   ItemRecord first;
   if (library.ReadRecord(1, first) != ReadResult::Ok) return Fail(path + " is not a library: it has no record 1");

@@ -82,7 +82,15 @@ void MainCommands::EnterEditMode() {
   // only one gets it, and only that one sets the flag.
   const Library::LockResult lock = library_.TakeStationEditLock();
   if (lock == Library::LockResult::Busy) {
-    prompts_.inform(kAnotherStationEdits, Icon::Exclamation);
+    const std::string note = library_.EditLockHolderNote();
+    prompts_.inform(note.empty() ? std::string(kAnotherStationEdits) : kAnotherStationEdits + ("\r\n\r\n" + note),
+                    Icon::Exclamation);
+    EnterViewMode();
+    return;
+  }
+  if (lock == Library::LockResult::Error && !library_.station_locks_supported()) {
+    // The lock file beside the library cannot be made or read: another station may be editing.
+    prompts_.inform(library_.edit_lock_failure().message() + "\r\n\r\n" + kLockUnreadable, Icon::Exclamation);
     EnterViewMode();
     return;
   }
@@ -90,11 +98,13 @@ void MainCommands::EnterEditMode() {
     view_.apply_mode(true, true);
     library_.EditMode = true;
     Report(library_.TakeEditLock());
+    if (!library_.station_locks_supported() && !told_no_locks_) prompts_.inform(kNoStationLocks, Icon::Information);
+    if (!library_.station_locks_supported()) told_no_locks_ = true;
     return;
   }
-  // No lock to be had: the flag is tested and set in one step, and the user is
-  // told only after it, since a station deciding while a message stands would
-  // find the flag still clear.
+  // The lock call failed: the flag is tested and set in one step, and the user
+  // is told only after it, since a station deciding while a message stands
+  // would find the flag still clear.
   Result<bool> taken = library_.TakeEditLockIfFree();
   if (!taken.outcome && !taken.status) {
     prompts_.inform(taken.status.message() + "\r\n\r\n" + kLockUnreadable, Icon::Exclamation);
@@ -109,8 +119,6 @@ void MainCommands::EnterEditMode() {
   view_.apply_mode(true, true);
   library_.EditMode = true;
   Report(taken.status);
-  if (lock == Library::LockResult::Unsupported && !told_no_locks_) prompts_.inform(kNoStationLocks, Icon::Information);
-  if (lock == Library::LockResult::Unsupported) told_no_locks_ = true;
 }
 
 void MainCommands::EnterViewMode() {

@@ -34,8 +34,8 @@ inline constexpr const char* kStaleLockQuestion =
     "The edit lock is set, but no station holds it (a station may have stopped without closing the "
     "program). Take Edit mode?";
 inline constexpr const char* kNoStationLocks =
-    "The folder of this library offers no file locks, so Vantrel can only go by the edit lock "
-    "flag in the library to keep two stations from editing at once.";
+    "The folder of this library offers no file locks, so this station keeps others out of Edit mode with a "
+    "file beside the library (its name ends in \".edit-lock\"), which it removes when it leaves Edit mode.";
 inline constexpr const char* kLockUnreadable =
     "Vantrel starts in View mode, since it cannot tell whether another station is editing this library.";
 // Told once when a library the user may only read is opened, and again on Edit Mode.

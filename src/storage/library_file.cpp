@@ -37,6 +37,7 @@ Status Library::OpenLibraryFile(const std::string& path) {
   path_ = path;
   CurrentRecord = 1;
   station_edit_lock_ = false;  // locks belong to the file just closed
+  claim_.Release();
   TakePresence();
   ItemRecord first;
   ReadResult r = ReadRecord(1, first);
@@ -70,6 +71,7 @@ Status Library::OpenLibraryFile(const std::string& path) {
 
 void Library::Close() {
   file_.reset();  // closing the file gives back every lock it held
+  claim_.Release();
   station_edit_lock_ = false;
   exclusive_depth_ = 0;
   path_.clear();
@@ -384,21 +386,41 @@ Library::LockResult Library::TakeStationEditLock() {
   if (!file_) return LockResult::Error;
   if (station_edit_lock_) return LockResult::Ok;
   LockResult r = file_->lock(kEditLockOffset, BlockFile::LockKind::Exclusive);
+  if (r == LockResult::Unsupported) {
+    locks_supported_ = false;
+    r = claim_.Take(path_);
+  }
   if (r == LockResult::Ok) station_edit_lock_ = true;
-  if (r == LockResult::Unsupported) locks_supported_ = false;
   return r;
 }
 
 void Library::ReleaseStationEditLock() {
   if (!file_ || !station_edit_lock_) return;
-  (void)file_->lock(kEditLockOffset, BlockFile::LockKind::Unlock);
+  if (claim_.held()) claim_.Release();
+  else (void)file_->lock(kEditLockOffset, BlockFile::LockKind::Unlock);
   station_edit_lock_ = false;
 }
 
 Library::LockResult Library::EditLockHeldElsewhere() {
   if (!file_) return LockResult::Error;
   if (station_edit_lock_) return LockResult::Ok;
-  return file_->locked_elsewhere(kEditLockOffset);
+  const LockResult r = file_->locked_elsewhere(kEditLockOffset);
+  return r == LockResult::Unsupported ? claim_.HeldElsewhere(path_) : r;
+}
+
+Status Library::edit_lock_failure() const {
+  if (!claim_.status().ok()) return claim_.status();
+  return Status::Error("Cannot lock the library file " + path_ + " for Edit mode.");
+}
+
+std::string Library::EditLockHolderNote() const {
+  if (locks_supported_ || claim_.holder_on_this_machine()) return {};
+  const EditClaimHolder& h = claim_.holder();
+  const std::string name = EditClaim::PathFor(path_);
+  if (h.host.empty())
+    return "The edit lock " + name + " names no station.  Should no station be editing, delete that file.";
+  return "The station in Edit mode is process " + std::to_string(h.pid) + " on " + h.host +
+         "; its edit lock is the file " + name + ".  Should that station have stopped, delete that file.";
 }
 
 Library::LockResult Library::TakeExclusiveUse() {

@@ -9,6 +9,7 @@
 #include "common/progress.h"
 #include "common/status.h"
 #include "storage/block_file.h"
+#include "storage/edit_claim.h"
 #include "storage/item_record.h"
 
 namespace vantrel {
@@ -110,13 +111,21 @@ class Library {
   using LockResult = BlockFile::LockResult;
   static constexpr int64_t kPresenceLockOffset = int64_t(1) << 40;
   static constexpr int64_t kEditLockOffset = kPresenceLockOffset + 1;
-  // Ok: this station holds the edit lock now; Busy: another one does;
-  // Unsupported: the file system has no byte-range locks (the flag alone counts).
+  // Ok: this station holds the edit lock now; Busy: another one does; Error:
+  // it cannot be told (edit_lock_failure()). Where the file system has no
+  // byte-range locks the edit lock is the file beside the library that
+  // EditClaim makes, with the same answers.
   LockResult TakeStationEditLock();
   void ReleaseStationEditLock();
   bool holds_station_edit_lock() const { return station_edit_lock_; }
   // Busy when another station holds the edit lock now, Ok when none does.
   LockResult EditLockHeldElsewhere();
+  // Why the edit lock could not be taken or told (Error above).
+  Status edit_lock_failure() const;
+  // For the refusal: which station holds the lock when it is the file beside
+  // the library held from another machine (that station may have stopped
+  // without this one being able to tell); empty otherwise.
+  std::string EditLockHolderNote() const;
   // For commands that replace the whole library: Ok only when no other station
   // has it open; released by ReleaseExclusiveUse (back to shared presence).
   // Taken again while held, it is Ok and is given back only with the outer hold.
@@ -163,6 +172,7 @@ class Library {
   bool format_is_old_ = false;
   bool station_edit_lock_ = false;
   bool locks_supported_ = true;
+  EditClaim claim_;          // the edit lock where there are no byte-range locks
   int exclusive_depth_ = 0;  // holds of the exclusive presence lock on file_
   void TakePresence();
 };

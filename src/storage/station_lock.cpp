@@ -11,13 +11,17 @@ MaintenanceHold::Outcome MaintenanceHold::Take(HoldScope scope) {
   using LockResult = Library::LockResult;
   const LockResult edit = library_.TakeStationEditLock();
   if (edit == LockResult::Busy) return Outcome::StationEditing;
+  if (edit == LockResult::Error && !library_.station_locks_supported()) {
+    status_ = library_.edit_lock_failure();
+    return Outcome::Failed;
+  }
   edit_lock_ = edit == LockResult::Ok;
   if (edit_lock_ && scope == HoldScope::WholeFile) {
     const LockResult alone = library_.TakeExclusiveUse();
     if (alone == LockResult::Busy) return Outcome::StationHasItOpen;
     exclusive_ = alone == LockResult::Ok;
   }
-  if (edit_lock_) {
+  if (edit_lock_ && library_.station_locks_supported()) {
     // With the lock held, a flag that is set was left by a station that
     // stopped: the user clears it knowingly (clear-lock), not a command by the way.
     ItemRecord first;
@@ -27,6 +31,8 @@ MaintenanceHold::Outcome MaintenanceHold::Take(HoldScope scope) {
     }
     if (first.EditLock != kFalse) return Outcome::FlagSet;
   } else {
+    // No byte-range locks (the lock is the file beside the library, or
+    // nothing): the flag is set too, for stations that go by it alone.
     Result<bool> taken = library_.TakeEditLockIfFree();
     if (!taken.status) {
       status_ = taken.status;

@@ -7,9 +7,10 @@
 //  - for a command that replaces the whole file, the presence lock held
 //    exclusively as well, so that no station has the file open at all.
 // Both are file locks, which go with the process: a command killed part-way
-// leaves no flag behind, and the flag of a station is never written. Only
-// where the folder offers no file locks is the edit-lock flag in record 1
-// taken instead (read and set in one step) and cleared again at the end.
+// leaves no flag behind, and the flag of a station is never written. Where
+// the folder offers no file locks, the edit lock is the file beside the
+// library (storage/edit_claim.h) and the edit-lock flag in record 1 is taken
+// as well, for stations that go by the flag alone, and cleared at the end.
 #include "common/status.h"
 #include "storage/library_file.h"
 

@@ -1,11 +1,14 @@
 // One station's start-up without windows, for tests that run several stations
 // as separate processes: opens the default library of FOLDER (its settings
-// with network mode on), chooses the mode and prints it.
+// with network mode on, or off when the third argument is "network-off"),
+// chooses the mode and prints it.
 //
 // It waits for one byte on stdin before it starts. Every message it would show
 // is printed as "message: TEXT" and stands until one more byte arrives, as a
 // message box stands until its user reads it. Last it prints "mode: edit" or
-// "mode: view" and ends without shutting down (the lock stays as it is).
+// "mode: view", stays (in that mode, as a running station does) until one more
+// byte arrives or stdin closes, and ends without shutting down (the lock
+// stays as it is).
 #include <unistd.h>
 
 #include <cstdio>
@@ -40,13 +43,14 @@ class StandingMessages : public Prompts {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: station_start FOLDER LIBRARY\n");
+  const bool network_off = argc == 4 && std::string(argv[3]) == "network-off";
+  if (argc != 3 && !network_off) {
+    std::fprintf(stderr, "usage: station_start FOLDER LIBRARY [network-off]\n");
     return 2;
   }
   if (!AwaitByte()) return 2;
   Settings settings;
-  settings.NetworkMode = true;
+  settings.NetworkMode = !network_off;
   settings.DefaultLibrary.set(argv[2]);
   StandingMessages prompts;
   Library library;
@@ -59,5 +63,7 @@ int main(int argc, char** argv) {
   MainCommands commands(library, settings, prompts, progress, view);
   commands.ChooseStartMode();
   std::printf("mode: %s\n", library.EditMode ? "edit" : "view");
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  if (std::fflush(stdout) != 0) return 1;
+  AwaitByte();
+  return 0;
 }

@@ -1,13 +1,17 @@
 // Stations on one library: two opens of one path in this process are two
 // stations to the file locks, exactly as two machines are.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <utility>
 
 #include "lists/library_sort.h"
 #include "mainwin/main_commands.h"
+#include "storage/edit_claim.h"
+#include "support/child_process.h"
 #include "support/fake_main_view.h"
 #include "support/record_bytes.h"
 #include "support/recording_progress.h"
@@ -179,9 +183,9 @@ TEST_F(StationLockTest, ExclusiveUseTakenAgainIsKeptUntilTheOuterHoldEnds) {
   EXPECT_EQ(shared_probe(), Library::LockResult::Ok);
 }
 
-// A file system without byte-range locks: the flag alone decides, as it
-// always did, and the station says so once.
-TEST_F(StationLockTest, WithoutFileLocksTheFlagAloneCounts) {
+// A file system without byte-range locks: the lock file beside the library
+// stands in for them, and the station says so once.
+TEST_F(StationLockTest, WithoutFileLocksTheLockFileStandsInForTheLocks) {
   FileOpener opener = NoLocksOpener();
   Station a(path, opener);
   EXPECT_FALSE(a.library.station_locks_supported());
@@ -191,15 +195,18 @@ TEST_F(StationLockTest, WithoutFileLocksTheFlagAloneCounts) {
   a.commands.ViewModeCommand();
   a.commands.EditModeCommand();  // told once only
   EXPECT_TRUE(a.library.EditMode);
+  EXPECT_TRUE(std::filesystem::exists(EditClaim::PathFor(path)));
   Station b(path, opener);
   b.commands.ChooseStartMode();
   EXPECT_FALSE(b.library.EditMode);
   EXPECT_FALSE(b.commands.EditModeAvailable());
+  a.commands.ViewModeCommand();
+  EXPECT_FALSE(std::filesystem::exists(EditClaim::PathFor(path)));
 }
 
-// Without locks the flag is read and written back with nothing between, and
-// only then is the user told: a station that decides while that message is
-// on the screen finds the flag taken.
+// Without locks the lock file is made and the flag set before the user is
+// told: a station that decides while that message is on the screen finds
+// them taken.
 TEST_F(StationLockTest, WithoutFileLocksTheFlagIsTakenBeforeTheMessage) {
   Station a(path, NoLocksOpener()), b(path, NoLocksOpener());
   bool b_decided = false;
@@ -216,8 +223,8 @@ TEST_F(StationLockTest, WithoutFileLocksTheFlagIsTakenBeforeTheMessage) {
   EXPECT_EQ(a.Flag(), kTrue);
 }
 
-// The flag is read again just before it is written: a station that set it
-// after this one first looked (here, while the lock call fails) keeps it.
+// A station that took Edit mode after this one first read the flag (here,
+// while the lock call fails) keeps it: its lock file is there.
 TEST_F(StationLockTest, WithoutFileLocksAFlagTakenAfterTheFirstLookIsKept) {
   std::function<void()> on_lock;
   Station a(path, NoLocksOpener(&on_lock)), b(path, NoLocksOpener());
@@ -234,10 +241,80 @@ TEST_F(StationLockTest, WithoutFileLocksAFlagTakenAfterTheFirstLookIsKept) {
   a.prompts.expect_message(kAnotherStationEdits);
   a.commands.EditModeCommand();
   EXPECT_FALSE(a.library.EditMode);
-  // Network mode off always edits, as it always did.
+  // Network mode off refuses a second live editor, as it does where there are locks.
   a.settings.NetworkMode = false;
-  a.commands.EditModeCommand();
-  EXPECT_TRUE(a.library.EditMode);
+  a.prompts.expect_message(kAnotherStationEdits);
+  a.commands.ChooseStartMode();
+  EXPECT_FALSE(a.library.EditMode);
+}
+
+// Without file locks, network mode off still clears a flag left by a station
+// that stopped (its lock file names a process that no longer runs, or there
+// is none), and refuses while the station that set it lives; another
+// machine's lock file cannot be told and counts as live, the refusal naming it.
+TEST_F(StationLockTest, WithoutFileLocksNetworkModeOffClearsOnlyAFlagLeftBehind) {
+  const std::string claim = EditClaim::PathFor(path);
+  testing::ChildProcess ended({"/bin/true"});
+  ASSERT_EQ(ended.Wait(), 0);
+  const EditClaimWorld here = SystemEditClaimWorld();
+  struct Case {
+    const char* what;
+    std::string lock_file;  // empty: none
+    bool edits;
+    std::string note;
+  } cases[] = {
+      {"no lock file", "", true, ""},
+      {"a lock file of a process that ended",
+       EditClaimText({here.host, static_cast<long>(ended.pid()), here.boot, 1, 0}), true, ""},
+      {"a lock file of this machine's previous boot", EditClaimText({here.host, here.pid, "an earlier boot", 1, 0}),
+       true, ""},
+      {"a lock file of a process that runs", EditClaimText({here.host, here.pid, here.boot, here.started, 0}), false,
+       ""},
+      {"another machine's lock file", EditClaimText({"elsewhere", 4242, "b", 1, 0}), false,
+       "The station in Edit mode is process 4242 on elsewhere; its edit lock is the file " + claim +
+           ".  Should that station have stopped, delete that file."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::WriteBytes(path, testing::LibraryBytes({testing::RecordBytes::Blank().record_count(1).edit_lock(true)}));
+    std::filesystem::remove(claim);
+    if (!c.lock_file.empty()) testing::WriteBytes(claim, c.lock_file);
+    Station s(path, NoLocksOpener());
+    s.settings.NetworkMode = false;
+    if (c.edits) s.prompts.expect_message(kNoStationLocks);
+    else s.prompts.expect_message(c.note.empty() ? kAnotherStationEdits : kAnotherStationEdits + ("\r\n\r\n" + c.note));
+    s.commands.ChooseStartMode();
+    EXPECT_EQ(s.library.EditMode, c.edits);
+    EXPECT_EQ(s.Flag(), kTrue);
+    if (c.edits) {
+      EXPECT_EQ(ParseEditClaim(testing::ReadBytes(claim))->pid, here.pid);
+      ASSERT_TRUE(s.commands.Shutdown(dir.path().string()));
+      EXPECT_EQ(s.Flag(), kFalse);
+      EXPECT_FALSE(std::filesystem::exists(claim));
+    } else {
+      EXPECT_EQ(testing::ReadBytes(claim), c.lock_file);
+    }
+  }
+}
+
+// Something planted at the lock file's name: no station waits on it, follows
+// it or enters Edit mode; each says why, and the name stays as it was.
+TEST_F(StationLockTest, WithoutFileLocksANamePlantedAtTheLockFileKeepsStationsInViewMode) {
+  const std::string claim = EditClaim::PathFor(path);
+  ASSERT_EQ(::mkfifo(claim.c_str(), 0644), 0);
+  const std::string said = "The file " + claim + " beside the library is a FIFO, not the edit lock Vantrel makes.";
+  for (bool network : {true, false}) {
+    SCOPED_TRACE(network ? "network mode on" : "network mode off");
+    Station s(path, NoLocksOpener());
+    s.settings.NetworkMode = network;
+    s.prompts.expect_message(said + "\r\n\r\n" + kLockUnreadable);
+    s.commands.ChooseStartMode();
+    EXPECT_FALSE(s.library.EditMode);
+    EXPECT_EQ(s.Flag(), kFalse);
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(claim.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 }  // namespace

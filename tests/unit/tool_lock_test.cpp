@@ -2,14 +2,17 @@
 // runs as a process of its own and stops itself at its first write (or at
 // the step that commits), while the test acts as a station.
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "mainwin/main_commands.h"
+#include "storage/edit_claim.h"
 #include "support/child_process.h"
 #include "support/fake_main_view.h"
 #include "support/record_bytes.h"
@@ -223,17 +226,48 @@ TEST_P(ToolLockTest, WithoutFileLocksTheFlagIsHeldInstead) {
   EXPECT_EQ(ReadBytes(lib), flagged);
 }
 
-// Without file locks a flag left behind cannot be told from one a station
-// holds: clear-lock leaves it set.
-TEST(ToolWithoutFileLocks, ClearLockLeavesTheFlagSet) {
-  testing::TempDir dir;
-  const std::string lib = dir.file("LIB.ZOR");
-  WriteBytes(lib, RecordBytes::Blank().record_count(1).edit_lock(true));
-  ChildProcess tool({VANTREL_TOOL_PATH, "clear-lock", lib},
-                    {std::string("LD_PRELOAD=") + NO_FILE_LOCKS_SHIM, "ASAN_OPTIONS=verify_asan_link_order=0"});
-  EXPECT_EQ(tool.Wait(), 1);
-  EXPECT_NE(tool.Errors().find("offers no file locks"), std::string::npos);
-  EXPECT_EQ(ReadBytes(lib), RecordBytes::Blank().record_count(1).edit_lock(true).bytes());
+// Without file locks the lock file beside the library tells whether a
+// station holds the flag: clear-lock clears a flag no live station holds and
+// leaves one a station holds, and a name planted at the lock file's place
+// keeps the flag as it is.
+TEST(ToolWithoutFileLocks, ClearLockClearsOnlyAFlagNoStationHolds) {
+  testing::ChildProcess ended({"/bin/true"});
+  ASSERT_EQ(ended.Wait(), 0);
+  const EditClaimWorld here = SystemEditClaimWorld();
+  struct Case {
+    const char* what;
+    std::string lock_file;  // empty: none; "FIFO": a FIFO
+    bool cleared;
+    const char* said;
+  } cases[] = {
+      {"no lock file", "", true, "edit lock cleared"},
+      {"the lock file of a process that ended",
+       EditClaimText({here.host, static_cast<long>(ended.pid()), here.boot, 1, 0}), true, "edit lock cleared"},
+      {"the lock file of a process that runs", EditClaimText({here.host, here.pid, here.boot, here.started, 0}), false,
+       "a station is in Edit mode"},
+      {"another machine's lock file", EditClaimText({"elsewhere", 4242, "b", 1, 0}), false,
+       "a station is in Edit mode"},
+      {"a FIFO at its name", "FIFO", false, "is a FIFO, not the edit lock"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    const std::string lib = dir.file("LIB.ZOR");
+    const std::string claim = EditClaim::PathFor(lib);
+    WriteBytes(lib, RecordBytes::Blank().record_count(1).edit_lock(true));
+    if (c.lock_file == "FIFO") ASSERT_EQ(::mkfifo(claim.c_str(), 0644), 0);
+    else if (!c.lock_file.empty()) WriteBytes(claim, c.lock_file);
+    ChildProcess tool({VANTREL_TOOL_PATH, "clear-lock", lib},
+                      {std::string("LD_PRELOAD=") + NO_FILE_LOCKS_SHIM, "ASAN_OPTIONS=verify_asan_link_order=0"});
+    EXPECT_EQ(tool.Wait(), c.cleared ? 0 : 1);
+    EXPECT_NE((tool.RestOfOutput() + tool.Errors()).find(c.said), std::string::npos) << tool.Errors();
+    EXPECT_EQ(ReadBytes(lib), RecordBytes::Blank().record_count(1).edit_lock(!c.cleared).bytes());
+    if (c.cleared) {
+      EXPECT_FALSE(std::filesystem::exists(claim));
+    } else if (c.lock_file != "FIFO") {
+      EXPECT_EQ(ReadBytes(claim), c.lock_file);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(WritingCommands, ToolLockTest, ::testing::ValuesIn(WritingCommands()),
