@@ -71,6 +71,10 @@ const char* WhatItIs(mode_t mode) {
   return "not a regular file";
 }
 
+int64_t ModifiedNs(const struct stat& st) {
+  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
 std::string RandomPart() {
   std::random_device rd;
   char buf[17];
@@ -184,6 +188,8 @@ EditClaim::Seen EditClaim::Inspect(const std::string& claim_path) {
   }
   seen.device = static_cast<uint64_t>(st.st_dev);
   seen.inode = static_cast<uint64_t>(st.st_ino);
+  seen.modified_ns = ModifiedNs(st);
+  seen.text = *text;
   if (std::optional<EditClaimHolder> h = ParseEditClaim(*text)) {
     seen.holder = *h;
     seen.kind = Stale(*h) ? Kind::Stale : Kind::Live;
@@ -197,6 +203,7 @@ EditClaim::Seen EditClaim::Inspect(const std::string& claim_path) {
 }
 
 bool EditClaim::Break(const std::string& claim_path, const Seen& seen) {
+  if (world_.before_break) world_.before_break();
   const std::string aside = claim_path + ".stale-" + RandomPart();
   if (::rename(claim_path.c_str(), aside.c_str()) != 0) {
     if (errno == ENOENT) return true;  // another station moved it first
@@ -205,8 +212,9 @@ bool EditClaim::Break(const std::string& claim_path, const Seen& seen) {
     return false;
   }
   struct stat st {};
-  const bool same = ::lstat(aside.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_dev) == seen.device &&
-                    static_cast<uint64_t>(st.st_ino) == seen.inode;
+  const std::optional<std::string> text = ReadSmall(aside, st, true);
+  const bool same = text && *text == seen.text && static_cast<uint64_t>(st.st_dev) == seen.device &&
+                    static_cast<uint64_t>(st.st_ino) == seen.inode && ModifiedNs(st) == seen.modified_ns;
   // Not the one judged stale: a station made it since; it goes back unless yet another was made meanwhile.
   if (!same) (void)::link(aside.c_str(), claim_path.c_str());
   ::unlink(aside.c_str());
@@ -221,7 +229,8 @@ EditClaim::LockResult EditClaim::Take(const std::string& library_path) {
   for (int round = 0; round < 4; ++round) {
     const int fd = ::open(claim_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd >= 0) {
-      const std::string text = Describe();
+      // The random part tells this claim's file from any other, whatever number the file system gives it.
+      const std::string text = Describe() + "claim=" + RandomPart() + "\n";
       struct stat st {};
       bool ok = ::fstat(fd, &st) == 0;
       size_t done = 0;
@@ -242,6 +251,7 @@ EditClaim::LockResult EditClaim::Take(const std::string& library_path) {
       path_ = claim_path;
       device_ = static_cast<uint64_t>(st.st_dev);
       inode_ = static_cast<uint64_t>(st.st_ino);
+      text_ = text;
       return LockResult::Ok;
     }
     if (errno != EEXIST) {
@@ -281,10 +291,12 @@ void EditClaim::Release() {
   held_ = false;
   struct stat st {};
   // Only the file this claim made: one that replaced it is another station's.
-  if (::lstat(path_.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_dev) == device_ &&
+  const std::optional<std::string> text = ReadSmall(path_, st, true);
+  if (text && *text == text_ && static_cast<uint64_t>(st.st_dev) == device_ &&
       static_cast<uint64_t>(st.st_ino) == inode_)
     ::unlink(path_.c_str());
   path_.clear();
+  text_.clear();
 }
 
 }  // namespace vantrel

@@ -47,6 +47,9 @@ struct EditClaimWorld {
   // When process `pid` of this machine started, as `started` above; unset when not known.
   std::function<std::optional<long long>(long pid)> started_of;
   std::function<int64_t()> now;
+  // Called when a file has been judged left behind, just before it is moved
+  // out of the way (tests have another station act at that moment).
+  std::function<void()> before_break = nullptr;
 };
 EditClaimWorld SystemEditClaimWorld();
 
@@ -81,7 +84,11 @@ class EditClaim {
   enum class Kind { Absent, Live, Stale, Refused };
   struct Seen {
     Kind kind = Kind::Absent;
+    // Which file it was: its number alone is not enough, as a file made
+    // since may get the number of one just removed.
     uint64_t device = 0, inode = 0;
+    int64_t modified_ns = 0;
+    std::string text;
     EditClaimHolder holder;
   };
   Seen Inspect(const std::string& claim_path);
@@ -94,6 +101,7 @@ class EditClaim {
   bool held_ = false;
   std::string path_;  // of the file held
   uint64_t device_ = 0, inode_ = 0;
+  std::string text_;  // what it wrote there
   EditClaimHolder holder_;
   Status status_;
 };

@@ -158,6 +158,25 @@ TEST(EditClaim, NamesPlantedAtItsPlaceAreRefusedUntouched) {
   }
 }
 
+// Two stations find the same file left behind: the first to move it away
+// makes its own, and the second, moving that one by mistake, puts it back
+// and is told it is held.
+TEST(EditClaim, OfTwoStationsTakingOverOneFileLeftBehindOneHoldsIt) {
+  ClaimFixture f;
+  WriteBytes(f.claim, EditClaimText({"here", 300, "boot-1", 1, 0}));  // process 300 has ended
+  EditClaim first(f.world.Of(200));
+  EditClaimWorld second_world = f.world.Of(100);
+  second_world.before_break = [&] { EXPECT_EQ(first.Take(f.library), LockResult::Ok); };
+  EditClaim second(second_world);
+  EXPECT_EQ(second.Take(f.library), LockResult::Busy);
+  EXPECT_EQ(second.holder().pid, 200);
+  EXPECT_TRUE(first.held());
+  EXPECT_EQ(ParseEditClaim(ReadBytes(f.claim))->pid, 200);
+  EXPECT_EQ(std::distance(fs::directory_iterator(f.dir.path()), fs::directory_iterator()), 1);
+  first.Release();  // still its own file: removed
+  EXPECT_FALSE(fs::exists(f.claim));
+}
+
 // A station whose file was taken over (judged left behind) and replaced
 // removes only its own on letting go, never the one made since.
 TEST(EditClaim, LettingGoLeavesAFileAnotherStationMadeSince) {
