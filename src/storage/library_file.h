@@ -1,7 +1,64 @@
 #pragma once
-// The library file: 1500-byte slots, record k in the first 1357 bytes of slot k.
-// Record 1 carries the header fields. Several stations may have one file open;
-// the only coordination is the advisory edit lock in record 1.
+// The library file, and the rules every part of the program keeps when it
+// reads or writes one. Several stations (and the command-line tool) may have
+// the same file open at once, on a shared folder; these rules are what keeps
+// them from spoiling each other's records. The parts are spread over
+// block_file.h (positioned reads and writes, byte-range locks), this file
+// (slots, records, the edit lock), station_lock.h (the tool's hold),
+// library_rewrite.h and file_commit.h (replacing the whole file).
+//
+// Slot layout. The file is a row of 1500-byte slots; record k lies in the
+// first 1357 bytes of slot k (offset (k-1) * 1500), the rest of the slot is
+// padding. Record 1 is an item like any other and also carries the header:
+// RecordCount, FormatVersion and the EditLock flag (item_record.h). The count
+// is believed only as far as the file holds slots; a count below 1 is
+// recovered from the file's length.
+//
+// Who may write, and when. Only a station in Edit mode writes; View mode and
+// a station that has not chosen its mode yet write nothing, not even the
+// header. A record write touches one slot, and only a slot in the file or the
+// one right after the last, so the file grows only by appending and never
+// gets a hole. Writing an item into slot 1 keeps the header fields on disk;
+// only the header writes (SaveHeader, the lock, the format stamp) change
+// them. A pass that changes one field writes only that field's bytes, and a
+// pass that reads and writes back reads each record just before its write,
+// so a field another station has just written (a loan) is not undone.
+// Deleting shifts the records behind down one slot at a time, so an
+// interruption leaves at worst one record twice.
+//
+// The edit lock. One station at a time edits. The EditLock flag in record 1
+// says so to every station; beside it, where the file system has byte-range
+// locks, two locks far past any record make it true: each station holds a
+// shared presence lock while the library is open, and the editing station an
+// exclusive edit lock, taken without waiting before it sets the flag. A lock
+// goes with its process, so a station that dies leaves no lock behind; a flag
+// it left set without a holder does not keep the others out. Where the share
+// offers no byte-range locks, the edit lock falls back on a step that needs
+// none (TakeEditLockIfFree), and there the flag alone counts: a flag left by
+// a station that stopped keeps Edit mode closed until it is cleared. The
+// command-line tool takes the same locks for the length of a command
+// (MaintenanceHold); a command that replaces the whole file also holds the
+// presence lock exclusively, so that no other station has the file open
+// meanwhile (ExclusiveUse).
+//
+// A reader at the end of the file. Another station may append or delete at
+// any moment, so no station goes by what it read before: each record is read
+// afresh when it is shown, and the count is read from record 1 again before
+// each command (RefreshRecordCount), limited to the slots present. A slot with no byte in
+// the file reads as end of file (the all-zero record); a slot cut short by
+// the end of the file reads the bytes present and the rest as the blank
+// record's. Only a read error is an error.
+//
+// A rewrite, and how other stations notice. A command that replaces every
+// record (sort, restore, the imports) never writes into the library: it
+// stages the new records in a temporary file beside it (created exclusively,
+// never through a link), writes the header last, flushes, renames it over the
+// library and flushes the folder (LibraryRewrite, StagedFile). Until the
+// rename, and after any failure or kill, the old file is whole; after it, the
+// new one is. Other stations keep their open old file until they next read
+// the count: RefreshRecordCount sees that the path names another file now and
+// opens the new one, taking its presence lock (and the edit lock, if it was
+// editing) anew.
 #include <cstdint>
 #include <memory>
 #include <string>
