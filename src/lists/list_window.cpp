@@ -175,29 +175,27 @@ void ListWindow::buildMenus() {
   };
   QMenu* options = menuBar()->addMenu("&Options");
   options->setObjectName("obar");
-  add(options, "osbar", "S&ort List", [this] { SortListButton->click(); });
-  add(options, "oslbar", "&Search List", [this] { search_list_button_->click(); });
-  add(options, "opbar", "&Print List", [this] { PrintButton->click(); });
-  add(options, "olbar", "Print &Labels", [this] { PrintLabelsButton->click(); });
+  items_.sort = add(options, "osbar", "S&ort List", [this] { SortListButton->click(); });
+  items_.search = add(options, "oslbar", "&Search List", [this] { search_list_button_->click(); });
+  items_.print = add(options, "opbar", "&Print List", [this] { PrintButton->click(); });
+  items_.print_labels = add(options, "olbar", "Print &Labels", [this] { PrintLabelsButton->click(); });
   options->addSeparator();
-  add(options, "ohbar", "Edit Current &Header", [this] { onEditHeader(); });
-  add(options, "oebar", "&Export List (LIST.TXT)", [this] { onExport(); });
+  items_.edit_header = add(options, "ohbar", "Edit Current &Header", [this] { onEditHeader(); });
+  items_.export_list = add(options, "oebar", "&Export List (LIST.TXT)", [this] { onExport(); });
   options->addSeparator();
-  add(options, "oxbar", "E&xit", [this] { QuitButton->click(); });
+  items_.exit = add(options, "oxbar", "E&xit", [this] { QuitButton->click(); });
 
   QMenu* help = menuBar()->addMenu("&Help");
   help->setObjectName("hbar");
-  add(help, "hwbar", "&Working with items in the LIST", [this] { onHelp(); });
+  items_.help = add(help, "hwbar", "&Working with items in the LIST", [this] { onHelp(); });
 
   popup_ = new QMenu(this);
   popup_->setObjectName("PopupMenu");
-  add(popup_, "pobar", "Show ONLY highlighted items", [this] { KeepOnlyHighlighted(); });
-  add(popup_, "prbar", "Remove Highlighted Items", [this] { RemoveHighlighted(); });
+  items_.show_only_highlighted = add(popup_, "pobar", "Show ONLY highlighted items", [this] { KeepOnlyHighlighted(); });
+  items_.remove_highlighted = add(popup_, "prbar", "Remove Highlighted Items", [this] { RemoveHighlighted(); });
   popup_->addSeparator();
-  add(popup_, "pqbar", "&Quit", [this] { popup_->close(); });
+  items_.quit_popup = add(popup_, "pqbar", "&Quit", [this] { popup_->close(); });
 }
-
-QAction* ListWindow::action(const QString& name) const { return findChild<QAction*>(name); }
 
 template <typename F>
 void ListWindow::busy(F&& work) {

@@ -51,6 +51,25 @@ class RecordListModel : public QAbstractListModel {
   int header_index_ = 0;
 };
 
+// The list window's menu items and pop-up items, held by name in code; each
+// keeps its object name.
+struct ListMenuItems {
+  // Options
+  QAction* sort = nullptr;
+  QAction* search = nullptr;
+  QAction* print = nullptr;
+  QAction* print_labels = nullptr;
+  QAction* edit_header = nullptr;
+  QAction* export_list = nullptr;
+  QAction* exit = nullptr;
+  // Help
+  QAction* help = nullptr;
+  // the highlight pop-up
+  QAction* show_only_highlighted = nullptr;
+  QAction* remove_highlighted = nullptr;
+  QAction* quit_popup = nullptr;
+};
+
 class ListWindow : public QMainWindow {
   Q_OBJECT
  public:
@@ -70,7 +89,7 @@ class ListWindow : public QMainWindow {
   void ReformatListLines();
   void SearchWithinList(const SearchCriteria& criteria);
 
-  QAction* action(const QString& name) const;
+  const ListMenuItems& items() const { return items_; }
   QMenu* popupMenu() const { return popup_; }
 
  signals:
@@ -127,6 +146,7 @@ class ListWindow : public QMainWindow {
   QToolButton* PrintLabelsButton = nullptr;
   QToolButton* QuitButton = nullptr;
   QMenu* popup_ = nullptr;
+  ListMenuItems items_;
 };
 
 }  // namespace vantrel

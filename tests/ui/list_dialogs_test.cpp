@@ -115,7 +115,7 @@ class ListDialogsTest : public QObject {
 
   void exportWritesListTxtInTheWorkingDirectory() {
     Fixture f;
-    f.window.action("oebar")->trigger();
+    f.window.items().export_list->trigger();
     QPointer<ListExportDialog> d = f.window.findChild<ListExportDialog*>();
     QVERIFY(d);
     QVERIFY(d->isModal());
@@ -202,7 +202,7 @@ class ListDialogsTest : public QObject {
   void headerEditorSaveReformatsAndQuitChangesNothing() {
     Fixture f;
     const Settings before = f.settings;
-    f.window.action("ohbar")->trigger();
+    f.window.items().edit_header->trigger();
     QPointer<HeaderEditorDialog> d = f.window.findChild<HeaderEditorDialog*>();
     QVERIFY(d);
     QVERIFY(d->isModal());
@@ -212,7 +212,7 @@ class ListDialogsTest : public QObject {
     QVERIFY(f.settings == before);
     QVERIFY(!std::filesystem::exists("ZOR.CFG"));
 
-    f.window.action("ohbar")->trigger();
+    f.window.items().edit_header->trigger();
     d = f.window.findChild<HeaderEditorDialog*>();
     QVERIFY(d);
     Choose(d->findChild<QComboBox*>("FieldBox(1)"), 0);  // Media Type out
@@ -330,7 +330,7 @@ class ListDialogsTest : public QObject {
     Fixture f;
     f.settings.ResetAfterSearchList = false;
     QSignalSpy reset(&f.window, &ListWindow::resetMainCriteriaRequested);
-    f.window.action("oslbar")->trigger();
+    f.window.items().search->trigger();
     QPointer<SearchListDialog> d = f.window.findChild<SearchListDialog*>();
     QVERIFY(d);
     // An empty Lock On under TEXT (anywhere within) keeps every entry.
@@ -338,7 +338,7 @@ class ListDialogsTest : public QObject {
     QTRY_VERIFY(!d);
     QCOMPARE(f.window.windowTitle(), QString(" 3  of  3  Records Listed"));
 
-    f.window.action("oslbar")->trigger();
+    f.window.items().search->trigger();
     d = f.window.findChild<SearchListDialog*>();
     QVERIFY(d);
     QTest::keyClicks(d->findChild<QComboBox*>("LockOnBox")->lineEdit(), "t");
@@ -351,7 +351,7 @@ class ListDialogsTest : public QObject {
     QCOMPARE(reset.count(), 0);
 
     // Quit closes without searching.
-    f.window.action("oslbar")->trigger();
+    f.window.items().search->trigger();
     d = f.window.findChild<SearchListDialog*>();
     QTest::mouseClick(d->findChild<QToolButton*>("Quitbutton"), Qt::LeftButton);
     QTRY_VERIFY(!d);
@@ -359,7 +359,7 @@ class ListDialogsTest : public QObject {
 
     // Enter in the Lock On box searches as the search button does. Keys reach an
     // editable combo box itself (its line edit is only handed them), as typing does.
-    f.window.action("oslbar")->trigger();
+    f.window.items().search->trigger();
     d = f.window.findChild<SearchListDialog*>();
     QVERIFY(d);
     auto* lock_on = d->findChild<QComboBox*>("LockOnBox");

@@ -122,7 +122,7 @@ class ListWindowTest : public QObject {
         "Double-Click on an item to VIEW it's FULL record from the main screen.\n\n"
         "Click ONCE on an item to HIGHLIGHT it.  If you've highlighted items, click the right mouse button for "
         "the HIGHLIGHT menu.");
-    f.window.action("hwbar")->trigger();
+    f.window.items().help->trigger();
     QCOMPARE(f.prompts.messages().back().icon, Icon::Information);
   }
 
@@ -228,7 +228,7 @@ class ListWindowTest : public QObject {
     QCOMPARE(f.window.windowTitle(), QString(" 3  of  3  Records Listed"));
     // Options > Sort List presses the same button.
     f.build({});
-    f.window.action("osbar")->trigger();
+    f.window.items().sort->trigger();
     QCOMPARE(Titles(f.list), (QStringList{"a", "b", "C"}));
   }
 
@@ -236,14 +236,14 @@ class ListWindowTest : public QObject {
     Fixture f({Rec("a"), Rec("b"), Rec("c"), Rec("d")});
     f.build({});
     f.select({1, 3});
-    f.window.action("prbar")->trigger();
+    f.window.items().remove_highlighted->trigger();
     QCOMPARE(Titles(f.list), (QStringList{"a", "c"}));
     QCOMPARE(f.window.windowTitle(), QString(" 2  of  4  Records Listed"));
     QCOMPARE(f.progress.captions.back(), std::string("Removing..."));
 
     f.build({});
     f.select({0, 2});
-    f.window.action("pobar")->trigger();
+    f.window.items().show_only_highlighted->trigger();
     QCOMPARE(Titles(f.list), (QStringList{"a", "c"}));
     QVERIFY(f.list->selectionModel()->selectedIndexes().isEmpty());
 
@@ -254,13 +254,13 @@ class ListWindowTest : public QObject {
     QTest::mousePress(f.list->viewport(), Qt::RightButton, {}, f.rowCenter(1));
     QTest::mouseRelease(f.list->viewport(), Qt::RightButton, {}, f.rowCenter(1));
     QCOMPARE(f.list->selectionModel()->selectedRows().size(), 2);
-    f.window.action("pobar")->trigger();
+    f.window.items().show_only_highlighted->trigger();
     QCOMPARE(Titles(f.list), (QStringList{"a", "c"}));
     QTest::mouseClick(f.list->viewport(), Qt::LeftButton, {}, f.rowCenter(1));  // the left button still highlights
     QCOMPARE(f.list->selectionModel()->selectedRows().size(), 1);
     f.list->selectionModel()->clearSelection();
 
-    f.window.action("pobar")->trigger();  // nothing highlighted: the list empties
+    f.window.items().show_only_highlighted->trigger();  // nothing highlighted: the list empties
     QCOMPARE(f.list->model()->rowCount(), 0);
     QVERIFY(f.window.windowTitle().startsWith(" 0  of"));
   }
@@ -365,7 +365,7 @@ class ListWindowTest : public QObject {
     Fixture f({Rec("a")});
     QSignalSpy back(&f.window, &ListWindow::returnRequested);
     QTest::mouseClick(f.window.findChild<QToolButton*>("QuitButton"), Qt::LeftButton);
-    f.window.action("oxbar")->trigger();
+    f.window.items().exit->trigger();
     f.window.close();
     QCOMPARE(back.count(), 3);
   }
@@ -377,7 +377,7 @@ class ListWindowTest : public QObject {
     f.prompts.expect_message("Nothing to Export...");
     QTest::mouseClick(f.window.findChild<QToolButton*>("PrintButton"), Qt::LeftButton);
     QTest::mouseClick(f.window.findChild<QToolButton*>("PrintLabelsButton"), Qt::LeftButton);
-    f.window.action("oebar")->trigger();
+    f.window.items().export_list->trigger();
     f.prompts.verify();
     for (const auto& m : f.prompts.messages()) QCOMPARE(m.icon, Icon::Exclamation);
 
@@ -412,7 +412,7 @@ class ListWindowTest : public QObject {
     // Without the preference the main window's criteria stay; the menu item opens
     // the same dialog, and a search matching nothing empties the list.
     f.settings.ResetAfterSearchList = false;
-    f.window.action("oslbar")->trigger();
+    f.window.items().search->trigger();
     dialog = f.window.findChild<SearchListDialog*>();
     QVERIFY(dialog);
     auto* lock_on = dialog->findChild<QComboBox*>("LockOnBox");
