@@ -25,10 +25,10 @@ MainWindow::MainWindow(Services& services, QWidget* parent)
       commands_(services.library, services.settings, services.prompts, services.progress, *this) {
   setObjectName("Form1");
   setWindowTitle("Vantrel");
-  // The menus first: the toolbar's buttons share their items.
-  buildMenus();
-
   auto* central = new QWidget(this);
+  // The menus before the toolbar, whose buttons share their items (and after
+  // the central widget, which comes first among the window's children).
+  buildMenus();
   auto* v = new QVBoxLayout(central);
   v->setContentsMargins(4, 4, 4, 4);
   v->setSpacing(4);
