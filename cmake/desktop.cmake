@@ -1,7 +1,12 @@
 # What a desktop installation needs beyond the two programs: the menu entry,
-# the icon, the AppStream description, the man pages; and the Debian package.
+# the library file type, the icon, the AppStream description, the man pages;
+# and the Debian package.
 
 install(FILES data/org.vantrel.Vantrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The file type the menu entry opens; the desktop's MIME database is rebuilt from
+# it by the package system's trigger (update-mime-database after a hand install).
+install(FILES data/org.vantrel.Vantrel.mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+  RENAME org.vantrel.Vantrel.xml)
 install(FILES data/org.vantrel.Vantrel.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES data/icons/org.vantrel.Vantrel.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 # The PNGs are rendered from the SVG by scripts/make-icons.sh and committed.

@@ -44,6 +44,10 @@ packages=(
   fonts-liberation fonts-dejavu-core adwaita-icon-theme
   mdbtools
   desktop-file-utils appstream librsvg2-bin
+  # the library file type as the desktop sees it (update-mime-database, xdg-mime, gio)
+  shared-mime-info xdg-utils libglib2.0-bin
+  # make package: CPack tells the binaries from the other files with it
+  file
 )
 # The second reader of the Access export's tests (mdb-reader) runs under node;
 # a node installed otherwise (with its own npm) is left as it is.

@@ -4,15 +4,67 @@
 
 namespace vantrel {
 
+namespace {
+
+// The options the toolkit takes out of the arguments itself, with one dash or
+// two, and whether a value follows them.
+struct ToolkitOption {
+  const char* name;
+  bool takes_value;
+};
+constexpr ToolkitOption kToolkitOptions[] = {
+    {"platform", true},        {"platformpluginpath", true}, {"platformtheme", true}, {"plugin", true},
+    {"qwindowgeometry", true}, {"qwindowtitle", true},       {"qwindowicon", true},   {"session", true},
+    {"style", true},           {"stylesheet", true},         {"display", true},       {"name", true},
+    {"title", true},           {"geometry", true},           {"icon", true},          {"visual", true},
+    {"reverse", false},        {"widgetcount", false},       {"testability", false},  {"nograb", false},
+    {"dograb", false},         {"qmljsdebugger", false},
+};
+
+// The toolkit option `a` spells (-style, --style, -style=fusion), if any.
+const ToolkitOption* ToolkitOptionOf(const std::string& a, bool& value_inline) {
+  if (a.size() < 2 || a[0] != '-') return nullptr;
+  std::string name = a.substr(a[1] == '-' ? 2 : 1);
+  const size_t eq = name.find('=');
+  value_inline = eq != std::string::npos;
+  if (value_inline) name.resize(eq);
+  for (const ToolkitOption& o : kToolkitOptions)
+    if (name == o.name) return &o;
+  return nullptr;
+}
+
+}  // namespace
+
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
   for (const std::string& a : args) {
-    if (a == "-h" || a == "--help") return CommandLine{CommandLine::Action::Help, {}, {}};
-    if (a == "--version") return CommandLine{CommandLine::Action::Version, {}, {}};
+    if (a == "--") break;
+    if (a == "-h" || a == "--help") return CommandLine{CommandLine::Action::Help, {}, {}, {}, false};
+    if (a == "--version") return CommandLine{CommandLine::Action::Version, {}, {}, {}, false};
   }
-  auto misuse = [](std::string why) { return CommandLine{CommandLine::Action::Misuse, std::move(why), {}}; };
+  auto misuse = [](std::string why) { return CommandLine{CommandLine::Action::Misuse, std::move(why), {}, {}, false}; };
+  bool options_over = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (!options_over && a == "--") {
+      options_over = true;
+      continue;
+    }
+    if (options_over || a.empty() || a[0] != '-') {
+      if (a.empty()) return misuse("an empty library name is given");
+      if (line.library)
+        return misuse("one library is opened at a time, but '" + line.library->string() + "' and '" + a +
+                      "' are given");
+      line.library = std::filesystem::path(a);
+      continue;
+    }
+    bool value_inline = false;
+    if (const ToolkitOption* o = ToolkitOptionOf(a, value_inline)) {
+      const std::string name = o->name;
+      if (name == "platform" || name == "display") line.display_given = true;
+      if (o->takes_value && !value_inline && i + 1 < args.size()) ++i;
+      continue;
+    }
     std::optional<std::string> value;
     if (a == "--data-folder") {
       if (i + 1 == args.size()) return misuse("'--data-folder' needs a folder");
@@ -29,10 +81,21 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   return line;
 }
 
+std::filesystem::path LibraryToOpen(const std::filesystem::path& named, const std::filesystem::path& working) {
+  std::filesystem::path path = named.is_absolute() ? named : working / named;
+  // "." steps are dropped for the window title; ".." is kept, since a link
+  // before it would make dropping it name another file.
+  std::filesystem::path kept;
+  for (const std::filesystem::path& part : path)
+    if (part != ".") kept /= part;
+  return kept;
+}
+
 std::string HelpText() {
-  return "usage: vantrel [--data-folder FOLDER]\n"
+  return "usage: vantrel [--data-folder FOLDER] [LIBRARY.ZOR]\n"
          "\n"
-         "Vantrel, a desktop catalogue for a collection.\n"
+         "Vantrel, a desktop catalogue for a collection. Given a LIBRARY.ZOR, it opens\n"
+         "that library once started, as File > OPEN Library does.\n"
          "\n"
          "It keeps its settings (ZOR.CFG), its pick lists (media.lst, category.lst), its\n"
          "default library (RECORDS.ZOR) and the SAMPLES library in one folder, and\n"
@@ -43,6 +106,7 @@ std::string HelpText() {
          "\n"
          "Options:\n"
          "  --data-folder FOLDER  work in FOLDER\n"
+         "  --                    ends the options: what follows is the library\n"
          "  -h, --help            show this text\n"
          "  --version             show the version\n"
          "\n"

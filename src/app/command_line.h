@@ -18,11 +18,23 @@ struct CommandLine {
   Action action = Action::Run;
   std::string misuse;  // what was wrong, for Action::Misuse
   std::optional<std::filesystem::path> data_folder;
+  // The library to open once started (the file a file manager hands over).
+  std::optional<std::filesystem::path> library;
+  // The toolkit was given a platform or a display of its own (-platform, -display).
+  bool display_given = false;
 };
 
-// The arguments after the program's name (the windowing toolkit's own options
-// already taken out). --help and --version win over everything else.
+// The arguments after the program's name. The windowing toolkit's own options
+// (-platform NAME, -style NAME, -reverse and the like) are passed over, so the
+// line can be read before the toolkit starts: a misuse is told without a
+// display. --help and --version win over everything else; one name that is not
+// an option is the library to open ("--" ends the options).
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The library named on the command line as a path that still holds once the
+// program works in its data folder: a relative one is taken from the folder it
+// was started in.
+std::filesystem::path LibraryToOpen(const std::filesystem::path& named, const std::filesystem::path& working);
 
 std::string HelpText();
 std::string VersionText();

@@ -6,7 +6,6 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QSessionManager>
-#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 
@@ -41,8 +40,8 @@ QIcon ProgramIcon() {
 
 int main(int argc, char** argv) {
   vantrel::TimingMark("start");
-  // Answered on the terminal before any window is thought of, so they work
-  // without a display too.
+  // Read before any window is thought of, so that --help, --version and a
+  // misuse answer on the terminal without a display too.
   const std::vector<std::string> given(argv + 1, argv + argc);
   vantrel::CommandLine early = vantrel::ParseCommandLine(given);
   if (early.action == vantrel::CommandLine::Action::Help) {
@@ -53,10 +52,11 @@ int main(int argc, char** argv) {
     std::cout << vantrel::VersionText();
     return 0;
   }
-  const bool platform_given = std::find_if(given.begin(), given.end(), [](const std::string& a) {
-                                return a == "-platform" || a.rfind("-platform=", 0) == 0;
-                              }) != given.end();
-  if (!platform_given &&
+  if (early.action == vantrel::CommandLine::Action::Misuse) {
+    std::cerr << "vantrel: " << early.misuse << " (try: vantrel --help)\n";
+    return 2;
+  }
+  if (!early.display_given &&
       !vantrel::DisplayNamed(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("QT_QPA_PLATFORM"))) {
     std::cerr << "vantrel: " << vantrel::kNoDisplayText << "\n";
     return 1;
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(ProgramIcon());
   QApplication::setQuitOnLastWindowClosed(false);
 
-  // The toolkit has taken its own options out of the arguments by now.
+  // What the toolkit has left of the arguments is what they mean.
   std::vector<std::string> rest;
   for (const QString& a : QCoreApplication::arguments().mid(1)) rest.push_back(a.toStdString());
   vantrel::CommandLine line = vantrel::ParseCommandLine(rest);
@@ -79,8 +79,8 @@ int main(int argc, char** argv) {
   }
   const char* home = std::getenv("HOME");
   std::error_code ec;
-  const std::filesystem::path folder =
-      vantrel::ChooseDataFolder(line.data_folder, std::filesystem::current_path(ec), home ? home : "");
+  const std::filesystem::path started_in = std::filesystem::current_path(ec);
+  const std::filesystem::path folder = vantrel::ChooseDataFolder(line.data_folder, started_in, home ? home : "");
   vantrel::Status ready = vantrel::PrepareDataFolder(folder);
   if (ready) {
     std::filesystem::current_path(folder, ec);
@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
 
   vantrel::Application vantrel_app;
   vantrel_app.setSampleLibrary(SampleLibrarySource());
+  if (line.library) vantrel_app.setLibraryToOpen(vantrel::LibraryToOpen(*line.library, started_in));
   bool finished = false;
   QObject::connect(&vantrel_app, &vantrel::Application::finished, &app, [&] {
     finished = true;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <cstdio>
+#include <utility>
 #include <unistd.h>
 
 #include "app/start_window.h"
@@ -29,6 +30,16 @@ Application::Application(std::filesystem::path dir, Prompts* prompts, StartupDel
   services_.request_restart = [this] {
     QMetaObject::invokeMethod(this, &Application::RestartAfterSave, Qt::QueuedConnection);
   };
+  // Queued: the open asks its questions from the event loop, not from inside
+  // the end of start-up.
+  connect(
+      this, &Application::ready, this,
+      [this] {
+        if (to_open_.empty() || !main_ || phase_ != Phase::Running) return;
+        const std::string path = std::exchange(to_open_, {}).string();
+        main_->OpenNamedLibrary(path);
+      },
+      Qt::QueuedConnection);
 }
 
 Application::~Application() { TearDown(); }

@@ -66,6 +66,10 @@ class Application : public QObject {
   // The shipped SAMPLES library, copied beside a default library that start-up
   // creates in the working folder; none by default.
   void setSampleLibrary(std::filesystem::path source) { samples_ = std::move(source); }
+  // A library named on the command line: opened as File > OPEN opens a chosen
+  // file (its checks, messages, locks and recent list), once start-up has
+  // shown record 1 of the default library. Once per run, not after a restart.
+  void setLibraryToOpen(std::filesystem::path path) { to_open_ = std::move(path); }
 
   MainWindow* mainWindow() const { return main_.get(); }
   ListWindow* listWindow() const { return list_.get(); }
@@ -95,6 +99,7 @@ class Application : public QObject {
 
   std::filesystem::path dir_;
   std::filesystem::path samples_;
+  std::filesystem::path to_open_;
   StartupDelays delays_;
   QtPrompts qt_prompts_;
   Prompts& prompts_;

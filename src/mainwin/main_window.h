@@ -48,6 +48,10 @@ class MainWindow : public QMainWindow, public MainView {
   // The list button: the list of what matches the criteria, in the list window.
   void ListButton();
   void ReturnFromListWindow();
+  // File > OPEN once a file is chosen, for a path chosen elsewhere (the recent
+  // libraries, the command line): the same checks, messages and steps. False
+  // when the open library stayed as it was.
+  bool OpenNamedLibrary(const std::string& path);
   // The system ends the program: the shown record, header and settings saved
   // without a question, the lock given back. Returns what could not be saved,
   // one line each; a close after it only closes.

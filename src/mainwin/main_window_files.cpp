@@ -19,6 +19,13 @@ void MainWindow::showOpenedLibrary(bool reset_criteria) {
   rememberOpenLibrary();
 }
 
+bool MainWindow::OpenNamedLibrary(const std::string& path) {
+  if (!commands_.PrepareFileCommand(MainCommands::FileCommand::AnyMode)) return false;
+  if (OpenChosenLibrary(services_.library, services_.prompts, path) != LibraryChange::Replaced) return false;
+  showOpenedLibrary(services_.settings.ResetOnLibraryOpen);
+  return true;
+}
+
 void MainWindow::connectFileCommands() {
   Library& library = services_.library;
   Prompts& prompts = services_.prompts;

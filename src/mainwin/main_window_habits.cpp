@@ -84,13 +84,8 @@ void MainWindow::fillRecentMenu() {
   recent->menuAction()->setEnabled(!habits_.recent.empty());
 }
 
-// Exactly OPEN once a file is chosen: the same checks, messages and steps.
 void MainWindow::openRecentLibrary(const std::string& path) {
-  if (!commands_.PrepareFileCommand(MainCommands::FileCommand::AnyMode)) return;
-  if (OpenChosenLibrary(services_.library, services_.prompts, path) == LibraryChange::Replaced) {
-    showOpenedLibrary(services_.settings.ResetOnLibraryOpen);
-    return;
-  }
+  if (OpenNamedLibrary(path)) return;
   if (LibraryFileGone(path)) {
     ForgetLibrary(habits_.recent, path);
     saveDesktopHabits();

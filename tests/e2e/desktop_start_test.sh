@@ -2,7 +2,7 @@
 # The installed program as the desktop starts it: the menu entry's command run
 # in the home folder puts every file into ~/Vantrel (the SAMPLES library among
 # them), never into the home folder itself; --data-folder names another folder;
-# --help, --version and a missing display answer on the terminal.
+# --help, --version, a misuse and a missing display answer on the terminal.
 . "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
@@ -27,7 +27,16 @@ zcat "$share/man/man1/vantrel.1.gz" | grep -q 'data\\-folder' || fail "the man p
 installed="$prefix/bin/vantrel"
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$installed" --help) || fail "--help failed"
 assert_match '^usage: vantrel' "$out" "--help"
-assert_eq "Vantrel 5.2 (10-25-1995)" "$(env -u DISPLAY "$installed" --version)" "--version"
+assert_eq "Vantrel 5.2 (10-25-1995)" "$(env -u DISPLAY "$installed" --version | head -n 1)" "--version"
+# A misuse is told before the display is looked for.
+for bad in --bogus "A.ZOR B.ZOR" "--data-folder"; do
+  # shellcheck disable=SC2086  # the words are the arguments
+  err=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$installed" $bad 2>&1 >/dev/null)
+  rc=$?
+  assert_eq 2 "$rc" "exit code of 'vantrel $bad' without a display"
+  assert_match "^vantrel: .*\(try: vantrel --help\)$" "$err" "what 'vantrel $bad' says"
+done
+assert_match "unknown argument '--bogus'" "$(env -u DISPLAY "$installed" --bogus 2>&1)" "--bogus"
 err=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$installed" 2>&1 >/dev/null)
 rc=$?
 assert_eq 1 "$rc" "exit code without a display"
@@ -38,10 +47,11 @@ assert_match "no display found.*ssh -X.*xvfb-run" "$err" "the no-display line"
 home="$E2E_BASE/home"
 mkdir "$home"
 exec_line=$(sed -n 's/^Exec=//p' "$entry")
-assert_eq vantrel "$exec_line" "the entry's command"
+assert_eq "vantrel %f" "$exec_line" "the entry's command"
+# As the menu runs it: no file, so no %f.
 start_from_home() {  # ARGS...
   E2E_RUNS=$((E2E_RUNS + 1))
-  (cd "$home" && HOME="$home" PATH="$prefix/bin:$PATH" exec $exec_line "$@") >"$LOGS/vantrel-$E2E_RUNS.log" 2>&1 &
+  (cd "$home" && HOME="$home" PATH="$prefix/bin:$PATH" exec ${exec_line% %f} "$@") >"$LOGS/vantrel-$E2E_RUNS.log" 2>&1 &
   PID=$!
   E2E_PIDS+=("$PID")
 }

@@ -12,6 +12,8 @@
 #include "app/startup.h"
 #include "mainwin/main_window.h"
 #include "platform/busy_window.h"
+#include "exchange/library_commands.h"
+#include "mainwin/desktop_habits.h"
 #include "storage/master_password.h"
 #include "storage/pick_lists.h"
 #include "storage/settings_file.h"
@@ -150,6 +152,62 @@ class ApplicationTest : public QObject {
     QVERIFY(app.mainWindow()->isEnabled());
     QCOMPARE(app.mainWindow()->findChild<QLineEdit*>("TitleBox")->text(), QString("Old 1"));
     app.mainWindow()->close();
+  }
+
+  // The library a file manager hands over on the command line is opened as
+  // File > OPEN opens a chosen file, once record 1 of the default library has
+  // shown: the default library's lock given back, the chosen one's taken, the
+  // title and the recent list as after OPEN; a name OPEN would refuse gets
+  // OPEN's message and the default library stays.
+  void libraryNamedAtStartIsOpenedAsOpenDoes() {
+    TempDir elsewhere;
+    const std::string films = elsewhere.file("Films.ZOR");
+    WriteBytes(films, LibraryBytes({RecordBytes::Blank().title("Brazil").record_count(2).format_version("5.2"),
+                                    RecordBytes::Blank().title("Alien").format_version("5.2")}));
+    WriteBytes(elsewhere.file("notes.txt"), std::string(2000, 'x'));
+    struct Case {
+      std::string path;
+      const char* message;  // OPEN's refusal, or none
+    };
+    const Case cases[] = {
+        {films, nullptr}, {elsewhere.file("Gone.ZOR"), kFileMissing}, {elsewhere.file("notes.txt"), kNotZorFile}};
+    for (const Case& c : cases) {
+      if (c.message) prompts->expect_message(c.message);
+      const size_t shown = prompts->messages().size();
+      Application app(dir->path(), prompts.get(), kNoPauses);
+      app.setLibraryToOpen(c.path);
+      QSignalSpy ready(&app, &Application::ready);
+      QVERIFY(app.Start());
+      QVERIFY(ready.wait(10000));
+      MainWindow* main = app.mainWindow();
+      if (!c.message) {
+        QTRY_COMPARE(app.library().LibraryPath(), films);
+        QCOMPARE(main->windowTitle(), QString::fromStdString("ZOR 5.2    " + films));
+        QCOMPARE(main->findChild<QLineEdit*>("TitleBox")->text(), QString("Brazil"));
+        QCOMPARE(main->findChild<QLabel*>("RNlabel")->text(), QString("Record  1 of  2"));
+        QCOMPARE(read("RECORDS.ZOR", 1).EditLock, kFalse);
+        Library opened;
+        ItemRecord first;
+        QVERIFY(opened.OpenLibraryFile(films) && opened.ReadRecord(1, first) == ReadResult::Ok);
+        QCOMPARE(first.EditLock, kTrue);
+        const std::vector<std::string> recent = LoadDesktopHabits(dir->path()).recent;
+        QVERIFY(!recent.empty());
+        QCOMPARE(recent.front(), films);
+      } else {
+        QTRY_COMPARE(prompts->messages().size(), shown + 1);
+        QCOMPARE(prompts->messages().back().icon, Icon::Stop);
+        QCOMPARE(app.library().LibraryPath(), dir->file("RECORDS.ZOR"));
+        QCOMPARE(main->windowTitle(), QString("Vantrel"));
+        QVERIFY(!QFile::exists(QString::fromStdString(c.path)) || c.path.ends_with(".txt"));
+      }
+      // Once per run: a restart (the preferences' Save) does not open it again.
+      QVERIFY(app.Restart());
+      QVERIFY(ready.wait(10000));
+      QCoreApplication::processEvents();
+      QCOMPARE(app.library().LibraryPath(), dir->file("RECORDS.ZOR"));
+      main = app.mainWindow();
+      main->close();
+    }
   }
 
   // A library of `n` records in the given version, record 1 unlocked.

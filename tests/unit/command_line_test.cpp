@@ -18,21 +18,34 @@ TEST(CommandLine, ParsesTheOptions) {
   struct Case {
     std::vector<std::string> args;
     Action action;
-    std::string folder;  // the data folder, or what the misuse says
+    std::string folder;   // the data folder, or what the misuse says
+    std::string library;  // the library to open
   };
   const std::vector<Case> cases = {
-      {{}, Action::Run, ""},
-      {{"--data-folder", "/srv/catalogue"}, Action::Run, "/srv/catalogue"},
-      {{"--data-folder=My Things"}, Action::Run, "My Things"},
-      {{"--help"}, Action::Help, ""},
-      {{"-h"}, Action::Help, ""},
-      {{"--version"}, Action::Version, ""},
+      {{}, Action::Run, "", ""},
+      {{"--data-folder", "/srv/catalogue"}, Action::Run, "/srv/catalogue", ""},
+      {{"--data-folder=My Things"}, Action::Run, "My Things", ""},
+      {{"--help"}, Action::Help, "", ""},
+      {{"-h"}, Action::Help, "", ""},
+      {{"--version"}, Action::Version, "", ""},
       // Asked for help, the user gets it whatever else is wrong.
-      {{"--bogus", "--help"}, Action::Help, ""},
-      {{"--data-folder"}, Action::Misuse, "'--data-folder' needs a folder"},
-      {{"--data-folder="}, Action::Misuse, "'--data-folder' needs a folder"},
-      {{"--data-folder", "a", "--data-folder", "b"}, Action::Misuse, "'--data-folder' is given twice"},
-      {{"RECORDS.ZOR"}, Action::Misuse, "unknown argument 'RECORDS.ZOR'"},
+      {{"--bogus", "--help"}, Action::Help, "", ""},
+      {{"--data-folder"}, Action::Misuse, "'--data-folder' needs a folder", ""},
+      {{"--data-folder="}, Action::Misuse, "'--data-folder' needs a folder", ""},
+      {{"--data-folder", "a", "--data-folder", "b"}, Action::Misuse, "'--data-folder' is given twice", ""},
+      {{"--bogus"}, Action::Misuse, "unknown argument '--bogus'", ""},
+      {{"-x", "RECORDS.ZOR"}, Action::Misuse, "unknown argument '-x'", ""},
+      // The file a file manager hands over, with or without the other options.
+      {{"RECORDS.ZOR"}, Action::Run, "", "RECORDS.ZOR"},
+      {{"/home/ann/My Films.ZOR", "--data-folder", "/srv/x"}, Action::Run, "/srv/x", "/home/ann/My Films.ZOR"},
+      {{"notes.txt"}, Action::Run, "", "notes.txt"},  // OPEN itself refuses it, with its own message
+      {{"--", "-odd name.ZOR"}, Action::Run, "", "-odd name.ZOR"},
+      {{"--", "--help"}, Action::Run, "", "--help"},
+      {{"A.ZOR", "B.ZOR"}, Action::Misuse, "one library is opened at a time, but 'A.ZOR' and 'B.ZOR' are given", ""},
+      {{""}, Action::Misuse, "an empty library name is given", ""},
+      // The toolkit's own options are its business, values and all.
+      {{"-platform", "offscreen", "-style=fusion", "--reverse", "-session", "s1", "X.ZOR"}, Action::Run, "", "X.ZOR"},
+      {{"-display", ":3", "-name", "n", "-title", "t", "-geometry", "9x9", "--data-folder", "d"}, Action::Run, "d", ""},
   };
   for (const Case& c : cases) {
     CommandLine line = ParseCommandLine(c.args);
@@ -41,13 +54,31 @@ TEST(CommandLine, ParsesTheOptions) {
     if (c.action == Action::Misuse) {
       EXPECT_EQ(line.misuse, c.folder) << shown;
     }
-    if (c.action == Action::Run && !c.folder.empty()) {
-      ASSERT_TRUE(line.data_folder) << shown;
-      EXPECT_EQ(line.data_folder->string(), c.folder);
+    if (c.action == Action::Run) {
+      EXPECT_EQ(line.data_folder.value_or("").string(), c.folder) << shown;
+      EXPECT_EQ(line.library.value_or("").string(), c.library) << shown;
     }
   }
   EXPECT_NE(HelpText().find("--data-folder FOLDER"), std::string::npos);
-  EXPECT_EQ(VersionText(), "Vantrel 5.2 (10-25-1995)\n");
+  EXPECT_NE(HelpText().find("LIBRARY.ZOR"), std::string::npos);
+  EXPECT_EQ(VersionText().substr(0, VersionText().find('\n') + 1), "Vantrel 5.2 (10-25-1995)\n");
+}
+
+TEST(CommandLine, KnowsWhenTheToolkitIsGivenADisplay) {
+  EXPECT_FALSE(ParseCommandLine({}).display_given);
+  EXPECT_FALSE(ParseCommandLine({"-style", "fusion", "X.ZOR"}).display_given);
+  EXPECT_TRUE(ParseCommandLine({"-platform", "offscreen"}).display_given);
+  EXPECT_TRUE(ParseCommandLine({"--display", ":1"}).display_given);
+  // A file named like an option is a file.
+  EXPECT_FALSE(ParseCommandLine({"--", "-platform"}).display_given);
+}
+
+TEST(CommandLine, TakesARelativeLibraryFromTheFolderStartedIn) {
+  EXPECT_EQ(LibraryToOpen("/srv/a/B.ZOR", "/home/ann"), "/srv/a/B.ZOR");
+  EXPECT_EQ(LibraryToOpen("B.ZOR", "/home/ann"), "/home/ann/B.ZOR");
+  EXPECT_EQ(LibraryToOpen("./films/./B.ZOR", "/home/ann"), "/home/ann/films/B.ZOR");
+  // A link before ".." decides where it leads: left for the file system.
+  EXPECT_EQ(LibraryToOpen("link/../B.ZOR", "/home/ann"), "/home/ann/link/../B.ZOR");
 }
 
 TEST(CommandLine, ChoosesAFolderOfItsOwnWhenStartedAtHome) {
