@@ -1,6 +1,6 @@
 # What a desktop installation needs beyond the two programs: the menu entry,
-# the library file type, the icon, the AppStream description, the man pages;
-# and the Debian package.
+# the library file type, the icon, the AppStream description, the man pages,
+# the copyright and the changelog; and the Debian package.
 
 install(FILES data/org.vantrel.Vantrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # The file type the menu entry opens; the desktop's MIME database is rebuilt from
@@ -17,8 +17,18 @@ foreach(size IN LISTS VANTREL_ICON_SIZES)
     RENAME org.vantrel.Vantrel.png)
 endforeach()
 
-# Man pages, compressed as Debian installs them.
+# The copyright in the machine-readable form Debian reads, and the release's
+# changelog, compressed as Debian installs it, beside the manual.
+install(FILES data/copyright DESTINATION ${VANTREL_MANUAL_INSTALL_DIR})
 find_program(GZIP gzip REQUIRED)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
+  COMMAND ${GZIP} -9nc ${CMAKE_SOURCE_DIR}/data/changelog > ${CMAKE_BINARY_DIR}/changelog.gz
+  DEPENDS ${CMAKE_SOURCE_DIR}/data/changelog
+  COMMENT "Compressing the changelog")
+add_custom_target(vantrel_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${VANTREL_MANUAL_INSTALL_DIR})
+
+# Man pages, compressed as Debian installs them.
 set(man_pages)
 foreach(page vantrel.1 vantrel-tool.1)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/${page}.gz
@@ -36,7 +46,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vantrel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Vantrel developers")
-set(CPACK_PACKAGE_CONTACT "The Vantrel developers <developers@vantrel.invalid>")
+set(CPACK_PACKAGE_CONTACT "The Vantrel developers <developers@vantrel.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop catalogue for a collection, with loans")
 set(CPACK_PACKAGE_DESCRIPTION "Vantrel catalogues books, recordings, films, games, software, documents,
 photographs and collectibles, one record per item in a library file. It lends
@@ -57,4 +67,7 @@ if(VANTREL_BUILD_TESTS)
     COMMAND desktop-file-validate ${CMAKE_SOURCE_DIR}/data/org.vantrel.Vantrel.desktop)
   add_test(NAME metainfo_valid
     COMMAND appstreamcli validate --no-net --pedantic ${CMAKE_SOURCE_DIR}/data/org.vantrel.Vantrel.metainfo.xml)
+  # The .deb itself, made apart from make package's and read by lintian.
+  add_test(NAME package_valid COMMAND ${CMAKE_SOURCE_DIR}/tests/package/package_test.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(package_valid PROPERTIES LABELS package TIMEOUT 300)
 endif()

@@ -46,8 +46,9 @@ packages=(
   desktop-file-utils appstream librsvg2-bin
   # the library file type as the desktop sees it (update-mime-database, xdg-mime, gio)
   shared-mime-info xdg-utils libglib2.0-bin
-  # make package: CPack tells the binaries from the other files with it
-  file
+  # make package: CPack tells the binaries from the other files with it;
+  # lintian checks the package it makes
+  file lintian
 )
 # The second reader of the Access export's tests (mdb-reader) runs under node;
 # a node installed otherwise (with its own npm) is left as it is.

@@ -114,7 +114,12 @@ std::string HelpText() {
          "vantrel-tool (see vantrel-tool --help). The owner's manual is under Help.\n";
 }
 
-std::string VersionText() { return std::string("Vantrel ") + kProgramVersion + " (" + kReleaseDate + ")\n"; }
+std::string VersionText() {
+  return std::string("Vantrel ") + kProgramVersion + " (" + kReleaseDate + ")\n" +
+         "Licence: GNU GPL version 3 or later <https://www.gnu.org/licenses/gpl-3.0.html>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
 
 std::filesystem::path ChooseDataFolder(const std::optional<std::filesystem::path>& named,
                                        const std::filesystem::path& working, const std::filesystem::path& home) {

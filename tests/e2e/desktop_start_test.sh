@@ -28,6 +28,7 @@ installed="$prefix/bin/vantrel"
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$installed" --help) || fail "--help failed"
 assert_match '^usage: vantrel' "$out" "--help"
 assert_eq "Vantrel 5.2 (10-25-1995)" "$(env -u DISPLAY "$installed" --version | head -n 1)" "--version"
+assert_match "GNU GPL version 3 or later" "$(env -u DISPLAY "$installed" --version)" "--version's licence"
 # A misuse is told before the display is looked for.
 for bad in --bogus "A.ZOR B.ZOR" "--data-folder"; do
   # shellcheck disable=SC2086  # the words are the arguments
