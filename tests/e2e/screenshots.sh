@@ -17,10 +17,22 @@ app=$PID
 wait_main_window "$app"
 main=$MAIN_WID
 
-# The second record is on loan: the loan panel has something to show.
-keys "$main" F7
+# A record on loan, so that the loan panel has something to show: the first
+# one the samples hold, reached with Go To.
+dump_library RECORDS.ZOR
+lent=$(jq -s 'map(.On_Loan_To != "") | index(true) + 1' "$LOGS/dump.json")
+[ "$lent" -ge 1 ] 2>/dev/null || fail "no record of the samples is on loan"
+borrower=$(field "$lent" On_Loan_To)
+keys "$main" ctrl+g
+answer_box "$app" '^Vantrel$' "$lent" "$main"
+# The borrower's name is shown once the record is: Ctrl+E and three Returns
+# reach the title box, whose text then is that record's.
+keys "$main" ctrl+e Return Return Return End
+wait_typed "$main" "$(field "$lent" Title)"
+keys "$main" End
 sleep 0.5  # the picture is taken once the record has been painted
 screenshot "$main" "$shots/main-window.png"
+echo "main window: record $lent, on loan to $borrower"
 
 keys "$main" alt+r a
 wait_window "$app" 'Records Listed$' "$main"
@@ -49,7 +61,7 @@ wait_window "$app" '.*' "$main"
 tools_menu=$WID
 keys "$tools_menu" z
 wait_window_gone "$tools_menu"
-wait_window "$app" '^Vantrel$' "$main"
+wait_window "$app" '^ZOR Configuration$' "$main"
 prefs=$WID
 sleep 0.5
 screenshot "$prefs" "$shots/preferences.png"
