@@ -7,7 +7,7 @@
 . "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
-for tool in update-mime-database update-desktop-database xdg-mime gio; do
+for tool in update-mime-database update-desktop-database xdg-mime gio openbox; do
   command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (scripts/install-deps.sh installs it)"
 done
 
@@ -76,33 +76,6 @@ wait_gone() {  # PID
   done
 }
 
-# --- a double-click in the file manager ---------------------------------------
-(cd "$home" && gio open "$films") >"$LOGS/vantrel-gio.log" 2>&1 || fail "gio open: $(cat "$LOGS/vantrel-gio.log")"
-wait_any_window "^ZOR 5\.2    $home/Documents/My Films\.ZOR\$"
-main=$WID
-app=$PID
-# Record 1 of that library is shown: its title is in the title box (Return
-# moves from media type through catalog number and category to it).
-keys "$main" ctrl+e Return Return Return End
-wait_typed "$main" "$first_title"
-screenshot "$main" "$LOGS/opened-by-gio.png"
-library_info "$films"
-assert_eq true "$(info_value "edit lock")" "the opened library's lock"
-library_info "$home/Vantrel/RECORDS.ZOR"
-assert_eq false "$(info_value "edit lock")" "the default library's lock after the open"
-keys "$main" F12
-wait_gone "$app"
-library_info "$films"
-assert_eq false "$(info_value "edit lock")" "the lock after the end"
-# The data folder is the one a start from the menu uses, and the library is
-# among the recent ones there.
-for f in RECORDS.ZOR ZOR.CFG media.lst category.lst; do
-  [ -s "$home/Vantrel/$f" ] || fail "no $f in ~/Vantrel"
-done
-[ ! -e "$home/Documents/ZOR.CFG" ] || fail "the program made the library's folder its own"
-assert_eq "recent $films" "$(grep '^recent ' "$home/Vantrel/vantrel-desktop.cfg")" "the recent libraries"
-
-# --- names OPEN refuses, through the Exec line --------------------------------
 exec_line=$(sed -n 's/^Exec=//p' "$entry")
 start_from_entry() {  # FILE
   E2E_RUNS=$((E2E_RUNS + 1))
@@ -110,8 +83,8 @@ start_from_entry() {  # FILE
   PID=$!
   E2E_PIDS+=("$PID")
 }
-# A message box of PID shown before any key reached the program: without an
-# active window it stands over none, so it is told by its dialog type (the
+# A message box of PID shown before any key reached the program: with no
+# window active it stands over none, so it is told by its dialog type (the
 # start-up window has gone by then, and no busy window is up). Sets WID.
 dialog_shown() {  # PID
   local id
@@ -120,19 +93,62 @@ dialog_shown() {  # PID
   done
   return 1
 }
-# The box's text is OPEN's own (the window test reads it); here it is seen and
-# answered, and the default library stays open: the title stays "Vantrel".
-for name in Gone.ZOR notes.txt; do
-  start_from_entry "$home/Documents/$name"
+
+one_round() {  # TAG
+  local tag=$1 main app name box
+  # --- a double-click in the file manager -----------------------------------
+  (cd "$home" && gio open "$films") >"$LOGS/vantrel-gio-$tag.log" 2>&1 ||
+    fail "gio open: $(cat "$LOGS/vantrel-gio-$tag.log")"
+  wait_any_window "^ZOR 5\.2    $home/Documents/My Films\.ZOR\$"
+  main=$WID
   app=$PID
-  wait_for "OPEN's message about $name" dialog_shown "$app"
-  box=$WID
-  screenshot "$box" "$LOGS/refused-$name.png"
-  keys "$box" Return
-  wait_window_gone "$box"
-  wait_main_window "$app"
-  keys "$MAIN_WID" F12
-  wait_exit "$app"
-  [ ! -e "$home/Documents/Gone.ZOR" ] || fail "OPEN's check left a file behind"
-done
-assert_eq "not a library" "$(cat "$home/Documents/notes.txt")" "the refused file"
+  # Record 1 of that library is shown: its title is in the title box (Return
+  # moves from media type through catalog number and category to it).
+  keys "$main" ctrl+e Return Return Return End
+  wait_typed "$main" "$first_title"
+  screenshot "$main" "$LOGS/opened-by-gio-$tag.png"
+  library_info "$films"
+  assert_eq true "$(info_value "edit lock")" "the opened library's lock ($tag)"
+  library_info "$home/Vantrel/RECORDS.ZOR"
+  assert_eq false "$(info_value "edit lock")" "the default library's lock after the open ($tag)"
+  keys "$main" F12
+  wait_gone "$app"
+  library_info "$films"
+  assert_eq false "$(info_value "edit lock")" "the lock after the end ($tag)"
+  # The data folder is the one a start from the menu uses, and the library is
+  # among the recent ones there.
+  for f in RECORDS.ZOR ZOR.CFG media.lst category.lst; do
+    [ -s "$home/Vantrel/$f" ] || fail "no $f in ~/Vantrel ($tag)"
+  done
+  [ ! -e "$home/Documents/ZOR.CFG" ] || fail "the program made the library's folder its own ($tag)"
+  assert_eq "recent $films" "$(grep '^recent ' "$home/Vantrel/vantrel-desktop.cfg")" "the recent libraries ($tag)"
+
+  # --- names OPEN refuses, through the Exec line ------------------------------
+  # The box's text is OPEN's own (the window test reads it); here it is seen
+  # and answered, and the default library stays open: the title stays "Vantrel".
+  for name in Gone.ZOR notes.txt; do
+    start_from_entry "$home/Documents/$name"
+    app=$PID
+    wait_for "OPEN's message about $name ($tag)" dialog_shown "$app"
+    box=$WID
+    screenshot "$box" "$LOGS/refused-$name-$tag.png"
+    keys "$box" Return
+    wait_window_gone "$box"
+    wait_main_window "$app"
+    keys "$MAIN_WID" F12
+    wait_exit "$app"
+    [ ! -e "$home/Documents/Gone.ZOR" ] || fail "OPEN's check left a file behind ($tag)"
+  done
+  assert_eq "not a library" "$(cat "$home/Documents/notes.txt")" "the refused file ($tag)"
+}
+
+# Without a window manager and under openbox, whose focus handling differs.
+one_round no-wm
+openbox >"$LOGS/openbox.log" 2>&1 &
+wm=$!
+E2E_PIDS+=("$wm")
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+wait_for "openbox running" wm_running
+one_round openbox
+kill "$wm"
+wait "$wm" 2>/dev/null
