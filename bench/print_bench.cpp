@@ -44,6 +44,7 @@ class CountingSurface : public PrintSurface {
     texts += text.empty() ? 0 : 1;
     return Status::Ok();
   }
+  Status FillRect(double, double, double, double) override { return Status::Ok(); }
 
  private:
   double points_ = 10;

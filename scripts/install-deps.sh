@@ -49,6 +49,7 @@ packages=(
   # make package: CPack tells the binaries from the other files with it;
   # lintian checks the package it makes
   file lintian
+  libzint-dev qt6-charts-dev zbar-tools
 )
 # The second reader of the Access export's tests (mdb-reader) runs under node;
 # a node installed otherwise (with its own npm) is left as it is.

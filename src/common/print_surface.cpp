@@ -122,15 +122,44 @@ Status PrintSurface::Fail(Status status) {
 Status PrintSurface::PrintPiece(std::string_view piece) {
   if (piece.empty()) return Status::Ok();
   if (!font_given_) (void)SetFont(font_);
-  // The bottom margin is as deep as the top one; a page shorter than the paper ends first.
-  const double bottom = std::min(page_.height, PaperHeight()) - 2 * page_.top;
-  if (y_ > kSlack && y_ + LineHeight() > bottom + kSlack) {
+  if (y_ > kSlack && y_ + LineHeight() > Bottom() + kSlack) {
     if (Status s = StartNextPage(); !s) return Fail(s);
     ++page_number_;
     y_ = 0;  // the line goes on at the same column
   }
   if (Status s = DrawText(page_.left + x_, page_.top + y_, piece); !s) return Fail(s);
   x_ += TextWidth(piece);
+  return Status::Ok();
+}
+
+double PrintSurface::line_spacing() {
+  if (!font_given_) (void)SetFont(font_);
+  return LineHeight();
+}
+
+double PrintSurface::char_width() {
+  if (!font_given_) (void)SetFont(font_);
+  return TextWidth("0");
+}
+
+double PrintSurface::Bottom() const {
+  // The bottom margin is as deep as the top one; a page shorter than the paper ends first.
+  return std::min(page_.height, PaperHeight()) - 2 * page_.top;
+}
+
+Status PrintSurface::KeepTogether(double height) {
+  if (Status s = Started(); !s) return s;
+  if (!(y_ > kSlack && y_ + height > Bottom() + kSlack)) return Status::Ok();
+  if (Status s = StartNextPage(); !s) return Fail(s);
+  ++page_number_;
+  y_ = 0;
+  return Status::Ok();
+}
+
+Status PrintSurface::DrawBar(double dx, double width, double height) {
+  if (Status s = Started(); !s) return s;
+  if (!(width > 0) || !(height > 0)) return Status::Ok();
+  if (Status s = FillRect(page_.left + x_ + dx, page_.top + y_, width, height); !s) return Fail(s);
   return Status::Ok();
 }
 

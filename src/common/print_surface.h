@@ -59,9 +59,20 @@ class PrintSurface {
   Status Print(std::string_view text);
   Status PrintLine(std::string_view text = {});
 
+  // The height of a line and the width of a character ("0") of the current font.
+  double line_spacing();
+  double char_width();
+
   // Moves to 1-based character column `column` of a fixed-pitch font; a column left
   // of the current position is reached on the next line.
   void MoveToColumn(int column);
+
+  // Starts a new page first when a band `height` inches deep from the current
+  // line would reach into the bottom margin, unless the line is the first on its page.
+  Status KeepTogether(double height);
+  // A bar `width` × `height` inches whose top-left corner is `dx` inches right of
+  // the current position; the position does not move.
+  Status DrawBar(double dx, double width, double height);
 
   Status NewPage();
   // Sends what was printed as one job; the next print starts another. A job with
@@ -81,6 +92,8 @@ class PrintSurface {
   virtual double TextWidth(std::string_view text) const = 0;
   virtual double LineHeight() const = 0;
   virtual Status DrawText(double x, double y, std::string_view text) = 0;
+  // A filled black rectangle, from the paper's corner.
+  virtual Status FillRect(double x, double y, double width, double height) = 0;
   // Height of the paper the device prints on, when that is shorter than the page.
   virtual double PaperHeight() const { return page_.height; }
   // A line ended (by PrintLine, a line break in the text or a column move).
@@ -90,6 +103,7 @@ class PrintSurface {
   Status Started();
   Status Fail(Status status);
   Status PrintPiece(std::string_view piece);
+  double Bottom() const;
   void EndLine();
 
   PageInches page_;

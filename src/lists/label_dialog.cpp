@@ -136,6 +136,11 @@ LabelDialog::LabelDialog(Services& services, QWidget* parent) : QDialog(parent),
   frames->addWidget(type_frame);
   column->addLayout(frames);
 
+  barcode_box_ = new QCheckBox("Barcode of the catalog number", this);
+  barcode_box_->setObjectName("BarcodeBox");
+  barcode_box_->setToolTip("Print the catalog number as a Code 128 barcode under each label's lines");
+  column->addWidget(barcode_box_);
+
   auto* buttons = new QHBoxLayout();
   print_button_ = new QPushButton("&Print", this);
   print_button_->setObjectName("PrintButton");
@@ -159,6 +164,7 @@ LabelDialog::LabelDialog(Services& services, QWidget* parent) : QDialog(parent),
 
   // Opening never creates or rewrites the file; one too short to hold settings is deleted.
   setLabelSettings(OpenLabelSettings(services_.working_folder / kLabelSettingsFileName));
+  barcode_box_->setChecked(LoadLabelExtras(services_.working_folder).barcode);
   CenterOnScreen(this);
 }
 
@@ -191,6 +197,8 @@ LabelSettings LabelDialog::labelSettings() const {
   return Sanitized(s);
 }
 
+LabelExtras LabelDialog::labelExtras() const { return {barcode_box_->isChecked()}; }
+
 bool LabelDialog::layoutFits() {
   const LabelSettings s = labelSettings();
   const int points = LabelPrintPoints(s);
@@ -205,15 +213,19 @@ bool LabelDialog::layoutFits() {
     width = std::min(width, paper.width());
     height = std::min(height, paper.height());
   }
-  Status fits = CheckLabelLayout(s, measure, width, height);
+  Status fits = CheckLabelLayout(s, measure, width, height, labelExtras());
   if (fits) fits = CheckListRecords(services_.record_list, services_.library);
   TellPrintFailure(services_.prompts, fits);
   return fits.ok();
 }
 
 void LabelDialog::save() {
-  TellPrintFailure(services_.prompts,
-                   SaveLabelSettings(services_.working_folder / kLabelSettingsFileName, labelSettings()));
+  Status s = SaveLabelSettings(services_.working_folder / kLabelSettingsFileName, labelSettings());
+  // Written only when the choice changes: a folder whose labels carry no
+  // barcodes gets no file of it.
+  if (s && labelExtras() != LoadLabelExtras(services_.working_folder))
+    s = SaveLabelExtras(services_.working_folder, labelExtras());
+  TellPrintFailure(services_.prompts, s);
 }
 
 bool LabelDialog::printOn(PrintSurface& surface) {
@@ -222,7 +234,8 @@ bool LabelDialog::printOn(PrintSurface& surface) {
   Status s;
   {
     BusyScope busy(this);
-    s = PrintLabels(surface, services_.record_list, services_.library, labelSettings(), services_.progress);
+    s = PrintLabels(surface, services_.record_list, services_.library, labelSettings(), services_.progress,
+                    labelExtras());
   }
   TellPrintFailure(services_.prompts, s);
   return s.ok();
@@ -232,20 +245,24 @@ void LabelDialog::print() {
   save();
   if (!layoutFits()) return;
   const LabelSettings s = labelSettings();
+  const LabelExtras x = labelExtras();
   Services& sv = services_;
   if (PrintThroughDialog(
           sv, this, "Labels", [this] { return layoutFits(); },
-          [&sv, s](PrintSurface& surface) { return PrintLabels(surface, sv.record_list, sv.library, s, sv.progress); }))
+          [&sv, s, x](PrintSurface& surface) {
+            return PrintLabels(surface, sv.record_list, sv.library, s, sv.progress, x);
+          }))
     accept();
 }
 
 void LabelDialog::preview() {
   if (!layoutFits()) return;
   const LabelSettings s = labelSettings();
+  const LabelExtras x = labelExtras();
   Services& sv = services_;
-  PreviewPrint(sv, this, "Labels", [&sv, s](PrintSurface& surface) {
+  PreviewPrint(sv, this, "Labels", [&sv, s, x](PrintSurface& surface) {
     SilentProgress quiet;
-    return PrintLabels(surface, sv.record_list, sv.library, s, quiet);
+    return PrintLabels(surface, sv.record_list, sv.library, s, quiet, x);
   });
 }
 

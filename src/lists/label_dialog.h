@@ -1,6 +1,8 @@
 #pragma once
 // The label dialog (PLabelForm): the layout of the labels, read from
-// ZORLABEL.CFG when it opens and saved there before each print.
+// ZORLABEL.CFG when it opens and saved there before each print; whether the
+// labels carry barcodes is kept beside it in vantrel-labels.cfg.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -25,6 +27,7 @@ class LabelDialog : public QDialog {
   // The layout as the controls hold it.
   LabelSettings labelSettings() const;
   void setLabelSettings(const LabelSettings& s);
+  LabelExtras labelExtras() const;
   // The save (a failure is told, the print still runs), the layout check, then
   // the labels on `surface`. True when printed.
   bool printOn(PrintSurface& surface);
@@ -39,6 +42,7 @@ class LabelDialog : public QDialog {
   QComboBox* rows_box_ = nullptr;
   QComboBox* columns_box_ = nullptr;
   std::array<QRadioButton*, 2> sheet_options_{};
+  QCheckBox* barcode_box_ = nullptr;
   QPushButton* print_button_ = nullptr;
   QPushButton* preview_button_ = nullptr;
   QPushButton* quit_button_ = nullptr;

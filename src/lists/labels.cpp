@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "lists/barcode.h"
 #include "lists/list_print.h"
 #include "storage/item_fields.h"
 #include "storage/library_scan.h"
@@ -20,8 +21,27 @@ Status PrintEmptyLines(PrintSurface& surface, int n) {
   return Status::Ok();
 }
 
+// The barcodes of one row of labels, under the text lines just printed.
+Status PrintBarcodes(PrintSurface& surface, const std::array<ItemRecord, 3>& records, int here,
+                     const LabelSettings& s) {
+  const double char_width = surface.char_width();
+  const double height = (kBarcodeLines - 0.5) * surface.line_spacing();
+  Barcode code;
+  for (int c = 0; c < here; ++c) {
+    const std::string text = BarcodeText(Text(records[c], ItemField::Catalog_Number));
+    if (text.empty()) continue;
+    if (Status st = EncodeCode128(text, code); !st) return st;
+    const int chars_before = s.from_left + c * (s.max_chars + s.between_columns);
+    const BarcodePlace place = PlaceBarcode(code.modules, chars_before * char_width, s.max_chars * char_width);
+    for (const BarRun& bar : code.bars)
+      if (Status st = surface.DrawBar(place.offset + bar.start * place.module, bar.width * place.module, height); !st)
+        return st;
+  }
+  return PrintEmptyLines(surface, kBarcodeLines);
+}
+
 Status PrintAll(PrintSurface& surface, const RecordList& list, Library& library, const LabelSettings& s,
-                Progress& progress) {
+                Progress& progress, const LabelExtras& extras) {
   const int across = s.labels_across();
   const int width = s.max_chars;
   const auto& entries = list.entries();
@@ -41,6 +61,10 @@ Status PrintAll(PrintSurface& surface, const RecordList& list, Library& library,
       const int32_t through = runs.At(e + c);
       if (scan.Read(entries[e + c].record, through, records[c]) == ReadResult::Error) return library.ReadFailure();
     }
+    if (extras.barcode) {
+      // A label is not split between two pages of tractor feed.
+      if (Status st = surface.KeepTogether(LabelLines(extras) * surface.line_spacing()); !st) return st;
+    }
     for (int k = 0; k < 3; ++k) {
       line.clear();
       for (int c = 0; c < here; ++c) {
@@ -49,6 +73,8 @@ Status PrintAll(PrintSurface& surface, const RecordList& list, Library& library,
       }
       if (Status st = surface.PrintLine(line); !st) return st;
     }
+    if (extras.barcode)
+      if (Status st = PrintBarcodes(surface, records, here, s); !st) return st;
     const bool last = e + across >= count;
     if (++on_sheet == s.rows_per_sheet() && s.single_sheets()) {
       on_sheet = 0;
@@ -88,8 +114,16 @@ int LabelPrintPoints(const LabelSettings& settings) { return settings.font < 1 ?
 
 LabelFontMeasure NominalMeasure(double points) { return {0.6 * points / 72, points / 72}; }
 
+int LabelLines(const LabelExtras& extras) { return 3 + (extras.barcode ? kBarcodeLines : 0); }
+
+BarcodePlace PlaceBarcode(int modules, double label_left, double label_width) {
+  const int with_quiet = modules + 2 * kBarcodeQuietModules;
+  const double module = std::min(kWidestBarcodeModule, label_width / std::max(with_quiet, 1));
+  return {label_left + kBarcodeQuietModules * module, module};
+}
+
 Status CheckLabelLayout(const LabelSettings& settings, const LabelFontMeasure& measure, double paper_width,
-                        double paper_height) {
+                        double paper_height, const LabelExtras& extras) {
   const LabelSettings& s = settings;
   const int across = s.labels_across();
   const int chars = s.from_left + across * s.max_chars + (across - 1) * s.between_columns;
@@ -100,7 +134,7 @@ Status CheckLabelLayout(const LabelSettings& settings, const LabelFontMeasure& m
                          " characters.  Choose fewer characters, spaces or columns, "
                          "or a smaller font.");
   const int rows = s.single_sheets() ? s.rows_per_sheet() : 1;
-  const int lines = s.from_top + rows * 3 + (rows - 1) * s.between_rows;
+  const int lines = s.from_top + rows * LabelLines(extras) + (rows - 1) * s.between_rows;
   if (lines * measure.line_height > paper_height + 1e-9)
     return Status::Error("The rows of labels do not fit down the paper: " + std::to_string(rows) +
                          " rows with the line feeds need " + std::to_string(lines) +
@@ -109,7 +143,7 @@ Status CheckLabelLayout(const LabelSettings& settings, const LabelFontMeasure& m
 }
 
 Status PrintLabels(PrintSurface& surface, const RecordList& list, Library& library, const LabelSettings& settings,
-                   Progress& progress) {
+                   Progress& progress, const LabelExtras& extras) {
   const LabelSettings s = Sanitized(settings);
   if (Status st = CheckListRecords(list, library); !st) return st;
   if (Status st = surface.SetPage({kPageWidth, kPageHeight, 0, 0}); !st) return st;
@@ -117,7 +151,7 @@ Status PrintLabels(PrintSurface& surface, const RecordList& list, Library& libra
   if (Status st = surface.SetFont({"Courier New", points, false}); !st) return st;
   surface.MoveTo(0, 0);
   ProgressScope scope(progress, "Printing...");
-  return EndAfter(surface, PrintAll(surface, list, library, s, progress));
+  return EndAfter(surface, PrintAll(surface, list, library, s, progress, extras));
 }
 
 }  // namespace vantrel

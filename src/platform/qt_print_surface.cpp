@@ -100,6 +100,13 @@ Status QtPrintSurface::DrawText(double x, double y, std::string_view text) {
   return Status::Ok();
 }
 
+Status QtPrintSurface::FillRect(double x, double y, double width, double height) {
+  const double dx = printer_.logicalDpiX(), dy = printer_.logicalDpiY();
+  painter_.fillRect(QRectF(x * dx, y * dy, width * dx, height * dy), Qt::black);
+  if (printer_.printerState() == QPrinter::Error) return Error(QString("Printing on %1 failed.").arg(Describe()));
+  return Status::Ok();
+}
+
 double QtPrintSurface::PaperHeight() const { return printer_.pageLayout().fullRect(QPageLayout::Inch).height(); }
 
 }  // namespace vantrel

@@ -26,6 +26,7 @@ class QtPrintSurface : public PrintSurface {
   double TextWidth(std::string_view text) const override;
   double LineHeight() const override;
   Status DrawText(double x, double y, std::string_view text) override;
+  Status FillRect(double x, double y, double width, double height) override;
   double PaperHeight() const override;
 
  private:

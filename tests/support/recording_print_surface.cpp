@@ -48,6 +48,11 @@ Status RecordingPrintSurface::DrawText(double x, double y, std::string_view text
   return Status::Ok();
 }
 
+Status RecordingPrintSurface::FillRect(double x, double y, double width, double height) {
+  open->back().bars.push_back({x, y, width, height});
+  return Status::Ok();
+}
+
 double RecordingPrintSurface::PaperHeight() const { return paper_height > 0 ? paper_height : page_setup().height; }
 
 void RecordingPrintSurface::OnLineEnd() {

@@ -18,10 +18,14 @@ class RecordingPrintSurface : public PrintSurface {
     PrintFont font;
     std::string text;
   };
+  struct Bar {
+    double x = 0, y = 0, width = 0, height = 0;  // inches from the paper's corner
+  };
   struct Page {
     // Each text at its character column; a line not ended yet is the last.
     std::vector<std::string> lines;
     std::vector<Text> texts;
+    std::vector<Bar> bars;
   };
   using Document = std::vector<Page>;
 
@@ -49,6 +53,7 @@ class RecordingPrintSurface : public PrintSurface {
   double TextWidth(std::string_view text) const override;
   double LineHeight() const override { return font_.points / 72; }
   Status DrawText(double x, double y, std::string_view text) override;
+  Status FillRect(double x, double y, double width, double height) override;
   double PaperHeight() const override;
   void OnLineEnd() override;
 

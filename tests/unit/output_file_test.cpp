@@ -12,6 +12,7 @@
 
 #include "lists/list_export.h"
 #include "mainwin/desktop_habits.h"
+#include "storage/label_extras.h"
 #include "storage/pick_lists.h"
 #include "storage/safe_file.h"
 #include "storage/settings_file.h"
@@ -69,6 +70,8 @@ TEST(OutputFile, EveryWholeFileWriterKeepsTheOldFileWhenTheWriteFails) {
          habits.recent = {"/a.ZOR"};
          return SaveDesktopHabits(dir, habits, ops);
        }},
+      {"label choices", kLabelExtrasFileName,
+       [](const fs::path& dir, FileOps& ops) { return SaveLabelExtras(dir, LabelExtras{true}, ops); }},
       {"LIST.TXT", "LIST.TXT",
        [&](const fs::path& dir, FileOps& ops) {
          return WriteListFile(dir.string(), list, lib.library, settings, ListExportOptions(), progress, prompts, ops);
@@ -87,7 +90,8 @@ TEST(OutputFile, EveryWholeFileWriterKeepsTheOldFileWhenTheWriteFails) {
       SCOPED_TRACE(std::string(w.name) + ", " + f.name);
       TempDir dir;
       const std::string old_text = "the old contents\r\n";
-      for (const char* name : {"ZOR.CFG", "media.lst", "category.lst", "LIST.TXT", kDesktopHabitsFile})
+      for (const char* name :
+           {"ZOR.CFG", "media.lst", "category.lst", "LIST.TXT", kDesktopHabitsFile, kLabelExtrasFileName})
         WriteBytes(dir.file(name), old_text);
       const std::set<std::string> before = FilesIn(dir.path());
       FailingFileOps ops;

@@ -1,0 +1,56 @@
+#include "storage/label_extras.h"
+
+#include "storage/safe_file.h"
+#include "storage/side_file.h"
+
+namespace vantrel {
+namespace {
+
+constexpr std::string_view kFirstLine = "Vantrel labels 1";
+// Far more than the file ever holds; a larger file is not ours.
+constexpr std::size_t kMostBytes = 4096;
+
+}  // namespace
+
+std::string FormatLabelExtras(const LabelExtras& extras) {
+  std::string out(kFirstLine);
+  out += '\n';
+  out += extras.barcode ? "barcode 1\n" : "barcode 0\n";
+  return out;
+}
+
+LabelExtras ParseLabelExtras(std::string_view text) {
+  LabelExtras extras;
+  bool first = true;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (first) {
+      if (line != kFirstLine) return {};
+      first = false;
+    } else if (line == "barcode 1") {
+      extras.barcode = true;
+    } else if (line == "barcode 0") {
+      extras.barcode = false;
+    }
+  }
+  return extras;
+}
+
+LabelExtras LoadLabelExtras(const std::filesystem::path& folder) {
+  const std::string text = ReadSideFile(folder / kLabelExtrasFileName, kMostBytes);
+  if (text.size() > kMostBytes) return {};
+  return ParseLabelExtras(text);
+}
+
+Status SaveLabelExtras(const std::filesystem::path& folder, const LabelExtras& extras, FileOps& ops) {
+  Status s = ReplaceFileContents(folder / kLabelExtrasFileName, FormatLabelExtras(extras), ops);
+  if (!s)
+    return Status::Error("The label choices could not be saved in " + (folder / kLabelExtrasFileName).string() + ": " +
+                         s.message());
+  return s;
+}
+
+}  // namespace vantrel
