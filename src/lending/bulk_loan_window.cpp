@@ -1,5 +1,8 @@
 #include "lending/bulk_loan_window.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -170,6 +173,14 @@ bool BulkLoanWindow::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) && catalog_number_list_->currentRow() >= 0) {
       RemoveCatalogNumber(catalog_number_list_->currentRow());
+      return true;
+    }
+    // Ctrl+C copies the listed numbers, one a line in list order (a scanned
+    // batch can be kept or checked elsewhere).
+    if (key->matches(QKeySequence::Copy)) {
+      QStringList numbers;
+      for (const BulkEntry& e : list_.entries()) numbers << QString::fromStdString(AnsiToUtf8(e.catalog));
+      QGuiApplication::clipboard()->setText(numbers.join('\n'));
       return true;
     }
   }

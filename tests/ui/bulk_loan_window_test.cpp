@@ -2,6 +2,8 @@
 // double-click, and LOAN / RECEIVE runs on a small library.
 #include <QGroupBox>
 #include <QLabel>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QtTest>
 
 #include <memory>
@@ -180,6 +182,17 @@ class BulkLoanWindowTest : public QObject {
     f.window.catalog_number_list_->setCurrentRow(0);
     QTest::keyClick(f.window.catalog_number_list_, Qt::Key_Backspace);
     QCOMPARE(Entries(f.window.catalog_number_list_), QStringList{"C-3"});
+  }
+
+  // Ctrl+C on the list copies every listed number, one a line in list order.
+  void ctrlCCopiesTheListedNumbers() {
+    Fixture f({{"A-1"}});
+    for (const char* n : {"B-2", "a-1", "Caf\xe9 9"}) f.window.addCatalogNumber(n);
+    f.window.catalog_number_list_->setFocus();
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(f.window.catalog_number_list_, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromUtf8("B-2\nA-1\nCAF\xc3\x89 9"));
+    QCOMPARE(f.window.catalog_number_list_->count(), 3);
   }
 
   void loanMarksTheWholeSetAndCloses() {
