@@ -190,7 +190,7 @@ class ApplicationTest : public QObject {
         ItemRecord first;
         QVERIFY(opened.OpenLibraryFile(films) && opened.ReadRecord(1, first) == ReadResult::Ok);
         QCOMPARE(first.EditLock, kTrue);
-        const std::vector<std::string> recent = LoadDesktopHabits(dir->path()).recent;
+        const std::vector<std::string> recent = LoadDesktopHabits(dir->path()).outcome.recent;
         QVERIFY(!recent.empty());
         QCOMPARE(recent.front(), films);
       } else {
