@@ -87,15 +87,15 @@ Result<std::filesystem::path> FileToReplace(const std::filesystem::path& path, L
     return {path, Status::Ok()};
   }
   if (rule == LinkRule::Refuse) return refused(NotAPlainFile(st.st_mode));
-  std::error_code ec;
-  std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
-  if (ec) return refused("the symbolic link cannot be followed: " + ec.message());
-  if (::lstat(resolved.c_str(), &st) != 0) {
-    if (errno == ENOENT) return {resolved, Status::Ok()};
-    return refused(std::strerror(errno));
-  }
-  if (std::string why = NotAPlainFile(st.st_mode); !why.empty())
+  // A link that leads nowhere makes no file where it points.
+  if (::stat(path.c_str(), &st) != 0)
+    return refused(errno == ENOENT ? "it is a symbolic link to a file that does not exist, not a file"
+                                   : std::strerror(errno));
+  if (!S_ISREG(st.st_mode))
     return refused(std::string("it is a symbolic link to ") + FileKind(st.st_mode) + ", not to a file");
+  std::error_code ec;
+  std::filesystem::path resolved = std::filesystem::canonical(path, ec);
+  if (ec) return refused("the symbolic link cannot be followed: " + ec.message());
   return {resolved, Status::Ok()};
 }
 

@@ -57,7 +57,7 @@ enum class LinkRule {
   // followed, and the file it names is left as it is.
   Refuse,
   // A library the user chose: a link leads to the file it names (the link
-  // stays), which must be a plain file.
+  // stays), which must be a plain file that exists.
   FollowToPlainFile,
 };
 // The file a write to `path` replaces: `path` itself, or the file its link

@@ -213,6 +213,8 @@ TEST(PlantedNames, ALibraryIsRewrittenThroughALinkToAFileButNotToADeviceOrPipe) 
        ""},
       {"a link to a device", [](const fs::path& at) { fs::create_symlink("/dev/null", at); },
        "it is a symbolic link to a device, not to a file"},
+      {"a link that leads nowhere", [](const fs::path& at) { fs::create_symlink(at.parent_path() / "gone.ZOR", at); },
+       "it is a symbolic link to a file that does not exist, not a file"},
       {"a link to a named pipe",
        [](const fs::path& at) {
          ASSERT_EQ(::mkfifo((at.parent_path() / "pipe").c_str(), 0666), 0);
@@ -240,6 +242,7 @@ TEST(PlantedNames, ALibraryIsRewrittenThroughALinkToAFileButNotToADeviceOrPipe) 
       EXPECT_EQ(ReadBytes((dir.path() / "real.ZOR").string()), "library");
     } else {
       EXPECT_EQ(*told, "Could not write the file " + at.string() + ": " + c.told + ".  It has been left as it is.");
+      EXPECT_FALSE(fs::exists(dir.path() / "gone.ZOR"));
     }
   }
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
