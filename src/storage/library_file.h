@@ -164,7 +164,9 @@ class Library {
   // Beside the EditLock flag, byte-range locks far past any record (no data
   // byte is locked) make the flag true: every station holds a shared presence
   // lock while the library is open, and the station in Edit mode an exclusive
-  // edit lock, taken without waiting before it sets the flag.
+  // edit lock, taken without waiting before it sets the flag. Where the file
+  // system refuses them, the edit lock is the file EditClaim makes beside the
+  // library instead (the presence lock is then not to be had).
   using LockResult = BlockFile::LockResult;
   static constexpr int64_t kPresenceLockOffset = int64_t(1) << 40;
   static constexpr int64_t kEditLockOffset = kPresenceLockOffset + 1;
