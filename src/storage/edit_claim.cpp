@@ -142,22 +142,27 @@ std::optional<EditClaimHolder> ParseEditClaim(const std::string& text) {
   return h;
 }
 
-EditClaim::EditClaim(EditClaimWorld world) : world_(std::move(world)) {}
+const EditClaimWorld& EditClaim::World() const {
+  if (!world_) world_ = SystemEditClaimWorld();
+  return *world_;
+}
 
 EditClaim::~EditClaim() { Release(); }
 
 std::string EditClaim::PathFor(const std::string& library_path) { return library_path + kEditClaimSuffix; }
 
 std::string EditClaim::Describe() const {
-  return EditClaimText({world_.host, world_.pid, world_.boot, world_.started, world_.now()});
+  const EditClaimWorld& w = World();
+  return EditClaimText({w.host, w.pid, w.boot, w.started, w.now()});
 }
 
 bool EditClaim::Stale(const EditClaimHolder& h) const {
-  if (h.host != world_.host) return false;  // another machine's processes are not ours to see
-  if (!h.boot.empty() && !world_.boot.empty() && h.boot != world_.boot) return true;  // the machine restarted since
-  if (!world_.alive(h.pid)) return true;
+  const EditClaimWorld& w = World();
+  if (h.host != w.host) return false;  // another machine's processes are not ours to see
+  if (!h.boot.empty() && !w.boot.empty() && h.boot != w.boot) return true;  // the machine restarted since
+  if (!w.alive(h.pid)) return true;
   // The number of a process that ended may have gone to another since.
-  const std::optional<long long> started = world_.started_of(h.pid);
+  const std::optional<long long> started = w.started_of(h.pid);
   return h.started >= 0 && started && *started != h.started;
 }
 
@@ -197,13 +202,13 @@ EditClaim::Seen EditClaim::Inspect(const std::string& claim_path) {
     // Being written this moment, or cut short when its maker stopped.
     seen.holder = {};
     seen.kind =
-        world_.now() - static_cast<int64_t>(st.st_mtim.tv_sec) > kEditClaimUnnamedAge ? Kind::Stale : Kind::Live;
+        World().now() - static_cast<int64_t>(st.st_mtim.tv_sec) > kEditClaimUnnamedAge ? Kind::Stale : Kind::Live;
   }
   return seen;
 }
 
 bool EditClaim::Break(const std::string& claim_path, const Seen& seen) {
-  if (world_.before_break) world_.before_break();
+  if (World().before_break) World().before_break();
   const std::string aside = claim_path + ".stale-" + RandomPart();
   if (::rename(claim_path.c_str(), aside.c_str()) != 0) {
     if (errno == ENOENT) return true;  // another station moved it first

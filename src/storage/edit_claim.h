@@ -56,7 +56,8 @@ EditClaimWorld SystemEditClaimWorld();
 class EditClaim {
  public:
   using LockResult = BlockFile::LockResult;
-  explicit EditClaim(EditClaimWorld world = SystemEditClaimWorld());
+  EditClaim() = default;  // this machine as it is, looked at when first needed
+  explicit EditClaim(EditClaimWorld world) : world_(std::move(world)) {}
   ~EditClaim();  // a claim still held is given back
   EditClaim(const EditClaim&) = delete;
   EditClaim& operator=(const EditClaim&) = delete;
@@ -77,7 +78,7 @@ class EditClaim {
   // The live holder that Take or HeldElsewhere last found.
   const EditClaimHolder& holder() const { return holder_; }
   // Whether that holder runs on this machine (it surely runs) or another (it may have stopped).
-  bool holder_on_this_machine() const { return holder_.host == world_.host; }
+  bool holder_on_this_machine() const { return holder_.host == World().host; }
   const Status& status() const { return status_; }
 
  private:
@@ -97,7 +98,9 @@ class EditClaim {
   bool Break(const std::string& claim_path, const Seen& seen);
   std::string Describe() const;
 
-  EditClaimWorld world_;
+  const EditClaimWorld& World() const;
+
+  mutable std::optional<EditClaimWorld> world_;
   bool held_ = false;
   std::string path_;  // of the file held
   uint64_t device_ = 0, inode_ = 0;
