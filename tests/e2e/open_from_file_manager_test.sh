@@ -44,6 +44,9 @@ type_of() {  # FILE
 }
 assert_eq application/x-vantrel-library "$(type_of "$films")" "the type of a .ZOR file"
 assert_eq application/x-vantrel-library "$(type_of "$home/Documents/lower.zor")" "the type of a .zor file"
+# Shown with the program's icon, first before the generic ones.
+icons=$(gio info -a standard::icon "$films" 2>/dev/null | sed -n 's/^ *standard::icon: //p')
+assert_match '^org\.vantrel\.Vantrel,' "$icons" "the icon of a library"
 assert_eq org.vantrel.Vantrel.desktop "$(xdg-mime query default application/x-vantrel-library)" \
   "xdg-mime's application for libraries"
 gio mime application/x-vantrel-library >"$LOGS/gio-mime.txt" 2>&1
