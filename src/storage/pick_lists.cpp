@@ -152,9 +152,29 @@ Status WriteDefaultCategoryList(const std::filesystem::path& dir, FileOps& ops) 
   return WriteListFile(dir / kCategoryListFileName, DefaultCategories(), ops);
 }
 
-ListLoad LoadMediaTypeList(const std::filesystem::path& dir) { return ReadListFile(dir / kMediaListFileName); }
+namespace {
 
-ListLoad LoadCategoryList(const std::filesystem::path& dir) { return ReadListFile(dir / kCategoryListFileName); }
+ListLoad LoadListOrBuiltIn(const std::filesystem::path& file, const std::vector<std::string>& built_in) {
+  ListLoad load = ReadListFile(file);
+  struct stat st {};
+  // A pipe, a device or a folder at the name is as good as no file, which
+  // start-up would have given the built-in list.
+  if (!load.status && ::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    load.entries = built_in;
+    load.status = Status::Error(load.status.message() + ".  The built-in list is used instead.");
+  }
+  return load;
+}
+
+}  // namespace
+
+ListLoad LoadMediaTypeList(const std::filesystem::path& dir) {
+  return LoadListOrBuiltIn(dir / kMediaListFileName, DefaultMediaTypes());
+}
+
+ListLoad LoadCategoryList(const std::filesystem::path& dir) {
+  return LoadListOrBuiltIn(dir / kCategoryListFileName, DefaultCategories());
+}
 
 namespace {
 

@@ -51,6 +51,8 @@ Status SaveList(const std::filesystem::path& file, std::vector<std::string> entr
 
 Status WriteDefaultMediaTypeList(const std::filesystem::path& dir, FileOps& ops = SystemFileOps());
 Status WriteDefaultCategoryList(const std::filesystem::path& dir, FileOps& ops = SystemFileOps());
+// The list file's entries; where something other than a file (a pipe, a
+// folder) has the name, the built-in list, with a status that says so.
 ListLoad LoadMediaTypeList(const std::filesystem::path& dir);
 ListLoad LoadCategoryList(const std::filesystem::path& dir);
 

@@ -167,7 +167,9 @@ TEST(PickListsTest, FailedWritesAreReported) {
   // The other list is still made.
   EXPECT_EQ(ReadBytes(dir.file("category.lst")), ListFileText(DefaultCategories()));
   EXPECT_FALSE(WriteDefaultMediaTypeList(dir.path()));
-  EXPECT_FALSE(LoadMediaTypeList(dir.path()).status);
+  ListLoad load = LoadMediaTypeList(dir.path());
+  EXPECT_FALSE(load.status);
+  EXPECT_EQ(load.entries, DefaultMediaTypes());  // as for a missing file
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "media.lst"));
 }
 

@@ -341,7 +341,9 @@ TEST(PlantedNames, StartUpGoesOnWithDefaultsWhenTheSettingsAndListsArePipes) {
     Library library;
     Status s = OpenStartupLibrary(dir.path(), settings, library, prompts);
     prompts.told += "library: " + (s ? library.LibraryPath() : s.message()) + "\n";
-    prompts.told += "media: " + Told(LoadMediaTypeList(dir.path()).status) + "\n";
+    ListLoad media = LoadMediaTypeList(dir.path());
+    prompts.told += "media: " + Told(media.status) + "\n";
+    if (media.entries == DefaultMediaTypes()) prompts.told += "media: the built-in list\n";
     return prompts.told;
   });
   ASSERT_TRUE(told) << "start-up hung";
@@ -352,6 +354,7 @@ TEST(PlantedNames, StartUpGoesOnWithDefaultsWhenTheSettingsAndListsArePipes) {
   }
   EXPECT_TRUE(fs::is_fifo(dir.path() / kCategoryListFileName));
   EXPECT_NE(told->find("library: " + (dir.path() / kFallbackLibrary).string()), std::string::npos) << *told;
+  EXPECT_NE(told->find("media: the built-in list"), std::string::npos) << *told;
 }
 
 }  // namespace
