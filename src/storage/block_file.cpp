@@ -17,8 +17,17 @@ Result<std::unique_ptr<PosixFile>> PosixFile::Open(const std::string& path, bool
                                                    OpenCall open) {
   // Without waiting: a named pipe at the name would hold open() (and reads)
   // for ever. Only a plain file is kept.
-  int flags = O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (create ? O_CREAT : 0);
-  int fd = open(path.c_str(), flags, 0666);
+  const int flags = O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = open(path.c_str(), flags, 0);
+  if (fd < 0 && errno == ENOENT && create) {
+    // A new file goes at the name itself: O_CREAT alone would follow a link
+    // that leads nowhere and make the file wherever it points.
+    fd = open(path.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    struct stat st {};
+    if (fd < 0 && errno == EEXIST && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+      return {nullptr, Status::Error("it is a symbolic link to a file that does not exist, not a file")};
+    if (fd < 0 && errno == EEXIST) fd = open(path.c_str(), flags, 0);  // made meanwhile by another station
+  }
   if (fd < 0 && errno == EISDIR) return {nullptr, Status::Error(NotAPlainFile(S_IFDIR))};
   bool ro = false;
   if (fd < 0 && allow_read_only && (errno == EACCES || errno == EROFS)) {

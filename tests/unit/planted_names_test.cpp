@@ -248,6 +248,33 @@ TEST(PlantedNames, ALibraryIsRewrittenThroughALinkToAFileButNotToADeviceOrPipe) 
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
+// Every message shown, one to a line.
+class CollectingPrompts : public Prompts {
+ public:
+  Answer message(const std::string& text, Icon, Buttons, const std::string&) override {
+    told += text + "\n";
+    return Answer::Ok;
+  }
+  std::string input(const std::string&, const std::string&, const std::string&) override { return {}; }
+  std::string file_dialog(const FileDialogRequest&) override { return {}; }
+  std::string told;
+};
+
+// A link that leads nowhere makes no library where it points, however the
+// library is named.
+TEST(PlantedNames, NoLibraryIsMadeThroughALinkThatLeadsNowhere) {
+  TempDir dir, outside;
+  const fs::path at = dir.path() / kFallbackLibrary;
+  fs::create_symlink(outside.path() / "made-here.ZOR", at);
+  CollectingPrompts prompts;
+  Library library;
+  Status s = OpenStartupLibrary(dir.path(), Settings(), library, prompts);
+  EXPECT_EQ(s.message(), "Cannot open the library file " + at.string() +
+                             ": it is a symbolic link to a file that does not exist, not a file");
+  EXPECT_FALSE(fs::exists(outside.path() / "made-here.ZOR"));
+  EXPECT_TRUE(fs::is_symlink(at));
+}
+
 // What is planted where the program reads a file of its own (or one the user
 // names): a reader never waits, and says what stands there.
 const std::vector<Plant>& ReadPlants() {
@@ -315,18 +342,6 @@ TEST(PlantedNames, NoReaderWaitsOnAPipeOrTakesADeviceOrFolderForAFile) {
     }
   }
 }
-
-// Every message shown, one to a line.
-class CollectingPrompts : public Prompts {
- public:
-  Answer message(const std::string& text, Icon, Buttons, const std::string&) override {
-    told += text + "\n";
-    return Answer::Ok;
-  }
-  std::string input(const std::string&, const std::string&, const std::string&) override { return {}; }
-  std::string file_dialog(const FileDialogRequest&) override { return {}; }
-  std::string told;
-};
 
 // Start-up with pipes for the settings and both lists: it goes on with the
 // defaults, says which file it could not use, and leaves the pipes alone.
