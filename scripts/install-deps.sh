@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Vantrel needs to build, test and run, and the
+# Installs the Debian packages Vantrel needs to build, test and run (with the
+# screen reader and accessibility bus its accessibility tests listen through), and the
 # node packages one test reads with (tests/node, at the versions its lock pins).
 # Only what is missing is installed; runs apt as root or through sudo.
 #   --format   installs clang-format alone (for make format; CI does not need it)
@@ -50,6 +51,8 @@ packages=(
   # lintian checks the package it makes
   file lintian
   libzint-dev qt6-charts-dev zbar-tools
+  # the screen reader and accessibility bus the accessibility tests listen through
+  orca python3-pyatspi at-spi2-core dbus dbus-x11
 )
 # The second reader of the Access export's tests (mdb-reader) runs under node;
 # a node installed otherwise (with its own npm) is left as it is.

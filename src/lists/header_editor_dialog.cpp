@@ -60,9 +60,10 @@ HeaderEditorDialog::HeaderEditorDialog(Settings& settings, int header, Prompts& 
   auto* totals = new QHBoxLayout();
   totals->addWidget(new QLabel("*NOTE: Total Width of Screen Viewing Area is 86.", this));
   totals->addStretch(1);
-  totals->addWidget(new QLabel("TOTAL WIDTH >", this));
+  auto* total_caption = new QLabel("TOTAL WIDTH >", this);
+  totals->addWidget(total_caption);
   grand_total_ = NumberLabel("GrandTotal", this);
-  NameValue("TOTAL WIDTH", grand_total_);
+  NameValue(total_caption, grand_total_);
   totals->addWidget(grand_total_);
   column->addLayout(totals);
 
@@ -118,7 +119,6 @@ QWidget* HeaderEditorDialog::buildColumn(int j) {
   grid->addWidget(c.field_box, 1, 0, 1, 3);
 
   c.field_box->setAccessibleName(QString("Field, column #%1").arg(j + 1));
-  const QString of_column = QString(", column #%1").arg(j + 1);
   auto* width_caption = new QLabel("Column Width", frame);
   grid->addWidget(width_caption, 2, 0, 1, 3);
   c.narrower_button = arrow("CWdecrease", Qt::LeftArrow, "Narrower column");
@@ -127,8 +127,8 @@ QWidget* HeaderEditorDialog::buildColumn(int j) {
   grid->addWidget(c.narrower_button, 3, 0);
   grid->addWidget(c.column_width, 3, 1);
   grid->addWidget(c.wider_button, 3, 2);
-  width_caption->setBuddy(c.column_width);
-  NameValue("Column Width" + of_column, c.column_width);
+  // Each value is read by its own text, its caption and its column's frame through the relation.
+  NameValue(width_caption, c.column_width);
 
   if (HeaderLayout::HasTrailingSpaces(j)) {
     auto* spaces_caption = new QLabel("Trailing Spaces", frame);
@@ -139,8 +139,7 @@ QWidget* HeaderEditorDialog::buildColumn(int j) {
     grid->addWidget(c.fewer_spaces_button, 5, 0);
     grid->addWidget(c.trailing_spaces, 5, 1);
     grid->addWidget(c.more_spaces_button, 5, 2);
-    spaces_caption->setBuddy(c.trailing_spaces);
-    NameValue("Trailing Spaces" + of_column, c.trailing_spaces);
+    NameValue(spaces_caption, c.trailing_spaces);
   } else {
     // The last column has no trailing spaces: their rows keep their room, so
     // its frame is laid out as the others are.
@@ -163,17 +162,14 @@ QWidget* HeaderEditorDialog::buildColumn(int j) {
   grid->addWidget(max_caption, 6, 2);
   c.min_width = NumberLabel(Indexed("MinWidth", j), frame);
   c.max_width = NumberLabel(Indexed("MaxWidth", j), frame);
-  min_caption->setBuddy(c.min_width);
-  max_caption->setBuddy(c.max_width);
-  NameValue("MIN" + of_column, c.min_width);
-  NameValue("MAX" + of_column, c.max_width);
+  NameValue(min_caption, c.min_width);
+  NameValue(max_caption, c.max_width);
   grid->addWidget(c.min_width, 7, 0);
   grid->addWidget(c.max_width, 7, 2);
   auto* total_caption = new QLabel("Total Width", frame);
   grid->addWidget(total_caption, 8, 0, 1, 3);
   c.total_width = NumberLabel(Indexed("TotalWidth", j), frame);
-  total_caption->setBuddy(c.total_width);
-  NameValue("Total Width" + of_column, c.total_width);
+  NameValue(total_caption, c.total_width);
   grid->addWidget(c.total_width, 9, 1);
 
   connect(c.field_box, &QComboBox::activated, this, [this, j](int entry) {

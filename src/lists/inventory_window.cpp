@@ -117,10 +117,6 @@ InventoryWindow::InventoryWindow(Services& services, QWidget* parent) : QDialog(
     in_stock_cells_[r] = result("InStock", r, 3);
     pieces_cells_[r] = result("pieces", r, 4);
     value_cells_[r] = result("dvalue", r, 5);
-    // Each cell is announced by its column and row ("ON LOAN, type 3").
-    const QString row = r < kInventoryTypeRows ? QString("type %1").arg(r + 1) : QString("TOTALS");
-    QLabel* cells[] = {titles_cells_[r], on_loan_cells_[r], in_stock_cells_[r], pieces_cells_[r], value_cells_[r]};
-    for (int c = 0; c < 5; ++c) NameValue(QString("%1, %2").arg(c < 4 ? headings[c] : QString("VALUE"), row), cells[c]);
   }
   column->addLayout(grid);
   column->addStretch(1);
@@ -145,6 +141,7 @@ InventoryWindow::InventoryWindow(Services& services, QWidget* parent) : QDialog(
   connect(quit_button_, &QPushButton::clicked, this, &QDialog::reject);
   AddAccessKeys(this);
   NameControls(this);
+  nameCells();
 
   {
     BusyScope busy(parent);
@@ -228,6 +225,19 @@ void InventoryWindow::showResults() {
     in_stock_cells_[r]->setText(UiText(InventoryCountText(row.in_stock)));
     pieces_cells_[r]->setText(UiText(InventoryCountText(row.pieces)));
     value_cells_[r]->setText(UiText(InventoryValueText(row.value, currency)));
+  }
+  nameCells();
+}
+
+void InventoryWindow::nameCells() {
+  // Each cell is read by its row's type and its column with the value ("Audio CD,
+  // TOTAL 7"); a row with no type chosen yet by its place ("type 3, ON LOAN").
+  static const char* const headings[] = {"TOTAL", "ON LOAN", "IN STOCK", "PIECES", "VALUE"};
+  for (int r = 0; r <= kInventoryTotalsRow; ++r) {
+    QString row = r < kInventoryTypeRows ? type_boxes_[r]->currentText().trimmed() : QString("TOTALS");
+    if (row.isEmpty()) row = QString("type %1").arg(r + 1);
+    QLabel* cells[] = {titles_cells_[r], on_loan_cells_[r], in_stock_cells_[r], pieces_cells_[r], value_cells_[r]};
+    for (int c = 0; c < 5; ++c) NameValue(QString("%1, %2").arg(row, headings[c]), cells[c]);
   }
 }
 

@@ -48,6 +48,7 @@ class InventoryWindow : public QDialog {
   void fillTypes();
   void blankResults();
   void showResults();
+  void nameCells();
 
   Services& services_;
   ReportBy by_ = ReportBy::MediaTypes;

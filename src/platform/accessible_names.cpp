@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTextEdit>
+#include <memory>
 
 namespace vantrel {
 
@@ -44,16 +45,24 @@ bool HasLetterOrDigit(const QString& s) {
   return false;
 }
 
-constexpr const char* kValueProperty = "vantrel_named_value";
-
-// A combo box: its name from the caption (its own or its buddy's), its value the
-// text it shows, and the action that opens its list.
-class CaptionedCombo : public QAccessibleWidget {
+// A combo box read as a screen reader reads one: named by its caption (its
+// own, or the label whose buddy it is, which also gives the labelled-by
+// relation), the entry it shows as its text and value, and its list (and its
+// edit field, when it has one) as children. Qt's own interface names a combo
+// by its entry and has no text, so Orca read "Search By: combo box." and never
+// which field was chosen.
+class CaptionedCombo : public QAccessibleWidget, public QAccessibleTextInterface {
  public:
   explicit CaptionedCombo(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
   QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
+  QString shown() const { return box()->isEditable() && box()->lineEdit() ? box()->lineEdit()->text() : box()->currentText(); }
+
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    if (t == QAccessible::TextInterface && !box()->isEditable()) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(t);
+  }
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Value) return box()->currentText();
+    if (t == QAccessible::Value) return shown();
     return QAccessibleWidget::text(t);
   }
   QAccessible::State state() const override {
@@ -63,28 +72,88 @@ class CaptionedCombo : public QAccessibleWidget {
     s.editable = box()->isEditable();
     return s;
   }
+
+  // The list first, then the edit field, as Qt's own interface has them.
+  int childCount() const override { return box()->lineEdit() ? 2 : 1; }
+  QAccessibleInterface* child(int i) const override {
+    if (i == 0) return QAccessible::queryAccessibleInterface(box()->view());
+    if (i == 1 && box()->lineEdit()) return QAccessible::queryAccessibleInterface(box()->lineEdit());
+    return nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* c) const override {
+    for (int i = 0; i < childCount(); ++i)
+      if (child(i) == c) return i;
+    return -1;
+  }
+
   QStringList actionNames() const override { return QStringList{showMenuAction()} + QAccessibleWidget::actionNames(); }
   void doAction(const QString& action) override {
     if (action == showMenuAction()) box()->showPopup();
     else QAccessibleWidget::doAction(action);
   }
+
+  // The entry shown, as read-only text without a cursor of its own.
+  void selection(int, int* start, int* end) const override { *start = *end = 0; }
+  int selectionCount() const override { return 0; }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int) override {}
+  QString text(int start, int end) const override { return shown().mid(start, end - start); }
+  int characterCount() const override { return int(shown().size()); }
+  QRect characterRect(int) const override { return QRect(); }
+  int offsetAtPoint(const QPoint&) const override { return -1; }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int offset, int* start, int* end) const override {
+    *start = *end = offset;
+    return QString();
+  }
 };
 
-// A value beside a caption: named by the caption, its text the value.
+// Tells a screen reader of a new entry in a combo box without an edit field
+// (whose own text tells it), as the text of its interface changes.
+void AnnounceEntries(QComboBox* box) {
+  if (box->property("vantrel_announced").toBool()) return;
+  box->setProperty("vantrel_announced", true);
+  auto last = std::make_shared<QString>(box->currentText());
+  QObject::connect(box, &QComboBox::currentTextChanged, box, [box, last](const QString& now) {
+    if (box->isEditable() || now == *last) return;
+    if (QAccessible::isActive()) {
+      QAccessibleTextUpdateEvent event(box, 0, *last, now);
+      QAccessible::updateAccessibility(&event);
+    }
+    *last = now;
+  });
+}
+
+constexpr const char* kCaptionProperty = "vantrel_value_caption";
+
+// A value whose caption is no label of its own (a table's cell): read as the
+// caption with the value it shows ("Audio CD, TOTAL 7"), the value kept in
+// its text, and nothing of it hidden in the description.
 class CaptionedValue : public QAccessibleWidget {
  public:
   explicit CaptionedValue(QLabel* l) : QAccessibleWidget(l, QAccessible::StaticText) {}
+  QLabel* label() const { return static_cast<QLabel*>(widget()); }
   QString text(QAccessible::Text t) const override {
-    const QString shown = static_cast<QLabel*>(widget())->text();
-    if (t == QAccessible::Value || t == QAccessible::Description) return shown;
+    const QString shown = label()->text();
+    if (t == QAccessible::Name) {
+      const QString caption = label()->property(kCaptionProperty).toString();
+      return shown.isEmpty() ? caption : caption + ' ' + shown.trimmed();
+    }
+    if (t == QAccessible::Value) return shown;
     return QAccessibleWidget::text(t);
   }
 };
 
 QAccessibleInterface* Factory(const QString& class_name, QObject* object) {
   if (class_name == QLatin1String("QComboBox"))
-    if (auto* box = qobject_cast<QComboBox*>(object)) return new CaptionedCombo(box);
-  if (class_name == QLatin1String("QLabel") && object->property(kValueProperty).toBool())
+    if (auto* box = qobject_cast<QComboBox*>(object)) {
+      AnnounceEntries(box);
+      return new CaptionedCombo(box);
+    }
+  if (class_name == QLatin1String("QLabel") && object->property(kCaptionProperty).isValid())
     return new CaptionedValue(static_cast<QLabel*>(object));
   return nullptr;
 }
@@ -100,14 +169,25 @@ void InstallAccessibleNames() {
 }
 
 void NameValue(const QString& caption, QLabel* value) {
-  // Before the name: setting it may already make the label's accessible interface.
-  value->setProperty(kValueProperty, true);
-  value->setAccessibleName(Plain(caption));
+  const bool changed = value->property(kCaptionProperty).toString() != Plain(caption);
+  // Before any interface is made for the label: the factory picks by this property.
+  value->setProperty(kCaptionProperty, Plain(caption));
+  if (changed && QAccessible::isActive()) {
+    QAccessibleEvent event(value, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+  }
 }
 
 void NameValue(QLabel* caption, QLabel* value) {
+  // A screen reader reads the value's own text, the caption through the
+  // labelled-by relation Qt derives from the buddy.
   caption->setBuddy(value);
-  NameValue(caption->text(), value);
+}
+
+void TabToValue(QLabel* value) {
+  // Tab stops at it, a cursor marks it, and a screen reader reads it with its caption.
+  value->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+  value->setFocusPolicy(Qt::TabFocus);
 }
 
 QString FirstWords(const QString& tooltip) {

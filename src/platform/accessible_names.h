@@ -16,15 +16,21 @@ QString FirstWords(const QString& tooltip);
 // group it sits in. A button with a caption keeps being announced by its caption.
 void NameControls(QWidget* root);
 
-// Ties a value shown beside a caption to it: the caption's buddy, announced by the
-// caption's words with the value it shows ("Total Times Borrowed", " 3").
+// Ties a value shown beside a caption to it: the value is read by its own text,
+// the caption (its buddy) through the labelled-by relation, as a screen reader
+// expects ("Total Times Borrowed:", "3").
 void NameValue(QLabel* caption, QLabel* value);
-// The same for a value whose caption is not a label of its own (a table's cell).
+// A value whose caption is not a label of its own (a table's cell): read as the
+// caption followed by the value ("Audio CD, TOTAL", "7" -> "Audio CD, TOTAL 7").
+// Called again when the caption changes.
 void NameValue(const QString& caption, QLabel* value);
+// Lets Tab stop at a value, so that walking a window with the keyboard reads it.
+void TabToValue(QLabel* value);
 
-// Makes a combo box announce its caption as its name and what it shows as its
-// value (Qt's own, on this platform, announces the value as the name), and a
-// named value likewise. Installed once for the program; NameControls does it.
+// Combo boxes keep Qt's own interface, which on this platform names a combo by
+// the entry it shows, lists its entries as a child and takes its caption from
+// the labelled-by relation (a buddy label, or the group it sits in).
+// Installs the interface of captioned values; NameControls does it.
 void InstallAccessibleNames();
 
 }  // namespace vantrel

@@ -14,6 +14,7 @@ set -u
 E2E_TIMEOUT=${E2E_TIMEOUT:-20}  # seconds any single wait may take
 E2E_PIDS=()
 E2E_FAILED=0
+E2E_CLEANUP_HOOKS=()  # functions run at the end, after the program was stopped
 
 e2e_init() {
   if [ $# -ne 3 ]; then
@@ -45,6 +46,8 @@ e2e_cleanup() {
       kill -9 "$pid" 2>/dev/null
     fi
   done
+  local hook
+  for hook in "${E2E_CLEANUP_HOOKS[@]}"; do "$hook"; done
   if [ "$rc" -eq 0 ] && [ "$E2E_FAILED" -eq 0 ]; then
     echo "PASS: $E2E_NAME ($(($(date +%s) - E2E_START)) s)"
     if [ "${E2E_KEEP:-}" == 1 ]; then

@@ -146,6 +146,11 @@ class InventoryWindowTest : public QObject {
     QCOMPARE(w.titles_cells_[kInventoryTotalsRow]->text(), QString("4"));
     QCOMPARE(w.pieces_cells_[kInventoryTotalsRow]->text(), QString("7"));
     QCOMPARE(w.value_cells_[kInventoryTotalsRow]->text(), QString("$ 10.00"));
+    // A screen reader reads each cell by its row's type, its column and its value.
+    QCOMPARE(testing::AccessibleName(w.titles_cells_[0]), QString("Jazz, TOTAL 3"));
+    QCOMPARE(testing::AccessibleName(w.on_loan_cells_[0]), QString("Jazz, ON LOAN 1"));
+    QCOMPARE(testing::AccessibleName(w.titles_cells_[1]), QString("Rock, TOTAL 1"));
+    QCOMPARE(testing::AccessibleName(w.value_cells_[kInventoryTotalsRow]), QString("TOTALS, VALUE $ 10.00"));
     // Nothing the user typed was replaced by a list entry.
     QCOMPARE(w.type_boxes_[1]->currentText(), QString("Rock"));
     QVERIFY(w.type_boxes_[2]->currentText().isEmpty());

@@ -21,6 +21,25 @@ namespace vantrel::testing {
 
 void QtFail(const std::string& message) { QTest::qFail(message.c_str(), __FILE__, __LINE__); }
 
+QString AccessibleName(QWidget* w) {
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+  return a ? a->text(QAccessible::Name) : QString();
+}
+
+QStringList Captions(QWidget* w) {
+  QStringList out;
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+  if (!a) return out;
+  for (const auto& [label, relation] : a->relations(QAccessible::Label)) {
+    QString text = label->text(QAccessible::Name);
+    text.remove('&');
+    text = text.trimmed();
+    while (text.endsWith(':') || text.endsWith('>')) text = text.chopped(1).trimmed();
+    if (!text.isEmpty()) out << text;
+  }
+  return out;
+}
+
 QStringList UnnamedControls(QWidget* root) {
   QStringList out;
   for (QWidget* w : root->findChildren<QWidget*>()) {
@@ -28,18 +47,12 @@ QStringList UnnamedControls(QWidget* root) {
     for (QWidget* p = w->parentWidget(); p && p != root; p = p->parentWidget())
       inside_combo = inside_combo || qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractSpinBox*>(p);
     if (inside_combo || w->objectName().startsWith("qt_")) continue;
-    QString name;
-    if (qobject_cast<QComboBox*>(w)) {
-      name = w->accessibleName();
-    } else if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
-               qobject_cast<QTextEdit*>(w) || qobject_cast<QAbstractItemView*>(w) ||
-               qobject_cast<QAbstractSpinBox*>(w)) {
-      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
-      name = a ? a->text(QAccessible::Name) : QString();
-    } else {
+    if (!(qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+          qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QAbstractItemView*>(w) ||
+          qobject_cast<QAbstractSpinBox*>(w)))
       continue;
-    }
-    if (name.trimmed().isEmpty()) out << QString("%1 %2").arg(w->metaObject()->className(), w->objectName());
+    if (AccessibleName(w).trimmed().isEmpty() && Captions(w).isEmpty())
+      out << QString("%1 %2").arg(w->metaObject()->className(), w->objectName());
   }
   return out;
 }

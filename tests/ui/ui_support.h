@@ -21,10 +21,14 @@ void QtFail(const std::string& message);
 using FixedDrives = FakeDrives;
 
 // The controls under `root` a screen reader could not name ("QComboBox MTCombo"):
-// buttons, combo boxes, text boxes, lists and spin boxes, not the parts Qt builds
-// inside a combo box. A combo box counts by the name given to it, since on this
-// platform Qt announces its text as its name.
+// buttons, combo boxes, text boxes, lists and spin boxes with neither a name nor
+// a caption tied to them, not the parts Qt builds inside a combo box.
 QStringList UnnamedControls(QWidget* root);
+
+// What a screen reader reads as the widget's name, and as its captions: the
+// labels (or the group) its labelled-by relation gives, without their colons.
+QString AccessibleName(QWidget* w);
+QStringList Captions(QWidget* w);
 
 // What keeps the keyboard from reaching a control of `root` by Alt + a letter: a
 // captioned button, check box, option button, tab or label with a buddy that

@@ -1,7 +1,9 @@
 // Every window a user reaches from the main window, checked wholesale for what
 // the keyboard and a screen reader need: each captioned control reachable by an
 // access key used once in its window, each control named, no two controls of a
-// window with one name, and no combo box named by the value it shows.
+// window with one name, no combo box named by the value it shows, and every
+// combo box telling its entry and its list. (tests/e2e/accessibility_tree_test.sh
+// reads the real program's tree over AT-SPI, as a screen reader does.)
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QAccessible>
@@ -31,9 +33,21 @@ using namespace vantrel::testing;
 
 namespace {
 
-QString NameOf(QWidget* w) {
-  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
-  return a ? a->text(QAccessible::Name) : QString();
+QString NameOf(QWidget* w) { return AccessibleName(w); }
+
+// What a screen reader finds of a combo box beside its name: the entry shown as
+// its value and (without an edit field) as its text, and its list as a child.
+QStringList ComboProblems(QWidget* root) {
+  QStringList out;
+  for (QComboBox* c : root->findChildren<QComboBox*>()) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c);
+    const QString what = c->objectName() + ": ";
+    if (a->text(QAccessible::Value) != c->currentText()) out << what + "value '" + a->text(QAccessible::Value) + "'";
+    QAccessibleTextInterface* t = a->textInterface();
+    if (!c->isEditable() && (!t || t->text(0, t->characterCount()) != c->currentText())) out << what + "no text";
+    if (a->childCount() < 1 || !a->child(0) || a->child(0)->object() != c->view()) out << what + "no list child";
+  }
+  return out;
 }
 
 // Controls of `root` sharing a name, and combo boxes named by their value.
@@ -75,6 +89,8 @@ class WindowNamesTest : public QObject, public MainWindowRig {
     QVERIFY2(unnamed.isEmpty(), qPrintable(what + unnamed.join("; ")));
     const QStringList clashes = NameClashes(w);
     QVERIFY2(clashes.isEmpty(), qPrintable(what + clashes.join("; ")));
+    const QStringList combos = ComboProblems(w);
+    QVERIFY2(combos.isEmpty(), qPrintable(what + combos.join("; ")));
   }
 
  private slots:
@@ -129,34 +145,38 @@ class WindowNamesTest : public QObject, public MainWindowRig {
   void headerEditor() {
     HeaderEditorDialog w(rig->settings, 1, rig->prompts, rig->dir.path().string());
     check(&w, false);
+    // A value is read by its own text, its caption and its column through the relation.
     auto* width = w.findChild<QLabel*>("ColumnWidth(2)");
-    QCOMPARE(NameOf(width), QString("Column Width, column #3"));
-    QCOMPARE(QAccessible::queryAccessibleInterface(width)->text(QAccessible::Value), width->text());
+    QVERIFY(!width->text().isEmpty());
+    QCOMPARE(NameOf(width), width->text());
+    QCOMPARE(Captions(width), QStringList({"Column Width", "Column #3"}));
+    QVERIFY(QAccessible::queryAccessibleInterface(width)->text(QAccessible::Description) != width->text());
+    QCOMPARE(Captions(w.findChild<QLabel*>("GrandTotal")), QStringList{"TOTAL WIDTH"});
   }
 
-  // The main window's combo boxes say their caption, and the loan panel's values
-  // are named by the caption beside them, which is tied to them.
+  // The main window's combo boxes say their caption and the entry they show, and
+  // the loan panel's values are read by what they show, with the caption beside
+  // them tied to them.
   void mainWindowCombosAndLoanValues() {
     check(window.get(), false);
     for (const char* name : {"MTCombo", "CategoryBox", "RatedBox", "RatingBox", "SearchBox", "LockTypeBox"}) {
       auto* box = find<QComboBox>(name);
       QVERIFY2(NameOf(box) != box->currentText() || box->currentText().isEmpty(), name);
-      QCOMPARE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Value), box->currentText());
     }
     QCOMPARE(NameOf(find<QComboBox>("RatingBox")), QString("PERSONAL RATING"));
+    QCOMPARE(Captions(find<QComboBox>("SearchBox")).value(0), QString("Search By"));
     const struct {
       const char* value;
       const char* caption;
-      const char* label;
-    } values[] = {{"LoanedOnBox", "Date Loaned", "DLLabel"},
-                  {"TimesBorrowedBox", "Total Times Borrowed", "Label15"},
-                  {"DateLastBorrowedBox", "Last borrowed", "Label8"},
-                  {"LastLoanedToBox", "By", "Label14"}};
+    } values[] = {{"LoanedOnBox", "Date Loaned"},
+                  {"TimesBorrowedBox", "Total Times Borrowed"},
+                  {"DateLastBorrowedBox", "Last borrowed"},
+                  {"LastLoanedToBox", "By"}};
     for (const auto& v : values) {
       auto* value = find<QLabel>(v.value);
-      QCOMPARE(NameOf(value), QString(v.caption));
-      QCOMPARE(QAccessible::queryAccessibleInterface(value)->text(QAccessible::Value), value->text());
-      QCOMPARE(find<QLabel>(v.label)->buddy(), value);
+      value->setText("09-02-1995");
+      QCOMPARE(NameOf(value), QString("09-02-1995"));
+      QCOMPARE(Captions(value).value(0), QString(v.caption));
     }
   }
 
@@ -196,11 +216,11 @@ class WindowNamesTest : public QObject, public MainWindowRig {
       if (g->title().endsWith("Margin")) QCOMPARE(g->height(), g->sizeHint().height());
   }
 
-  // The inventory's cells by column and row.
+  // The inventory's cells by row and column, before anything was counted.
   void inventoryCells() {
     InventoryWindow w(rig->services);
-    QCOMPARE(NameOf(w.on_loan_cells_[2]), QString("ON LOAN, type 3"));
-    QCOMPARE(NameOf(w.titles_cells_[kInventoryTotalsRow]), QString("TOTAL, TOTALS"));
+    QCOMPARE(NameOf(w.on_loan_cells_[2]), QString("type 3, ON LOAN"));
+    QCOMPARE(NameOf(w.titles_cells_[kInventoryTotalsRow]), QString("TOTALS, TOTAL"));
   }
 };
 
