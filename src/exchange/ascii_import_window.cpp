@@ -99,21 +99,21 @@ void AsciiForm::buildControls() {
   HeadingPanel->setFont(heading);
   FileLabel = MakeLabel(this, "FileLabel", QString::fromStdString(path_.string()));
 
-  FieldListLabel = MakeLabel(this, "FieldListLabel", " DATA fields in ASCII (record #1)");
+  FieldListLabel = MakeLabel(this, "FieldListLabel", " D&ATA fields in ASCII (record #1)");
   FieldList = MakeList(this, "FieldList", true);
-  ZorListLabel = MakeLabel(this, "ZorListLabel", "ZOR Fields");
+  ZorListLabel = MakeLabel(this, "ZorListLabel", "&ZOR Fields");
   record_field_list_ = MakeList(this, "ZORLIST", true);
-  MatchListLabel = MakeLabel(this, "MatchListLabel", "MATCHES (field route)");
+  MatchListLabel = MakeLabel(this, "MatchListLabel", "MA&TCHES (field route)");
   MatchList = MakeList(this, "MatchList", false);
   FieldListLabel->setBuddy(FieldList);
   ZorListLabel->setBuddy(record_field_list_);
   MatchListLabel->setBuddy(MatchList);
 
-  MatchButton = MakeButton(this, "MatchButton", "MATCH");
+  MatchButton = MakeButton(this, "MatchButton", "&MATCH");
   UnmatchButton = MakeButton(this, "UnmatchButton", "&REMOVE");
-  ImportButton = MakeButton(this, "ImportButton", "IMPORT");
-  QuitButton = MakeButton(this, "QuitButton", "CANCEL");
-  cant_decipher_button_ = MakeButton(this, "Command1", "^ Can't Desipher? ^");
+  ImportButton = MakeButton(this, "ImportButton", "&IMPORT");
+  QuitButton = MakeButton(this, "QuitButton", "&CANCEL");
+  cant_decipher_button_ = MakeButton(this, "Command1", "^ Can't &Desipher? ^");
   MatchButton->setToolTip("Match the selected DATA field with the selected ZOR field");
   UnmatchButton->setToolTip("Take back the selected match: its DATA field and ZOR field can be matched again");
   ImportButton->setToolTip("Import every line of the file with the matches made");
@@ -202,6 +202,15 @@ void AsciiForm::buildControls() {
   top->addWidget(DirectionsFrame);
   top->addLayout(buttons);
   resize(760, 480);
+
+  // Tab runs as the window reads: the three lists, the options under them, the buttons.
+  QWidget* order[] = {FieldList,   record_field_list_, MatchList,    EncodingBox,           HeaderCheck,
+                      MatchButton, UnmatchButton,      ImportButton, cant_decipher_button_, QuitButton};
+  for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+  // The button the keyboard is on is plainly marked, not by the style's faint frame alone.
+  setStyleSheet(
+      "QPushButton:focus { border: 2px solid palette(highlight); border-radius: 3px; padding: 4px 12px;"
+      " background: palette(button); }");
 
   connect(MatchButton, &QPushButton::clicked, this, [this] { MatchFields(); });
   connect(UnmatchButton, &QPushButton::clicked, this, [this] { RemoveMatch(); });

@@ -47,6 +47,14 @@ SortWindow::SortWindow(Services& services, QWidget* parent) : QDialog(parent), s
   setModal(true);
   buildControls();
   AddAccessKeys(this);
+  // The two columns offer the same fields, told apart on screen by their frames
+  // and letter case; a screen reader names them apart ("Primary: Title").
+  auto caption = [](const QAbstractButton* b) {
+    QString t = b->text();
+    return t.replace("&&", QString(QChar(1))).remove('&').replace(QChar(1), '&');
+  };
+  for (QRadioButton* b : primary_) b->setAccessibleName("Primary: " + caption(b));
+  for (QRadioButton* b : secondary_) b->setAccessibleName("Secondary: " + caption(b));
   NameControls(this);
 }
 

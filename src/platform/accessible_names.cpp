@@ -201,14 +201,27 @@ QString FirstWords(const QString& tooltip) {
 void NameControls(QWidget* root) {
   InstallAccessibleNames();
   const QList<QLabel*> labels = root->findChildren<QLabel*>();
-  for (QWidget* w : root->findChildren<QWidget*>()) {
-    if (!IsControl(w) || !w->accessibleName().isEmpty() || InsideControl(w, root)) continue;
-    if (w->objectName().startsWith("qt_")) continue;  // Qt's own helpers (menu bar extension)
+  const QList<QWidget*> widgets = root->findChildren<QWidget*>();
+  auto is_named_control = [root](const QWidget* w) {
+    return IsControl(w) && !InsideControl(w, root) && !w->objectName().startsWith("qt_");
+  };
+  // A frame's title is the caption of the one control it holds.
+  auto sole_control = [&](const QGroupBox* g) {
+    int n = 0;
+    for (QWidget* w : widgets)
+      if (w->parentWidget() == g && is_named_control(w)) ++n;
+    return n == 1;
+  };
+  for (QWidget* w : widgets) {
+    if (!is_named_control(w) || !w->accessibleName().isEmpty()) continue;
     QString name;
     for (QLabel* l : labels)
-      if (l->buddy() == w && name.isEmpty()) name = Plain(l->text());
+      if (l->buddy() == w && name.isEmpty()) name = Plain(l->accessibleName().isEmpty() ? l->text() : l->accessibleName());
     // A captioned button is announced by its caption, which may change (NEXT, NEXT LOCK).
     if (auto* b = qobject_cast<QAbstractButton*>(w); name.isEmpty() && b && HasLetterOrDigit(b->text())) continue;
+    // Captions before tooltips: a tooltip says what a control does, not what it is.
+    if (auto* g = qobject_cast<QGroupBox*>(w->parentWidget()); name.isEmpty() && g && sole_control(g))
+      name = Plain(g->title());
     if (name.isEmpty()) name = FirstWords(w->toolTip());
     if (auto* g = qobject_cast<QGroupBox*>(w->parentWidget()); name.isEmpty() && g) name = Plain(g->title());
     if (!name.isEmpty()) w->setAccessibleName(name);

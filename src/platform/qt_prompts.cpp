@@ -122,6 +122,12 @@ std::string QtPrompts::input(const std::string& prompt, const std::string& title
   }
   dlg.setTextValue(QString::fromStdString(default_text));
   dlg.setInputMode(QInputDialog::TextInput);
+  // The box is read by the prompt above it, not left unnamed.
+  if (auto* edit = dlg.findChild<QLineEdit*>()) {
+    for (QLabel* label : dlg.findChildren<QLabel*>())
+      if (!label->text().isEmpty()) label->setBuddy(edit);
+    edit->setAccessibleName(DialogText(prompt).section('\n', 0, 0).simplified());
+  }
   int r = run(dlg, "input");
   if (r != QDialog::Accepted) return {};
   return dlg.textValue().toStdString();

@@ -38,6 +38,8 @@ ReplaceWindow::ReplaceWindow(Services& services, const ItemRecord& current, QWid
   field_box_->setToolTip("Field to Search");
   for (const char* name : kReplaceFieldNames) field_box_->addItem(name);
   within->setBuddy(field_box_);
+  // The caption reads around the box: "WITHIN THE [Title] FIELD".
+  within->setAccessibleName("WITHIN THE FIELD");
   field_row->addWidget(within);
   field_row->addWidget(field_box_, 1);
   field_row->addWidget(new QLabel("FIELD", this));

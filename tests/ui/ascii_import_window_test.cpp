@@ -92,14 +92,14 @@ class AsciiImportWindowTest : public QObject {
     QCOMPARE(w.windowTitle(), QString("ZOR - ASCII IMPORT"));
     QVERIFY(w.isModal());
     QCOMPARE(w.HeadingPanel->text(), QString("ASCII Import- Field Match"));
-    QCOMPARE(w.FieldListLabel->text(), QString(" DATA fields in ASCII (record #1)"));
-    QCOMPARE(w.ZorListLabel->text(), QString("ZOR Fields"));
-    QCOMPARE(w.MatchListLabel->text(), QString("MATCHES (field route)"));
-    QCOMPARE(w.MatchButton->text(), QString("MATCH"));
+    QCOMPARE(w.FieldListLabel->text(), QString(" D&ATA fields in ASCII (record #1)"));
+    QCOMPARE(w.ZorListLabel->text(), QString("&ZOR Fields"));
+    QCOMPARE(w.MatchListLabel->text(), QString("MA&TCHES (field route)"));
+    QCOMPARE(w.MatchButton->text(), QString("&MATCH"));
     QCOMPARE(w.UnmatchButton->text(), QString("&REMOVE"));
-    QCOMPARE(w.ImportButton->text(), QString("IMPORT"));
-    QCOMPARE(w.QuitButton->text(), QString("CANCEL"));
-    QCOMPARE(w.cant_decipher_button_->text(), QString("^ Can't Desipher? ^"));
+    QCOMPARE(w.ImportButton->text(), QString("&IMPORT"));
+    QCOMPARE(w.QuitButton->text(), QString("&CANCEL"));
+    QCOMPARE(w.cant_decipher_button_->text(), QString("^ Can't &Desipher? ^"));
     QCOMPARE(w.DirectionsFrame->title(), QString("Directions"));
     QVERIFY(w.DirectionsFrame->findChild<QLabel*>()->text().startsWith("Click a DATA field, then click"));
     QCOMPARE(w.NotesLabel->text(), QString("*The NOTES field can be matched with more than one DATA field"));
@@ -110,6 +110,18 @@ class AsciiImportWindowTest : public QObject {
                           "LOCATION", "INDUSTRY RATING", "PERSONAL RATING", "DATED", "VALUE", "NOTES"}));
     QCOMPARE(Texts(w.FieldList), (QStringList{" 1 > 1", " 2 > Abbey Road", " 3 > Beatles", QString(" 4 > Caf\u00E9")}));
     QVERIFY2(testing::UnnamedControls(&w).isEmpty(), qPrintable(testing::UnnamedControls(&w).join(", ")));
+    const QStringList keys = testing::AccessKeyProblems(&w);
+    QVERIFY2(keys.isEmpty(), qPrintable(keys.join("; ")));
+    // Tab runs as the window reads: lists, options, buttons left to right.
+    QWidget* expected[] = {w.FieldList,   w.record_field_list_, w.MatchList,    w.EncodingBox,
+                           w.HeaderCheck, w.MatchButton,        w.UnmatchButton, w.ImportButton,
+                           w.cant_decipher_button_, w.QuitButton};
+    auto next_tab_stop = [](QWidget* from) {
+      QWidget* next = from->nextInFocusChain();
+      while (!(next->focusPolicy() & Qt::TabFocus) || !next->isEnabled()) next = next->nextInFocusChain();
+      return next;
+    };
+    for (size_t i = 1; i < std::size(expected); ++i) QCOMPARE(next_tab_stop(expected[i - 1]), expected[i]);
 
     // Valid UTF-8 is read as UTF-8, and may be read as Windows-1252 instead.
     QVERIFY(w.EncodingBox->isEnabled());

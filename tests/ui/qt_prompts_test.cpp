@@ -73,13 +73,17 @@ class QtPromptsTest : public QObject {
     QtPrompts prompts;
     QString shown;
     int width = 0;
+    QString box_name;
     OnNextDialog<QInputDialog>([&](QInputDialog* d) {
       shown = d->labelText();
       width = d->frameGeometry().width();
+      box_name = d->findChild<QLineEdit*>()->accessibleName();
       d->reject();
     });
     prompts.input(kLoanOutPrompt, "Vantrel", "");
     QCOMPARE(shown, QString(kLoanOutPrompt));
+    // The box is read by its prompt (a screen reader otherwise reads it unnamed).
+    QCOMPARE(box_name, QString(kLoanOutPrompt).section('\n', 0, 0).simplified());
     QVERIFY2(width <= kReadableWidth, qPrintable(QString::number(width)));
 
     const std::string long_message = std::string(kLoanOutPrompt) + " " + kLoanOutPrompt;

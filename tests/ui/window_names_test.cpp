@@ -180,6 +180,21 @@ class WindowNamesTest : public QObject, public MainWindowRig {
     }
   }
 
+  // Boxes are named by the caption the screen shows with them, not by their
+  // tooltips; the sort window's two columns of like options are named apart.
+  void namesAreCaptions() {
+    ReplaceWindow replace(rig->services, ItemRecord::Blank());
+    ListPrintDialog print(rig->services);
+    SortWindow sort(rig->services);
+    const std::pair<QWidget*, const char*> cases[] = {
+        {replace.search_for_box_, "SEARCH FOR"},       {replace.replace_box_, "REPLACE WITH"},
+        {print.left_margin_box_, "Left Margin"},          {print.top_margin_box_, "Top Margin"},
+        {sort.title_option_, "Primary: Title"},     {sort.secondary_title_option_, "Secondary: TITLE"},
+        {sort.artist_option_, "Primary: Artist(s)"}};
+    for (const auto& [w, name] : cases) QCOMPARE(NameOf(w), QString(name));
+    QCOMPARE(Captions(replace.field_box_), QStringList{"WITHIN THE FIELD"});
+  }
+
   // The windows given no title of their own are titled by what they do.
   void titles() {
     SortWindow sort(rig->services);
