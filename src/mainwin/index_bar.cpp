@@ -2,10 +2,12 @@
 #include <QPainter>
 
 #include "mainwin/index_bar.h"
+#include "platform/accessible_names.h"
 
 namespace vantrel {
 
 IndexBar::IndexBar(QWidget* parent) : QFrame(parent) {
+  MarkStatusBar(this);
   setObjectName("RecordNumberBox");
   setFrameShape(QFrame::Panel);
   setFrameShadow(QFrame::Sunken);
@@ -26,8 +28,11 @@ void IndexBar::setPercent(int percent) {
 }
 
 void IndexBar::setText(const QString& text) {
+  const bool changed = text != label_->text();
   label_->setText(text);
   label_->repaint();
+  // Every way to another record ends here: a screen reader hears where the user is now.
+  if (changed && !text.trimmed().isEmpty()) Announce(this, text.simplified());
 }
 
 void IndexBar::paintEvent(QPaintEvent* event) {

@@ -147,12 +147,43 @@ class CaptionedValue : public QAccessibleWidget {
   }
 };
 
+constexpr const char* kStatusProperty = "vantrel_status_text";
+constexpr const char* kAnnouncementName = "vantrel_announcement";
+
+// A bar telling where the user stands ("Record  3 of  72"): a status bar named
+// by the text it shows.
+class StatusBar : public QAccessibleWidget {
+ public:
+  explicit StatusBar(QWidget* w) : QAccessibleWidget(w, QAccessible::StatusBar) {}
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name)
+      if (auto* label = widget()->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        return label->text().simplified();
+    return QAccessibleWidget::text(t);
+  }
+};
+
+// What a screen reader says of a change made away from the keyboard's place: a
+// notification, which Orca speaks when it is shown.
+class Announcement : public QAccessibleWidget {
+ public:
+  explicit Announcement(QLabel* l) : QAccessibleWidget(l, QAccessible::Notification) {}
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return static_cast<QLabel*>(widget())->text();
+    return QAccessibleWidget::text(t);
+  }
+};
+
 QAccessibleInterface* Factory(const QString& class_name, QObject* object) {
   if (class_name == QLatin1String("QComboBox"))
     if (auto* box = qobject_cast<QComboBox*>(object)) {
       AnnounceEntries(box);
       return new CaptionedCombo(box);
     }
+  if (class_name == QLatin1String("QLabel") && object->objectName() == QLatin1String(kAnnouncementName))
+    return new Announcement(static_cast<QLabel*>(object));
+  if (object->isWidgetType() && object->property(kStatusProperty).isValid() && class_name != QLatin1String("QLabel"))
+    return new StatusBar(static_cast<QWidget*>(object));
   if (class_name == QLatin1String("QLabel") && object->property(kCaptionProperty).isValid())
     return new CaptionedValue(static_cast<QLabel*>(object));
   return nullptr;
@@ -188,6 +219,27 @@ void TabToValue(QLabel* value) {
   // Tab stops at it, a cursor marks it, and a screen reader reads it with its caption.
   value->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
   value->setFocusPolicy(Qt::TabFocus);
+}
+
+void MarkStatusBar(QWidget* bar) {
+  // Before anything asks for the bar's interface (a child added may): the factory picks by it.
+  bar->setProperty(kStatusProperty, true);
+}
+
+void Announce(QWidget* source, const QString& text) {
+  auto* note = source->findChild<QLabel*>(kAnnouncementName, Qt::FindDirectChildrenOnly);
+  if (!note) {
+    note = new QLabel(source);
+    note->setObjectName(kAnnouncementName);
+    note->hide();  // heard, not seen: the source shows the same text
+  }
+  note->setText(text);
+  if (!QAccessible::isActive()) return;
+  QAccessibleEvent named(note, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&named);
+  // Orca speaks a notification as it is shown.
+  QAccessibleEvent shown(note, QAccessible::ObjectShow);
+  QAccessible::updateAccessibility(&shown);
 }
 
 QString FirstWords(const QString& tooltip) {

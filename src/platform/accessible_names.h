@@ -27,6 +27,14 @@ void NameValue(const QString& caption, QLabel* value);
 // Lets Tab stop at a value, so that walking a window with the keyboard reads it.
 void TabToValue(QLabel* value);
 
+// Makes `bar` a status bar to a screen reader, named by the text its label (its
+// first child label) shows. Called first thing in the bar's constructor.
+void MarkStatusBar(QWidget* bar);
+// Has a screen reader say `text` now, wherever the keyboard is (a notification
+// of `source`): for a change the user caused but does not hear otherwise, such
+// as another record shown.
+void Announce(QWidget* source, const QString& text);
+
 // Combo boxes keep Qt's own interface, which on this platform names a combo by
 // the entry it shows, lists its entries as a child and takes its caption from
 // the labelled-by relation (a buddy label, or the group it sits in).

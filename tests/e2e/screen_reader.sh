@@ -55,15 +55,27 @@ a11y_bus_ready() {
   dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1
 }
 
-# Starts Orca and waits until it listens; its log is $ORCA_LOG.
+# Starts Orca and waits until it listens; its log is $ORCA_LOG. Orca writes
+# its debug log through an ordinary buffered file, so that what it said shows
+# there only kilobytes later: it is run with that one file line-buffered.
 start_orca() {
   ORCA_LOG="$LOGS/orca.log"
   HOME="$A11Y_HOME" XDG_CONFIG_HOME="$A11Y_HOME/config" XDG_DATA_HOME="$A11Y_HOME/data" \
-    XDG_CACHE_HOME="$A11Y_HOME/cache" \
-    unshare --pid --fork --kill-child --mount-proc orca --replace -d speech -d braille --debug-file="$ORCA_LOG" \
-    >"$LOGS/orca.out" 2>&1 &
+    XDG_CACHE_HOME="$A11Y_HOME/cache" ORCA_LOG="$ORCA_LOG" \
+    unshare --pid --fork --kill-child --mount-proc "$A11Y_PYTHON" -c '
+import builtins, os, runpy, sys
+log, plain_open = os.environ["ORCA_LOG"], builtins.open
+def line_buffered_log(file, mode="r", *rest, **options):
+    if file == log and "w" in mode:
+        return plain_open(file, mode, 1)
+    return plain_open(file, mode, *rest, **options)
+builtins.open = line_buffered_log
+sys.argv = ["orca", "--replace", "-d", "speech", "-d", "braille", "--debug-file=" + log]
+runpy.run_path("/usr/bin/orca", run_name="__main__")
+' >"$LOGS/orca.out" 2>&1 &
   A11Y_PIDS+=("$!")
-  wait_for "Orca started" grep -q 'ORCA: Starting registry' "$ORCA_LOG"
+  wait_for "Orca started" grep -qs 'ORCA: Starting registry' "$ORCA_LOG"
+  SPEECH_MARK=0
 }
 
 # What Orca said, one utterance a line, without its voice settings.
@@ -95,6 +107,35 @@ wait_spoken() {  # REGEX [WHAT]
     fi
     sleep 0.1
   done
+}
+
+# Waits until Orca has worked off what it was told: its log stops growing for
+# half a second. A key pressed while Orca still works through a burst of
+# events (a record shown changes some thirty fields) can leave Orca and the
+# accessibility registry waiting on each other for many seconds, so the walk
+# presses its keys only while Orca listens.
+orca_idle() {
+  local size
+  size=$(stat -c %s "$ORCA_LOG")
+  if [ "$size" == "${ORCA_LAST_SIZE:-}" ]; then
+    ORCA_QUIET=$((ORCA_QUIET + 1))
+  else
+    ORCA_QUIET=0
+    ORCA_LAST_SIZE=$size
+  fi
+  [ "$ORCA_QUIET" -ge 5 ]
+}
+
+wait_orca_idle() {
+  ORCA_QUIET=0
+  ORCA_LAST_SIZE=
+  wait_for "Orca idle" orca_idle
+}
+
+# Presses keys on WID as `keys` does, once Orca is idle.
+heard_keys() {  # WID KEY...
+  wait_orca_idle
+  keys "$@"
 }
 
 # The program's accessibility tree as atspi_tree.py prints it.
