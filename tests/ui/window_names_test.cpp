@@ -195,6 +195,25 @@ class WindowNamesTest : public QObject, public MainWindowRig {
     QCOMPARE(Captions(replace.field_box_), QStringList{"WITHIN THE FIELD"});
   }
 
+  // The index bar is a status bar named by its counter, and each record shown
+  // is announced (the notification Orca speaks) with its new position.
+  void recordChangesAreAnnounced() {
+    QWidget* bar = find<QLabel>("RNlabel")->parentWidget();
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(bar);
+    QCOMPARE(a->role(), QAccessible::StatusBar);
+    QCOMPARE(a->text(QAccessible::Name), counter().simplified());
+    for (QAction* item : {items().next, items().first, items().last, items().previous}) {
+      item->trigger();
+      auto* note = bar->findChild<QLabel*>("vantrel_announcement");
+      QVERIFY2(note, qPrintable(item->text()));
+      QCOMPARE(note->text(), counter().simplified());
+      QAccessibleInterface* n = QAccessible::queryAccessibleInterface(note);
+      QCOMPARE(n->role(), QAccessible::Notification);
+      QCOMPARE(n->text(QAccessible::Name), counter().simplified());
+    }
+    QCOMPARE(counter().simplified(), QString("Record 1 of 2"));
+  }
+
   // The windows given no title of their own are titled by what they do.
   void titles() {
     SortWindow sort(rig->services);
