@@ -118,7 +118,9 @@ class AsciiImportWindowTest : public QObject {
                            w.cant_decipher_button_, w.QuitButton};
     auto next_tab_stop = [](QWidget* from) {
       QWidget* next = from->nextInFocusChain();
-      while (!(next->focusPolicy() & Qt::TabFocus) || !next->isEnabled()) next = next->nextInFocusChain();
+      while (!(next->focusPolicy() & Qt::TabFocus) || !next->isEnabled() || next->isHidden() ||
+             qobject_cast<QAbstractSpinBox*>(next->parentWidget()))
+        next = next->nextInFocusChain();
       return next;
     };
     for (size_t i = 1; i < std::size(expected); ++i) QCOMPARE(next_tab_stop(expected[i - 1]), expected[i]);
