@@ -1,5 +1,6 @@
 #include "mainwin/criteria_panel.h"
 
+#include <QAbstractItemView>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -41,6 +42,7 @@ CriteriaPanel::CriteriaPanel(Prompts& prompts, const Clock& clock, const PickLis
   lock_on_ = EditableCombo("LockOnBox", lock_frame_);
   lock_on_->setToolTip("TEXT or VALUE to search for   (enter your own, or, if available, choose from list)");
   for (QWidget* w : typingControls()) w->installEventFilter(this);
+  search_by_->installEventFilter(this);
   lock->addWidget(Caption("Lock Type:", lock_frame_, "Label12", lock_type_), 0, 0);
   lock->addWidget(lock_type_, 0, 1);
   lock->addWidget(Caption("Lock on:", lock_frame_, "Label11", lock_on_), 1, 0);
@@ -109,6 +111,7 @@ void CriteriaPanel::chooseSearchBy(SearchBy s) {
   LockOnChoices choices = LockOnChoicesFor(s, clock_.today().year, lists_);
   for (const std::string& item : choices.items) lock_on_->addItem(UiText(item));
   lock_on_->setEditText(choices.set_text ? UiText(choices.text) : QString());
+  if (stepping_) return;  // stepping through Search By: the keyboard stays there
   lock_on_->setFocus(Qt::OtherFocusReason);
   lock_on_->lineEdit()->selectAll();  // typing replaces a preset ("10", "ANYONE")
 }
@@ -125,8 +128,40 @@ void CriteriaPanel::setListExists(bool exists) {
   return_to_list_->setVisible(exists);
 }
 
+void CriteriaPanel::focusSearchBy() { search_by_->setFocus(Qt::ShortcutFocusReason); }
+
 bool CriteriaPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
+  if (watched == search_by_ && event->type() == QEvent::KeyPress && !search_by_->view()->isVisible()) {
+    // Up, Down, Home, End and the page keys step through the entries and keep the
+    // keyboard in the box (a choice from the open list moves on to Lock On);
+    // entries the settings hide are stepped over.
+    auto* key = static_cast<QKeyEvent*>(event);
+    const int count = search_by_->count();
+    const int now = search_by_->currentIndex();
+    int step = 0, from = now;
+    switch (key->key()) {
+      case Qt::Key_Up: step = -1; break;
+      case Qt::Key_Down: step = 1; break;
+      case Qt::Key_PageUp:
+      case Qt::Key_Home: step = 1, from = -1; break;
+      case Qt::Key_PageDown:
+      case Qt::Key_End: step = -1, from = count; break;
+      default: break;
+    }
+    if (step != 0 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      int to = from + step;
+      while (to >= 0 && to < count && static_cast<size_t>(to) < entries_.size() &&
+             !entries_[static_cast<size_t>(to)].available)
+        to += step;
+      if (to >= 0 && to < count && to != now) {
+        stepping_ = true;
+        chooseSearchBy(SearchByAt(to));
+        stepping_ = false;
+      }
+      return true;
+    }
+  }
+  if (watched != search_by_ && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
       emit listRequested(criteria());

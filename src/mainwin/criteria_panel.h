@@ -34,6 +34,8 @@ class CriteriaPanel : public QGroupBox {
   void setPreset(const QuickListPreset& preset);
   // RETURN TO EXISTING LIST shown and the list button shortened, or the reverse.
   void setListExists(bool exists);
+  // The keyboard into Search By (Ctrl+F).
+  void focusSearchBy();
   // Every control that takes typing (Lock On and its line edit).
   std::vector<QWidget*> typingControls() const;
 
@@ -52,6 +54,7 @@ class CriteriaPanel : public QGroupBox {
   const Clock& clock_;
   const PickLists& lists_;
   std::vector<SearchByEntry> entries_;
+  bool stepping_ = false;  // Up/Down in a closed Search By: the keyboard stays there
   QComboBox* search_by_ = nullptr;
   QPushButton* reset_ = nullptr;
   QFrame* lock_frame_ = nullptr;

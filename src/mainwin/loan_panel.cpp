@@ -88,7 +88,8 @@ LoanPanel::LoanPanel(QWidget* parent) : QGroupBox("ON LOAN TO", parent) {
   grid->addWidget(times_borrowed_, 3, 1, 1, 2);
   grid->addWidget(last_caption, 4, 0);
   grid->addWidget(date_last_borrowed_, 4, 1, 1, 2);
-  NameValue("ON LOAN TO", on_loan_to_);
+  // Each value is read by what it shows, its caption tied to it (the borrower's
+  // is the panel's own title); Tab stops at each on the way through the panel.
   NameValue(date_loaned_caption_, loaned_on_);
   NameValue(times_caption, times_borrowed_);
   NameValue(last_caption, date_last_borrowed_);
@@ -96,6 +97,8 @@ LoanPanel::LoanPanel(QWidget* parent) : QGroupBox("ON LOAN TO", parent) {
   grid->addWidget(by_caption, 5, 0);
   grid->addWidget(last_loaned_to_, 5, 1, 1, 2);
   grid->setColumnStretch(1, 1);
+  for (QLabel* value : {no_one_, on_loan_to_, loaned_on_, times_borrowed_, date_last_borrowed_, last_loaned_to_})
+    TabToValue(value);
 
   connect(loan_out_, &QToolButton::clicked, this, &LoanPanel::loanOutClicked);
   connect(receive_back_, &QToolButton::clicked, this, &LoanPanel::receiveBackClicked);
@@ -104,6 +107,9 @@ LoanPanel::LoanPanel(QWidget* parent) : QGroupBox("ON LOAN TO", parent) {
 void LoanPanel::show(const LoanDisplay& loan) {
   auto q = [](const std::string& s) { return QString::fromStdString(s); };
   on_loan_to_->setVisible(loan.on_loan);
+  // Under the borrower's name "NO ONE" would still be read: it goes while the name shows.
+  no_one_->setVisible(!loan.on_loan);
+  no_one_->setText(loan.on_loan ? QString() : QString("NO ONE"));
   loaned_on_->setVisible(loan.on_loan);
   date_loaned_caption_->setVisible(loan.on_loan);
   on_loan_to_->setText(q(loan.on_loan_to));

@@ -6,6 +6,7 @@
 
 #include "exchange/library_commands.h"
 #include "mainwin/main_window.h"
+#include "mainwin/record_panel.h"
 #include "platform/busy_window.h"
 
 namespace vantrel {
@@ -39,6 +40,8 @@ void MainWindow::connectFileCommands() {
     if (!commands_.PrepareFileCommand(AnyMode)) return;
     if (OpenLibraryCommand(library, prompts) == LibraryChange::Replaced)
       showOpenedLibrary(services_.settings.ResetOnLibraryOpen);
+    // The keyboard back in the record's first field, not on the menu bar the command came from.
+    record_->focusMediaType();
   });
   connect(items_.create_new, &QAction::triggered, this, [this, &library, &prompts] {
     if (!commands_.PrepareFileCommand(EditModeOnly)) return;

@@ -1,5 +1,6 @@
 // The main window's panels and menu items, each wired to its command.
 #include <QMenu>
+#include <QShortcut>
 
 #include "mainwin/criteria_panel.h"
 #include "mainwin/loan_panel.h"
@@ -27,6 +28,9 @@ void MainWindow::connectPanels() {
     if (commands_.StoreScreenToRecord()) showListWindow();
   });
   connect(criteria_, &CriteriaPanel::criterionSet, navigation_, &NavigationBar::setLockCaptions);
+  // Ctrl+F, a key no menu item takes, puts the keyboard into Search By.
+  connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this), &QShortcut::activated, criteria_,
+          &CriteriaPanel::focusSearchBy);
 
   connect(navigation_, &NavigationBar::firstClicked, this, [this] { commands_.First(); });
   connect(navigation_, &NavigationBar::previousClicked, this, [this] { commands_.Previous(criteria()); });

@@ -67,6 +67,36 @@ class MainWindowCriteriaTest : public QObject, MainWindowRig {
     }
   }
 
+  // Ctrl+F puts the keyboard into Search By, whose Up, Down, Home and End step
+  // through the entries with the keyboard kept there (a hidden entry stepped
+  // over, without a message); Lock On shows for each criterion.
+  void searchByStepsWithTheArrowKeys() {
+    rig->settings.HidePersonalRatingField = true;
+    Open(Items(2));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    auto* search = find<QComboBox>("SearchBox");
+    find<QLineEdit>("TitleBox")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), search);
+    QTest::keyClick(search, Qt::Key_Down);
+    QCOMPARE(search->currentIndex(), 1);
+    QCOMPARE(QApplication::focusWidget(), search);
+    QVERIFY(find<QWidget>("LockFrame")->isVisible());
+    QTest::keyClick(search, Qt::Key_End);
+    const int last = search->currentIndex();
+    QCOMPARE(last, search->count() - 1);
+    QCOMPARE(search->itemText(last - 1), QString("-- N/A --"));
+    QTest::keyClick(search, Qt::Key_Up);
+    QCOMPARE(search->currentIndex(), last - 2);
+    QTest::keyClick(search, Qt::Key_Down);
+    QCOMPARE(search->currentIndex(), last);
+    QTest::keyClick(search, Qt::Key_Home);
+    QCOMPARE(search->currentIndex(), 0);
+    QVERIFY(!find<QWidget>("LockFrame")->isVisible());
+    QCOMPARE(QApplication::focusWidget(), search);
+  }
+
   void hiddenRatingIsNotAValidChoice() {
     rig->settings.HidePersonalRatingField = true;
     Open(Items(1));

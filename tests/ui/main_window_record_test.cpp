@@ -192,10 +192,17 @@ class MainWindowRecordTest : public QObject, MainWindowRig {
     find<QToolButton>("LoanOutButton")->click();
     QVERIFY(panel->isVisible());
     QCOMPARE(panel->text(), QString("Smith"));
+    // "NO ONE" underneath is neither shown nor read while the borrower is.
+    QVERIFY(!find<QLabel>("Panel3D2")->isVisible());
+    QVERIFY(find<QLabel>("Panel3D2")->text().isEmpty());
+    // Tab reaches each value, so that a screen reader reads it on the way.
+    for (const char* value : {"OnLoanToBox", "LoanedOnBox", "TimesBorrowedBox", "DateLastBorrowedBox", "LastLoanedToBox"})
+      QVERIFY2(find<QLabel>(value)->focusPolicy() & Qt::TabFocus, value);
     QCOMPARE(find<QLabel>("LoanedOnBox")->text(), QString("10-25-1995"));
     QCOMPARE(find<QLabel>("TimesBorrowedBox")->text(), QString(" 1"));
     find<QToolButton>("ReceiveBackButton")->click();
     QVERIFY(!panel->isVisible());
+    QCOMPARE(find<QLabel>("Panel3D2")->text(), QString("NO ONE"));
     QCOMPARE(find<QLabel>("LastLoanedToBox")->text(), QString("Smith"));
     QCOMPARE(find<QLabel>("DateLastBorrowedBox")->text(), QString("10-25-1995"));
     rig->prompts.expect_message("This item is NOT marked as ON LOAN and should be IN STOCK.");
