@@ -5,6 +5,7 @@
 #include "platform/picture_button.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -309,6 +310,17 @@ bool ListWindow::eventFilter(QObject* watched, QEvent* event) {
     const bool handled = static_cast<QObject*>(HeaderBox)->event(event);
     header_stepping_ = false;
     return handled;
+  }
+  if (watched == ListBox && event->type() == QEvent::FocusIn && QAccessible::isActive()) {
+    // Qt tells a screen reader of the list alone; the line the keyboard is on is
+    // what the user needs to hear, so it is told as the focus too.
+    QTimer::singleShot(0, this, [this] {
+      const QModelIndex current = ListBox->currentIndex();
+      if (!ListBox->hasFocus() || !current.isValid()) return;
+      QAccessibleEvent focus(ListBox, QAccessible::Focus);
+      focus.setChild(current.row());
+      QAccessible::updateAccessibility(&focus);
+    });
   }
   if (watched == ListBox && event->type() == QEvent::KeyPress) {
     // Enter and Space open the entry as a double-click does.

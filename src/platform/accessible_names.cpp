@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTextEdit>
+#include <QTimer>
 #include <memory>
 
 namespace vantrel {
@@ -112,7 +113,9 @@ class CaptionedCombo : public QAccessibleWidget, public QAccessibleTextInterface
 };
 
 // Tells a screen reader of a new entry in a combo box without an edit field
-// (whose own text tells it), as the text of its interface changes.
+// (whose own text tells it): the text of its interface changes, and while the
+// keyboard steps through a closed box the entry is announced, since Orca reads
+// a combo box's entry when the box takes the focus, not when the entry changes.
 void AnnounceEntries(QComboBox* box) {
   if (box->property("vantrel_announced").toBool()) return;
   box->setProperty("vantrel_announced", true);
@@ -124,6 +127,7 @@ void AnnounceEntries(QComboBox* box) {
       QAccessible::updateAccessibility(&event);
     }
     *last = now;
+    if (box->hasFocus() && !box->view()->isVisible() && box->parentWidget()) Announce(box->parentWidget(), now.trimmed());
   });
 }
 
@@ -226,6 +230,41 @@ void MarkStatusBar(QWidget* bar) {
   bar->setProperty(kStatusProperty, true);
 }
 
+namespace {
+
+void SendAnnouncement(QLabel* note) {
+  if (!QAccessible::isActive()) return;
+  QAccessibleEvent named(note, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&named);
+  // Orca speaks a notification as it is shown.
+  QAccessibleEvent shown(note, QAccessible::ObjectShow);
+  QAccessible::updateAccessibility(&shown);
+}
+
+// Holds an announcement until the source's window is active again (as when a
+// list's Enter shows the main window): told before, it drowns among the
+// window's own events, which Orca thins out and says first.
+class AnnouncementAfterActivation : public QObject {
+ public:
+  AnnouncementAfterActivation(QWidget* window, QLabel* note) : QObject(note), window_(window), note_(note) {
+    window->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::WindowActivate) {
+      window_->removeEventFilter(this);
+      QTimer::singleShot(0, note_, [note = note_] { SendAnnouncement(note); });
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  QLabel* note_;
+};
+
+}  // namespace
+
 void Announce(QWidget* source, const QString& text) {
   auto* note = source->findChild<QLabel*>(kAnnouncementName, Qt::FindDirectChildrenOnly);
   if (!note) {
@@ -234,12 +273,10 @@ void Announce(QWidget* source, const QString& text) {
     note->hide();  // heard, not seen: the source shows the same text
   }
   note->setText(text);
-  if (!QAccessible::isActive()) return;
-  QAccessibleEvent named(note, QAccessible::NameChanged);
-  QAccessible::updateAccessibility(&named);
-  // Orca speaks a notification as it is shown.
-  QAccessibleEvent shown(note, QAccessible::ObjectShow);
-  QAccessible::updateAccessibility(&shown);
+  for (auto* pending : note->findChildren<AnnouncementAfterActivation*>(Qt::FindDirectChildrenOnly)) delete pending;
+  QWidget* window = source->window();
+  if (!window->isActiveWindow()) new AnnouncementAfterActivation(window, note);
+  else SendAnnouncement(note);
 }
 
 QString FirstWords(const QString& tooltip) {
