@@ -3,10 +3,16 @@
 # Orca listening on the accessibility bus (no sound: what it says is read from
 # its log): Tab through a lent record, its loan panel and Search By; F7; the
 # list of all records, Down, Enter. Orca must say the borrower, the loan date,
-# the counters, Search By's field and the new record's position.
+# the counters, Search By's field and the new record's position. It runs under
+# openbox, as a desktop has a window manager deciding where the keyboard goes.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/screen_reader.sh"
 e2e_init "$@"
+command -v openbox >/dev/null 2>&1 || fail "openbox is not installed (scripts/install-deps.sh installs it)"
+openbox >"$LOGS/openbox.log" 2>&1 &
+E2E_PIDS+=("$!")
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+wait_for "openbox running" wm_running
 start_accessibility_bus
 start_orca
 
@@ -16,9 +22,11 @@ wait_main_window "$app"
 main=$MAIN_WID
 press_until_window "$app" "$main" ctrl+o '^OPEN Library File$' "$main"
 dialog=$WID
-type_text "$dialog" SAMPLES.ZOR
-wait_typed "$dialog" SAMPLES.ZOR
-keys "$dialog" End Return
+# One paste rather than a key a letter: Orca speaks each key typed, and keys
+# pressed faster than it speaks can leave it and the registry waiting on each other.
+wait_orca_idle
+paste_text "$dialog" SAMPLES.ZOR
+heard_keys "$dialog" Return
 wait_window_gone "$dialog"
 wait_title "$main" 'SAMPLES\.ZOR$'
 wait_spoken 'SAMPLES\.ZOR frame'
@@ -94,3 +102,4 @@ assert_eq "$second" "$(field "$position" Title)" "the record Enter showed (Orca 
 
 keys "$main" F12
 wait_exit "$app"
+kill "${E2E_PIDS[0]}"  # openbox
