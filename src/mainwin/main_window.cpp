@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -57,7 +58,14 @@ MainWindow::MainWindow(Services& services, QWidget* parent)
   grid->setColumnStretch(0, 3);
   grid->setColumnStretch(1, 2);
   grid->setRowStretch(1, 1);
-  v->addWidget(main_panel, 1);
+  // Below its comfortable size (a small screen, a large scale factor) the record
+  // scrolls rather than pushing the window, and its navigation bar, off the screen.
+  auto* scroller = new QScrollArea(central);
+  scroller->setObjectName("MainPanelScroller");
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setWidgetResizable(true);
+  scroller->setWidget(main_panel);
+  v->addWidget(scroller, 1);
   navigation_ = new NavigationBar(central);
   v->addWidget(navigation_);
   setCentralWidget(central);

@@ -222,6 +222,22 @@ class MainWindowTest : public QObject, MainWindowRig {
     QVERIFY(window->frameGeometry().height() <= screen.height());
   }
 
+  // At twice the scale a 1366 x 768 screen is 683 x 384 pixels to the program:
+  // the window can shrink to that, the record scrolling, the navigation bar kept.
+  void fitsAScreenAtTwiceTheScale() {
+    Open(Items(1));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
+    QVERIFY2(least.width() <= 683 - 16 && least.height() <= 384 - 48,
+             qPrintable(QString("%1 x %2").arg(least.width()).arg(least.height())));
+    window->resize(667, 336);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCOMPARE(window->size(), QSize(667, 336));
+    auto* next = find<QPushButton>("NextRecordButton");
+    QVERIFY(next->isVisible());
+    QVERIFY(next->mapTo(window.get(), QPoint(0, next->height())).y() <= window->height());
+  }
+
   void viewModeMayLendKeepsLoanCommands() {
     rig->settings.ViewModeMayLend = true;
     openViewOnly(1);
