@@ -35,6 +35,9 @@ void CenterOnScreen(QWidget* w) {
   QRect avail = screen->availableGeometry();
   QSize size = w->frameGeometry().size();
   if (!w->isVisible()) size = w->sizeHint().expandedTo(w->size());
+  // A window larger than the screen (a large scale factor) starts at its top left
+  // corner, its title bar and menus on the screen, not centred off it.
+  size = size.boundedTo(avail.size());
   w->move(avail.x() + (avail.width() - size.width()) / 2, avail.y() + (avail.height() - size.height()) / 2);
 }
 

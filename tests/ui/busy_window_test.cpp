@@ -2,6 +2,7 @@
 // 100% and at most every 40 ms between, however fast the work goes.
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTest>
 
 #include "platform/busy_window.h"
@@ -22,6 +23,16 @@ class BusyWindowTest : public QObject {
     BusyWindow::SetClock([this] { return now_; });
   }
   void cleanup() { BusyWindow::SetClock({}); }
+
+  // A window wanting more room than the screen has (a large scale factor) is
+  // placed with its top left corner on the screen, not centred off it.
+  void ALargeWindowStartsOnTheScreen() {
+    QWidget w;
+    const QRect avail = w.screen()->availableGeometry();
+    w.setMinimumSize(avail.size() + QSize(300, 200));
+    CenterOnScreen(&w);
+    QVERIFY2(w.x() >= avail.x() && w.y() >= avail.y(), qPrintable(QString("%1, %2").arg(w.x()).arg(w.y())));
+  }
 
   void FastWorkDrawsTheGaugeAFewTimesEndingAtOneHundred() {
     BusyProgress progress;
