@@ -8,6 +8,8 @@
       of reach, as in a description), a caption with nothing it labels
   atspi_tree.py find PID REGEX             the objects whose name or text matches,
       exit status 1 when there is none
+  atspi_tree.py press PID WINDOW_REGEX NAME   does the action of the push button
+      named NAME in the window, as a screen reader's command does (no key pressed)
 
 WINDOW_REGEX picks the program's top-level windows by title (all by default).
 Objects that are not showing are in the dump (marked) but not checked.
@@ -133,7 +135,7 @@ def problems(window):
 
 
 def main(argv):
-    if len(argv) < 3 or argv[1] not in ("dump", "check", "find"):
+    if len(argv) < 3 or argv[1] not in ("dump", "check", "find", "press"):
         sys.exit(__doc__)
     command, pid = argv[1], int(argv[2])
     app = application(pid)
@@ -146,6 +148,13 @@ def main(argv):
                     print(line(obj))
                     found = True
         return 0 if found else 1
+    if command == "press":
+        for w in windows(app, argv[3]):
+            for obj, _ in walk(w):
+                if obj.getRole() == pyatspi.ROLE_PUSH_BUTTON and obj.name == argv[4] and "showing" in states(obj):
+                    obj.queryAction().doAction(0)
+                    return 0
+        sys.exit(f"atspi_tree: no push button {argv[4]!r} in a window /{argv[3]}/ of pid {pid}")
     regex = argv[3] if len(argv) > 3 else None
     shown = list(windows(app, regex))
     if not shown:

@@ -26,7 +26,11 @@ dialog=$WID
 # pressed faster than it speaks can leave it and the registry waiting on each other.
 wait_orca_idle
 paste_text "$dialog" SAMPLES.ZOR
-heard_keys "$dialog" Return
+# The dialog's Open button pressed through the accessibility tree: a key released
+# while Orca works through the burst of a window closing and a library opening
+# can leave Orca and the registry waiting on each other for their whole timeout.
+wait_orca_idle
+atspi press "$app" '^OPEN Library File$' Open || fail "cannot press the dialog's Open button"
 wait_window_gone "$dialog"
 wait_title "$main" 'SAMPLES\.ZOR$'
 wait_spoken 'SAMPLES\.ZOR frame'
@@ -40,7 +44,8 @@ heard_keys "$main" F7
 wait_spoken '^notification Record 3 of 72\.?$' "F7"
 
 # Presses Tab until Orca has said a line matching REGEX since the mark. Each
-# press waits for Orca's echo of the key, so no press runs ahead of what it says.
+# press waits for Orca's echo of the key and for Orca to finish what it says of
+# the new focus, so no press runs ahead of what it says.
 tab_until() {  # REGEX MAX_PRESSES
   local i echoes
   for ((i = 0; i < $2; i++)); do
@@ -48,6 +53,7 @@ tab_until() {  # REGEX MAX_PRESSES
     echoes=$(spoken_since "$SPEECH_MARK" | grep -c '^tab $')
     heard_keys "$main" Tab
     wait_for "Orca's echo of Tab" test "$(spoken_since "$SPEECH_MARK" | grep -c '^tab $')" -gt "$echoes"
+    wait_orca_idle  # what the new focus is said after the echo
   done
   wait_spoken "$1" "Tab through the record"
 }
