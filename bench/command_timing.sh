@@ -340,9 +340,9 @@ for run in $(seq "$runs"); do
   pick_file "import ASCII \\(comma delimited\\)" import.csv
   wait_window "$app" '^ZOR - ASCII IMPORT$' "$main"
   form=$WID
-  # The header box matches the fields by their names; then Tab to IMPORT.
-  keys "$form" alt+f Tab
-  keys "$form" Tab Tab Tab Tab Tab space
+  # The header box matches the fields by their names; then IMPORT by its access key.
+  keys "$form" alt+f
+  keys "$form" alt+i
   wait_window_gone "$form"
   answer_until '^wait-end (message|input)$'  # the report
   library_info "NEW$run.ZOR"

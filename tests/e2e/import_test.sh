@@ -42,11 +42,10 @@ wait_window "$app" '^ZOR - ASCII IMPORT$' "$main"
 form=$WID
 screenshot "$form" "$LOGS/match-window.png"
 # Ticking "First line holds field names" matches Title, Artist and Notes by
-# their names; the focus then goes on to the (now empty) field list. From there:
-# ZOR fields, match list, MATCH, REMOVE, IMPORT.
-keys "$form" alt+f Tab
+# their names; then IMPORT by its access key.
+keys "$form" alt+f
 screenshot "$form" "$LOGS/matched.png"
-keys "$form" Tab Tab Tab Tab Tab space
+keys "$form" alt+i
 # The match window closes when the records are in; then the message comes
 # (the busy window, titled like it, has gone by then).
 wait_window_gone "$form"
