@@ -204,14 +204,13 @@ void AsciiForm::buildControls() {
   resize(760, 480);
 
   // Tab runs as the window reads: the three lists, the options under them, the buttons.
-  QWidget* order[] = {FieldList,        record_field_list_, MatchList,     EncodingBox,
-                      HeaderCheck,      HeaderLineBox,      RatingScaleCheck, MatchButton,
-                      UnmatchButton,    ImportButton,       cant_decipher_button_, QuitButton};
+  QWidget* order[] = {
+      FieldList,        record_field_list_, MatchList,     EncodingBox,  HeaderCheck,           HeaderLineBox,
+      RatingScaleCheck, MatchButton,        UnmatchButton, ImportButton, cant_decipher_button_, QuitButton};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   // The button the keyboard is on is plainly marked, not by the style's faint frame alone.
-  setStyleSheet(
-      "QPushButton:focus { border: 2px solid palette(highlight); border-radius: 3px; padding: 4px 12px;"
-      " background: palette(button); }");
+  setStyleSheet("QPushButton:focus { border: 2px solid palette(highlight); border-radius: 3px; padding: 4px 12px;"
+                " background: palette(button); }");
 
   connect(MatchButton, &QPushButton::clicked, this, [this] { MatchFields(); });
   connect(UnmatchButton, &QPushButton::clicked, this, [this] { RemoveMatch(); });

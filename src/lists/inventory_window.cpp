@@ -339,7 +339,8 @@ void InventoryPrintDialog::print() {
 void InventoryPrintDialog::preview() {
   if (!checked()) return;
   const InventoryPrintJob j = job();
-  PreviewPrint(services_, this, report_title_box_->text(), [j](PrintSurface& surface) { return PrintInventory(surface, j); });
+  PreviewPrint(services_, this, report_title_box_->text(),
+               [j](PrintSurface& surface) { return PrintInventory(surface, j); });
 }
 
 }  // namespace vantrel

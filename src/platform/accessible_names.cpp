@@ -56,7 +56,9 @@ class CaptionedCombo : public QAccessibleWidget, public QAccessibleTextInterface
  public:
   explicit CaptionedCombo(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
   QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
-  QString shown() const { return box()->isEditable() && box()->lineEdit() ? box()->lineEdit()->text() : box()->currentText(); }
+  QString shown() const {
+    return box()->isEditable() && box()->lineEdit() ? box()->lineEdit()->text() : box()->currentText();
+  }
 
   void* interface_cast(QAccessible::InterfaceType t) override {
     if (t == QAccessible::TextInterface && !box()->isEditable()) return static_cast<QAccessibleTextInterface*>(this);
@@ -127,7 +129,8 @@ void AnnounceEntries(QComboBox* box) {
       QAccessible::updateAccessibility(&event);
     }
     *last = now;
-    if (box->hasFocus() && !box->view()->isVisible() && box->parentWidget()) Announce(box->parentWidget(), now.trimmed());
+    if (box->hasFocus() && !box->view()->isVisible() && box->parentWidget())
+      Announce(box->parentWidget(), now.trimmed());
   });
 }
 
@@ -305,7 +308,8 @@ void NameControls(QWidget* root) {
     if (!is_named_control(w) || !w->accessibleName().isEmpty()) continue;
     QString name;
     for (QLabel* l : labels)
-      if (l->buddy() == w && name.isEmpty()) name = Plain(l->accessibleName().isEmpty() ? l->text() : l->accessibleName());
+      if (l->buddy() == w && name.isEmpty())
+        name = Plain(l->accessibleName().isEmpty() ? l->text() : l->accessibleName());
     // A captioned button is announced by its caption, which may change (NEXT, NEXT LOCK).
     if (auto* b = qobject_cast<QAbstractButton*>(w); name.isEmpty() && b && HasLetterOrDigit(b->text())) continue;
     // Captions before tooltips: a tooltip says what a control does, not what it is.

@@ -113,9 +113,8 @@ class AsciiImportWindowTest : public QObject {
     const QStringList keys = testing::AccessKeyProblems(&w);
     QVERIFY2(keys.isEmpty(), qPrintable(keys.join("; ")));
     // Tab runs as the window reads: lists, options, buttons left to right.
-    QWidget* expected[] = {w.FieldList,   w.record_field_list_, w.MatchList,    w.EncodingBox,
-                           w.HeaderCheck, w.MatchButton,        w.UnmatchButton, w.ImportButton,
-                           w.cant_decipher_button_, w.QuitButton};
+    QWidget* expected[] = {w.FieldList,   w.record_field_list_, w.MatchList,    w.EncodingBox,           w.HeaderCheck,
+                           w.MatchButton, w.UnmatchButton,      w.ImportButton, w.cant_decipher_button_, w.QuitButton};
     auto next_tab_stop = [](QWidget* from) {
       QWidget* next = from->nextInFocusChain();
       while (!(next->focusPolicy() & Qt::TabFocus) || !next->isEnabled() || next->isHidden() ||

@@ -196,7 +196,8 @@ class MainWindowRecordTest : public QObject, MainWindowRig {
     QVERIFY(!find<QLabel>("Panel3D2")->isVisible());
     QVERIFY(find<QLabel>("Panel3D2")->text().isEmpty());
     // Tab reaches each value, so that a screen reader reads it on the way.
-    for (const char* value : {"OnLoanToBox", "LoanedOnBox", "TimesBorrowedBox", "DateLastBorrowedBox", "LastLoanedToBox"})
+    for (const char* value :
+         {"OnLoanToBox", "LoanedOnBox", "TimesBorrowedBox", "DateLastBorrowedBox", "LastLoanedToBox"})
       QVERIFY2(find<QLabel>(value)->focusPolicy() & Qt::TabFocus, value);
     QCOMPARE(find<QLabel>("LoanedOnBox")->text(), QString("10-25-1995"));
     QCOMPARE(find<QLabel>("TimesBorrowedBox")->text(), QString(" 1"));

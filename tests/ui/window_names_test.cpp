@@ -187,8 +187,8 @@ class WindowNamesTest : public QObject, public MainWindowRig {
     ListPrintDialog print(rig->services);
     SortWindow sort(rig->services);
     const std::pair<QWidget*, const char*> cases[] = {
-        {replace.search_for_box_, "SEARCH FOR"},       {replace.replace_box_, "REPLACE WITH"},
-        {print.left_margin_box_, "Left Margin"},          {print.top_margin_box_, "Top Margin"},
+        {replace.search_for_box_, "SEARCH FOR"},    {replace.replace_box_, "REPLACE WITH"},
+        {print.left_margin_box_, "Left Margin"},    {print.top_margin_box_, "Top Margin"},
         {sort.title_option_, "Primary: Title"},     {sort.secondary_title_option_, "Secondary: TITLE"},
         {sort.artist_option_, "Primary: Artist(s)"}};
     for (const auto& [w, name] : cases) QCOMPARE(NameOf(w), QString(name));
