@@ -50,6 +50,7 @@ packages=(
   # make package: CPack tells the binaries from the other files with it;
   # lintian checks the package it makes
   file lintian
+  # the labels' barcodes (libzint) and the reader their tests check them with (zbarimg)
   libzint-dev qt6-charts-dev zbar-tools
   # the screen reader and accessibility bus the accessibility tests listen through
   orca python3-pyatspi at-spi2-core dbus dbus-x11
