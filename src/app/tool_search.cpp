@@ -12,6 +12,7 @@
 #include "common/prompts.h"
 #include "exchange/csv_export.h"
 #include "lists/list_export.h"
+#include "lists/loans_by_age.h"
 #include "lists/record_list.h"
 #include "search/search_criteria.h"
 #include "storage/item_fields.h"
@@ -189,19 +190,26 @@ int SearchCommand(const std::vector<std::string>& args) {
 
 int ListCommand(const std::vector<std::string>& args) {
   PickArgs p;
-  if (std::string fault = ParsePickArgs(args, "list", {"--sorted"}, {"--style", "--out"}, p); !fault.empty())
+  if (std::string fault = ParsePickArgs(args, "list", {"--sorted"}, {"--style", "--out", "--on-loan-days"}, p);
+      !fault.empty())
     return Misuse(fault);
   const bool some = p.by || p.lock || p.on;
   if (some && !(p.by && p.lock && p.on))
     return Misuse("'list' takes either all of --by FIELD, --lock TYPE and --on TEXT or none (every record)");
   bool sorted = false;
   std::optional<ListFileStyle> style;
+  std::optional<int> on_loan_days;
   std::filesystem::path out = kListFileName;
   for (const auto& [name, value] : p.options) {
     if (name == "--sorted") {
       sorted = true;
     } else if (name == "--out") {
       out = value;
+    } else if (name == "--on-loan-days") {
+      on_loan_days = ParseOnLoanDays(value);
+      if (!on_loan_days)
+        return Misuse("'--on-loan-days' takes a whole number of days from 0 to " + std::to_string(kMostOnLoanDays) +
+                      ", not '" + value + "'");
     } else if (AnsiCompareNoCase(value, "single") == 0) {
       style = ListFileStyle::SingleLine;
     } else if (AnsiCompareNoCase(value, "multi") == 0) {
@@ -211,6 +219,8 @@ int ListCommand(const std::vector<std::string>& args) {
     }
   }
   if (!style) return Misuse("'list' takes --style single or --style multi");
+  if (on_loan_days && (some || sorted))
+    return Misuse("'list --on-loan-days' lists the loans oldest first: it takes no criteria and no --sorted");
 
   Library library(ReadOnlyFileOpener());
   if (Status s = OpenForInspection(library, p.path); !s) return Fail(s.message());
@@ -219,13 +229,22 @@ int ListCommand(const std::vector<std::string>& args) {
   ToolPrompts prompts;
   RecordList list;
   list.set_self_sorting(sorted);
-  const SearchCriteria criteria = some ? SearchCriteria{*p.by, *p.lock, *p.on} : SearchCriteria{};
-  if (Status s = list.BuildNew(library, settings, criteria, progress, prompts); !s) return Fail(s.message());
+  LoansByAge loans;
+  if (on_loan_days) {
+    if (Status s = BuildLoansByAgeList(list, library, settings, SystemClock().today(), *on_loan_days, progress, prompts,
+                                       loans);
+        !s)
+      return Fail(s.message());
+  } else {
+    const SearchCriteria criteria = some ? SearchCriteria{*p.by, *p.lock, *p.on} : SearchCriteria{};
+    if (Status s = list.BuildNew(library, settings, criteria, progress, prompts); !s) return Fail(s.message());
+  }
   ListExportOptions options;
   options.style = *style;
   if (Status s = WriteListFileTo(out, list, library, settings, options, progress, prompts); !s)
     return Fail(s.message());
   std::cout << out.string() << ": " << list.size() << (list.size() == 1 ? " record" : " records") << " listed\n";
+  if (loans.unreadable > 0) std::cout << UnreadableLoanDatesText(loans.unreadable) << '\n';
   return std::cout.flush() ? 0 : Fail("cannot write the output");
 }
 

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QSignalBlocker>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -220,6 +221,12 @@ std::vector<bool> ListWindow::highlighted() const {
 
 void ListWindow::listReplaced() {
   model_->reload();
+  // A list may come under another header (the long loans do): shown without
+  // reformatting it again.
+  {
+    const QSignalBlocker quiet(HeaderBox);
+    HeaderBox->setCurrentIndex(list_.current_header());
+  }
   UpdateListCaption();
 }
 

@@ -428,6 +428,35 @@ Status RecordList::BuildNew(Library& library, const Settings& settings, const Se
   return status;
 }
 
+Status RecordList::BuildFromRecords(Library& library, const Settings& settings, const std::vector<int32_t>& records,
+                                    Progress& progress, Prompts& prompts, int32_t limit) {
+  ProgressScope scope(progress, kBuildCaption);
+  entries_.clear();
+  lines_.clear();
+  if (library.RefreshRecordCount() == ReadResult::Error) return ReadError(library);
+  record_count_ = library.record_count();
+  const ListLineFormat format(settings, current_header_);
+  LibraryScan scan(library);
+  const int64_t count = static_cast<int64_t>(records.size());
+  entries_.reserve(static_cast<size_t>(std::min<int64_t>(count, limit)));
+  for (int64_t p = 0; p < count; ++p) {
+    progress.step(p, count);
+    const int32_t r = records[static_cast<size_t>(p)];
+    const uint8_t* bytes = nullptr;
+    const ReadResult got = scan.Raw(r, std::min(r + scan.slots_per_buffer(), record_count_), bytes);
+    if (got == ReadResult::Error) return ReadError(library);
+    if (got == ReadResult::EndOfFile) continue;
+    entries_.push_back({format.StoreStored(lines_, bytes), r});
+    if (static_cast<int32_t>(entries_.size()) >= limit) {
+      prompts.inform("You've reached the list limit of " + NumberText(static_cast<int64_t>(limit)) +
+                         ".  Try narrowing your search.",
+                     Icon::Information);
+      break;
+    }
+  }
+  return Status::Ok();
+}
+
 Status RecordList::NarrowBySearch(Library& library, const SearchCriteria& criteria, Progress& progress) {
   ProgressScope scope(progress, kNarrowCaption);
   if (library.RefreshRecordCount() == ReadResult::Error) return ReadError(library);

@@ -141,6 +141,9 @@ class RecordList {
   // A new list of every record matching the criteria, up to `limit` entries.
   Status BuildNew(Library& library, const Settings& settings, const SearchCriteria& criteria, Progress& progress,
                   Prompts& prompts, int32_t limit = kListLimit);
+  // A new list of `records`, in the order given (never sorted), up to `limit` entries.
+  Status BuildFromRecords(Library& library, const Settings& settings, const std::vector<int32_t>& records,
+                          Progress& progress, Prompts& prompts, int32_t limit = kListLimit);
   // Removes the entries whose records do not match; the others keep order and line.
   Status NarrowBySearch(Library& library, const SearchCriteria& criteria, Progress& progress);
   // Formats every line again under the current header; sorts afterwards when the

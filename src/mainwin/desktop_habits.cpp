@@ -68,6 +68,7 @@ std::string FormatDesktopHabits(const DesktopHabits& habits) {
   out += habits.maximized ? "maximized 1\n" : "maximized 0\n";
   for (const std::string& path : habits.recent)
     if (Storable(path)) out += "recent " + path + '\n';
+  if (habits.on_loan_days != kDefaultOnLoanDays) out += "on-loan-days " + std::to_string(habits.on_loan_days) + '\n';
   return out;
 }
 
@@ -92,6 +93,8 @@ DesktopHabits ParseDesktopHabits(std::string_view text) {
       habits.window = ParseRect(value);
     } else if (key == "maximized") {
       habits.maximized = value == "1";
+    } else if (key == "on-loan-days") {
+      if (const std::optional<int> days = ParseOnLoanDays(value)) habits.on_loan_days = *days;
     } else if (key == "recent" && habits.recent.size() < kRecentLibraryLimit) {
       const std::string path(value);
       if (Storable(path) && std::find(habits.recent.begin(), habits.recent.end(), path) == habits.recent.end())

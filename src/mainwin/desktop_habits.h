@@ -1,6 +1,7 @@
 #pragma once
 // What the desktop remembers between runs beside the library's own files: the
-// main window's place and size and the libraries opened last. Kept in a small
+// main window's place and size, the libraries opened last and the days last
+// asked for by the list of long loans. Kept in a small
 // file of its own in the data folder, so ZOR.CFG keeps its layout and older
 // stations that share the folder are not disturbed. Losing this file only ever
 // costs the habit: a missing or garbled file reads as "nothing remembered".
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "common/status.h"
+#include "lists/loans_by_age.h"
 #include "storage/file_commit.h"
 
 namespace vantrel {
@@ -32,7 +34,8 @@ struct ScreenRect {
 struct DesktopHabits {
   std::optional<ScreenRect> window;  // the size and place when not maximised
   bool maximized = false;
-  std::vector<std::string> recent;  // normalised library paths, most recent first
+  std::vector<std::string> recent;        // normalised library paths, most recent first
+  int on_loan_days = kDefaultOnLoanDays;  // Reports > QUICK LISTS > ON LOAN longer than…
   bool operator==(const DesktopHabits&) const = default;
 };
 

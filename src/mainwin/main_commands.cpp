@@ -5,6 +5,7 @@
 
 #include "common/ansi_text.h"
 #include "lending/lending.h"
+#include "lists/loans_by_age.h"
 #include "lists/record_list.h"
 #include "search/search_criteria.h"
 #include "storage/master_password.h"
@@ -286,6 +287,17 @@ bool MainCommands::ListButton(const SearchCriteria& criteria, RecordList& list) 
   Report(library_.SaveHeader());
   if (!list_exists_) MarkListExists();
   Report(list.BuildNew(library_, settings_, criteria, progress_, prompts_));
+  return true;
+}
+
+bool MainCommands::LoansByAgeList(const CalendarDate& today, int days, RecordList& list) {
+  if (!StoreScreenToRecord()) return false;
+  Report(library_.SaveHeader());
+  if (!list_exists_) MarkListExists();
+  LoansByAge found;
+  Status s = BuildLoansByAgeList(list, library_, settings_, today, days, progress_, prompts_, found);
+  Report(s);
+  if (s && found.unreadable > 0) prompts_.inform(UnreadableLoanDatesText(found.unreadable), Icon::Information);
   return true;
 }
 

@@ -103,6 +103,10 @@ class MainCommands {
   // the list holds what was read). False when the typing could not be stored:
   // the list window is not opened then.
   bool ListButton(const SearchCriteria& criteria, RecordList& list);
+  // QUICK LISTS > ON LOAN longer than…: as the list button, of the items on loan
+  // since before `today` less `days`, oldest first; loans whose date cannot be
+  // read come last and are counted in a message.
+  bool LoansByAgeList(const CalendarDate& today, int days, RecordList& list);
   // A double-click in the list window: that record becomes the current one
   // (another station may have shortened the library meanwhile).
   void GoToListedRecord(int32_t record);

@@ -107,6 +107,7 @@ class MainWindow : public QMainWindow, public MainView {
   void onLoanOut();
   void onReceiveBack();
   void onBulkLoan();
+  void onLoansByAge();  // in main_window_loans.cpp
   void onSortButton();
   void onTotalsButton();
   void onBackupButton();

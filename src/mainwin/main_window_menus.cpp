@@ -119,6 +119,8 @@ void MainWindow::buildQuickLists(QMenu* reports) {
   };
   QMenu* q = addMenu(reports, "rqbar", "&QUICK LISTS");
   add(q, kOnLoan, "Items ON &LOAN");
+  items_.loans_by_age = addItem(q, "rqloldbar", "ON LOAN lon&ger than…");
+  connect(items_.loans_by_age, &QAction::triggered, this, &MainWindow::onLoansByAge);
   QMenu* p = addMenu(q, "rqpbar", "&Personal Favorites");
   items_.personal_favorites = p;
   add(p, kRated10, "Rated &10");

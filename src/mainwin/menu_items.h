@@ -60,7 +60,8 @@ struct MenuItems {
   QAction* list_all = nullptr;
   QMenu* personal_favorites = nullptr;
   QMenu* industry_rated = nullptr;
-  std::vector<QuickListItem> quick_lists;  // every item of QUICK LISTS, in menu order
+  std::vector<QuickListItem> quick_lists;  // every preset item of QUICK LISTS, in menu order
+  QAction* loans_by_age = nullptr;         // QUICK LISTS > ON LOAN longer than…, which asks for the days
   // Tools
   QMenu* tools = nullptr;
   QAction* sort = nullptr;

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "app/startup.h"
+#include "mainwin/desktop_habits.h"
 #include "ui/window_rig.h"
 
 using namespace vantrel;
@@ -141,6 +142,46 @@ class MainWindowCriteriaTest : public QObject, MainWindowRig {
       QTest::mouseClick(list->findChild<QToolButton*>("QuitButton"), Qt::LeftButton);
       QVERIFY(window->isVisible());
     }
+  }
+
+  // QUICK LISTS > ON LOAN longer than…: the days asked for (kept for the next
+  // time), the loans listed oldest first under the header with the borrower and
+  // the date, the unreadable dates last and counted; a bad answer lists nothing.
+  void loansByAgeAskForTheDaysAndListTheOldestFirst() {
+    Open(Items(5));
+    const char* dates[] = {"", "09-01-1995", "07-15-1995", "someday", "10-20-1995"};
+    for (int n = 2; n <= 5; ++n) {
+      ItemRecord r;
+      QCOMPARE(rig->library.ReadRecord(n, r), ReadResult::Ok);
+      r.On_Loan_To.set("Borrower " + std::to_string(n));
+      r.Loaned_On.set(dates[n - 1]);
+      QVERIFY(rig->library.WriteRecord(n, r));
+    }
+    auto* entries = list->findChild<QListView*>("ListBox");
+    auto* header = list->findChild<QComboBox*>("HeaderBox");
+    QVERIFY(header);
+    const QString prompt = "List the items ON LOAN for longer than how many days?";
+
+    rig->prompts.expect_input(prompt.toStdString(), "abc");
+    rig->prompts.expect_message("Enter a whole number of days from 0 to 99999.");
+    window->items().loans_by_age->trigger();
+    QVERIFY(window->isVisible());
+    rig->prompts.expect_input(prompt.toStdString(), "");  // Cancel
+    window->items().loans_by_age->trigger();
+    QVERIFY(window->isVisible());
+
+    rig->prompts.expect_input(prompt.toStdString(), "40");
+    rig->prompts.expect_message("1 item on loan has a loan date that cannot be read; it is listed last.");
+    window->items().loans_by_age->trigger();
+    QVERIFY(list->isVisible());
+    QCOMPARE(header->currentIndex(), 3);
+    QStringList listed;
+    for (int row = 0; row < entries->model()->rowCount(); ++row)
+      listed << entries->model()->index(row, 0).data().toString().simplified();
+    QCOMPARE(listed, QStringList({"Borrower 3 07-15-1995 Item 3", "Borrower 2 09-01-1995 Item 2",
+                                  "Borrower 4 someday Item 4"}));
+    QCOMPARE(LoadDesktopHabits(rig->dir.path()).outcome.on_loan_days, 40);
+    QTest::mouseClick(list->findChild<QToolButton*>("QuitButton"), Qt::LeftButton);
   }
 
   void listHandOver() {

@@ -33,6 +33,16 @@ TEST(DesktopHabits, SavedFileReadsBackAsItWasWritten) {
   EXPECT_EQ(FormatDesktopHabits(DesktopHabits()), "Vantrel desktop 1\nmaximized 0\n");
 }
 
+TEST(DesktopHabits, TheDaysOfTheLongLoansListAreKeptWhenNotTheDefault) {
+  DesktopHabits habits;
+  EXPECT_EQ(habits.on_loan_days, 30);
+  habits.on_loan_days = 45;
+  EXPECT_EQ(FormatDesktopHabits(habits), "Vantrel desktop 1\nmaximized 0\non-loan-days 45\n");
+  EXPECT_EQ(ParseDesktopHabits(FormatDesktopHabits(habits)), habits);
+  for (const char* bad : {"-1", "x", "100000", ""})
+    EXPECT_EQ(ParseDesktopHabits(std::string("Vantrel desktop 1\non-loan-days ") + bad + "\n").on_loan_days, 30) << bad;
+}
+
 TEST(DesktopHabits, MissingOrDamagedFileGivesWhatItCanAndNeverFails) {
   TempDir dir;
   EXPECT_EQ(LoadDesktopHabits(dir.path()).outcome, DesktopHabits());
