@@ -50,10 +50,11 @@ packages=(
   # make package: CPack tells the binaries from the other files with it;
   # lintian checks the package it makes
   file lintian
-  # the labels' barcodes (libzint) and the reader their tests check them with (zbarimg)
-  libzint-dev qt6-charts-dev zbar-tools
   # the screen reader and accessibility bus the accessibility tests listen through
   orca python3-pyatspi at-spi2-core dbus dbus-x11
+  # the labels' barcodes (libzint) and the reader their tests check them with (zbarimg);
+  # the inventory charts (Qt Charts, which needs Qt's OpenGL headers)
+  libzint-dev qt6-charts-dev libqt6opengl6-dev zbar-tools
 )
 # The second reader of the Access export's tests (mdb-reader) runs under node;
 # a node installed otherwise (with its own npm) is left as it is.

@@ -131,10 +131,22 @@ std::string InventoryValueText(double sum, std::string_view currency) {
   return text;
 }
 
-Status PrintInventory(PrintSurface& surface, const InventoryPrintJob& job) {
+std::vector<InventoryChartRow> InventoryChartRows(const InventoryTypes& types, const InventoryTotals& totals) {
+  std::vector<InventoryChartRow> rows;
+  for (int r = 0; r < kInventoryTypeRows; ++r) {
+    const std::string_view type = TrimRight(types[r]);
+    if (!type.empty()) rows.push_back({std::string(type), totals[r]});
+  }
+  return rows;
+}
+
+Status PrintInventory(PrintSurface& surface, const InventoryPrintJob& job,
+                      const std::function<Status(PrintSurface&)>& then) {
   if (Status s = CheckPrintMargins(job.left_margin, job.top_margin, 20); !s) return s;
   if (Status s = surface.SetPage({kPageWidth, kPageHeight, job.left_margin, job.top_margin}); !s) return s;
-  return EndAfter(surface, PrintTable(surface, job));
+  Status s = PrintTable(surface, job);
+  if (s && then) s = then(surface);
+  return EndAfter(surface, s);
 }
 
 }  // namespace vantrel

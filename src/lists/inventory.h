@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <functional>
+#include <vector>
 
 #include "common/print_surface.h"
 #include "common/progress.h"
@@ -49,6 +51,14 @@ std::string InventoryCountText(int64_t count);
 // A value sum's label: «$ 12.50», blank for 0 or less.
 std::string InventoryValueText(double sum, std::string_view currency);
 
+// What the charts of the totals show: the chosen rows in drop-down order (a
+// blank drop-down is left out, the totals row too).
+struct InventoryChartRow {
+  std::string type;  // Windows-1252, blanks at the end dropped
+  InventoryRow totals;
+};
+std::vector<InventoryChartRow> InventoryChartRows(const InventoryTypes& types, const InventoryTotals& totals);
+
 struct InventoryPrintJob {
   std::string title = "Inventory Totals Report";
   double left_margin = 0.5;
@@ -62,6 +72,8 @@ struct InventoryPrintJob {
 
 // The margins are checked before anything reaches the printer; a failure to start,
 // to go on or to finish the job comes back with the printer's reason.
-Status PrintInventory(PrintSurface& surface, const InventoryPrintJob& job);
+// `then`, when given, prints more after the table (on the same job) before it ends.
+Status PrintInventory(PrintSurface& surface, const InventoryPrintJob& job,
+                      const std::function<Status(PrintSurface&)>& then = {});
 
 }  // namespace vantrel

@@ -13,6 +13,7 @@
 #include "platform/access_keys.h"
 #include "platform/accessible_names.h"
 #include "platform/busy_window.h"
+#include "platform/qt_print_surface.h"
 #include "platform/tooltip_switch.h"
 #include "platform/ui_text.h"
 #include "storage/item_fields.h"
@@ -118,7 +119,14 @@ InventoryWindow::InventoryWindow(Services& services, QWidget* parent) : QDialog(
     pieces_cells_[r] = result("pieces", r, 4);
     value_cells_[r] = result("dvalue", r, 5);
   }
-  column->addLayout(grid);
+  charts_ = new InventoryCharts(this);
+  charts_->setVisible(false);
+  auto* beside = new QHBoxLayout();
+  beside->addLayout(grid);
+  beside->addWidget(charts_, 1);
+  // The table keeps its rows' height beside the taller charts.
+  beside->setAlignment(grid, Qt::AlignTop);
+  column->addLayout(beside);
   column->addStretch(1);
 
   auto* buttons = new QHBoxLayout();
@@ -129,11 +137,16 @@ InventoryWindow::InventoryWindow(Services& services, QWidget* parent) : QDialog(
   print_button_->setObjectName("PrintButton");
   quit_button_ = new QPushButton("EXIT to Main Screen", this);
   quit_button_->setObjectName("Quitbutton");
+  charts_box_ = new QCheckBox("Show as char&ts", this);
+  charts_box_->setObjectName("ChartsBox");
+  charts_box_->setToolTip("Shows the totals as bar charts beside the table, and prints them with the report");
   for (QPushButton* b : {calc_button_, print_button_, quit_button_}) {
     b->setAutoDefault(false);
     buttons->addWidget(b);
   }
+  buttons->addWidget(charts_box_);
   column->addLayout(buttons);
+  connect(charts_box_, &QCheckBox::toggled, charts_, &QWidget::setVisible);
 
   connect(report_by_box_, &QComboBox::activated, this, &InventoryWindow::reportByChosen);
   connect(calc_button_, &QPushButton::clicked, this, &InventoryWindow::calculate);
@@ -178,6 +191,7 @@ InventoryTypes InventoryWindow::types() const {
 void InventoryWindow::blankResults() {
   for (auto* column : {&titles_cells_, &on_loan_cells_, &in_stock_cells_, &pieces_cells_, &value_cells_})
     for (QLabel* l : *column) l->clear();
+  charts_->clear();
 }
 
 void InventoryWindow::reportByChosen(int index) {
@@ -226,6 +240,7 @@ void InventoryWindow::showResults() {
     pieces_cells_[r]->setText(UiText(InventoryCountText(row.pieces)));
     value_cells_[r]->setText(UiText(InventoryValueText(row.value, currency)));
   }
+  charts_->showRows(InventoryChartRows(types(), totals_), currency);
   nameCells();
 }
 
@@ -253,6 +268,7 @@ void InventoryWindow::printReport() {
   job.totals = totals_;
   job.currency = std::string(services_.settings.CurrencySymbol.stored());
   InventoryPrintDialog dialog(services_, job, this);
+  if (charts_box_->isChecked()) dialog.setCharts(charts_);
   dialog.exec();
 }
 
@@ -316,12 +332,23 @@ bool InventoryPrintDialog::checked() {
   return true;
 }
 
+Status InventoryPrintDialog::printJob(PrintSurface& surface, const InventoryPrintJob& job) const {
+  const InventoryCharts* charts = charts_;
+  if (!charts || charts->empty()) return PrintInventory(surface, job);
+  return PrintInventory(surface, job, [charts](PrintSurface& s) {
+    // Only a real printer draws pictures; a text device prints the table alone.
+    auto* printer = dynamic_cast<QtPrintSurface*>(&s);
+    if (!printer) return Status::Ok();
+    return printer->PaintNewPage([charts](QPainter& painter, const QRectF& area) { charts->paint(painter, area); });
+  });
+}
+
 bool InventoryPrintDialog::printOn(PrintSurface& surface) {
   if (!checked()) return false;
   Status s;
   {
     BusyScope busy(this);
-    s = PrintInventory(surface, job());
+    s = printJob(surface, job());
   }
   TellPrintFailure(services_.prompts, s);
   return s.ok();
@@ -332,7 +359,7 @@ void InventoryPrintDialog::print() {
   const InventoryPrintJob j = job();
   if (PrintThroughDialog(
           services_, this, report_title_box_->text(), [this] { return checked(); },
-          [j](PrintSurface& surface) { return PrintInventory(surface, j); }))
+          [this, j](PrintSurface& surface) { return printJob(surface, j); }))
     accept();
 }
 
@@ -340,7 +367,7 @@ void InventoryPrintDialog::preview() {
   if (!checked()) return;
   const InventoryPrintJob j = job();
   PreviewPrint(services_, this, report_title_box_->text(),
-               [j](PrintSurface& surface) { return PrintInventory(surface, j); });
+               [this, j](PrintSurface& surface) { return printJob(surface, j); });
 }
 
 }  // namespace vantrel

@@ -2,6 +2,7 @@
 // The inventory totals window (iform) and its print dialog (PIForm). The window
 // stands in for the main window while it is open.
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <array>
 
 #include "lists/inventory.h"
+#include "lists/inventory_window_charts.h"
 #include "platform/services.h"
 #include "platform/typed_combo.h"
 
@@ -43,6 +45,10 @@ class InventoryWindow : public QDialog {
   QPushButton* calc_button_ = nullptr;
   QPushButton* print_button_ = nullptr;
   QPushButton* quit_button_ = nullptr;
+  // Beside the table: its rows as bar charts, shown while the box is ticked
+  // and printed after the table then.
+  QCheckBox* charts_box_ = nullptr;
+  InventoryCharts* charts_ = nullptr;
 
  private:
   void fillTypes();
@@ -63,6 +69,8 @@ class InventoryPrintDialog : public QDialog {
 
   InventoryPrintJob job() const;
   bool printOn(PrintSurface& surface);
+  // Charts to print on a page after the table (none: the table alone).
+  void setCharts(const InventoryCharts* charts) { charts_ = charts; }
 
   QLineEdit* top_margin_box_ = nullptr;
   QLineEdit* report_title_box_ = nullptr;
@@ -76,8 +84,12 @@ class InventoryPrintDialog : public QDialog {
   void print();
   void preview();
 
+  // The table, then the charts on a page of their own when a printer draws them.
+  Status printJob(PrintSurface& surface, const InventoryPrintJob& job) const;
+
   Services& services_;
   InventoryPrintJob job_;
+  const InventoryCharts* charts_ = nullptr;
 };
 
 }  // namespace vantrel

@@ -100,6 +100,19 @@ Status QtPrintSurface::DrawText(double x, double y, std::string_view text) {
   return Status::Ok();
 }
 
+Status QtPrintSurface::PaintNewPage(const std::function<void(QPainter&, const QRectF&)>& paint) {
+  if (Status s = NewPage(); !s) return s;
+  const double dx = printer_.logicalDpiX(), dy = printer_.logicalDpiY();
+  const PageInches& page = page_setup();
+  const double height = std::min(page.height, PaperHeight()) - 2 * page.top;
+  const QRectF area(page.left * dx, page.top * dy, (page.width - 2 * page.left) * dx, height * dy);
+  painter_.save();
+  paint(painter_, area);
+  painter_.restore();
+  if (printer_.printerState() == QPrinter::Error) return Error(QString("Printing on %1 failed.").arg(Describe()));
+  return Status::Ok();
+}
+
 Status QtPrintSurface::FillRect(double x, double y, double width, double height) {
   const double dx = printer_.logicalDpiX(), dy = printer_.logicalDpiY();
   painter_.fillRect(QRectF(x * dx, y * dy, width * dx, height * dy), Qt::black);

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QPrinter>
+#include <functional>
 
 #include "common/print_surface.h"
 
@@ -17,6 +18,10 @@ class QtPrintSurface : public PrintSurface {
  public:
   explicit QtPrintSurface(QPrinter& printer);
   ~QtPrintSurface() override;
+
+  // Starts a new page of the job and lets `paint` draw on it with the printer's
+  // painter; `area` is the page inside its margins, in the painter's units.
+  Status PaintNewPage(const std::function<void(QPainter& painter, const QRectF& area)>& paint);
 
  protected:
   Status BeginDocument() override;

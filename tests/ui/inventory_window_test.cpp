@@ -2,6 +2,11 @@
 // place and gives it back however it is closed, switches between media types and
 // categories, and its print dialog's preview draws the report.
 #include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QPrinter>
+#include <QProcess>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QTimer>
@@ -10,6 +15,7 @@
 
 #include "lists/inventory_window.h"
 #include "lists/record_list.h"
+#include "platform/qt_print_surface.h"
 #include "platform/tooltip_switch.h"
 #include "storage/item_fields.h"
 #include "support/recording_progress.h"
@@ -154,6 +160,70 @@ class InventoryWindowTest : public QObject {
     // Nothing the user typed was replaced by a list entry.
     QCOMPARE(w.type_boxes_[1]->currentText(), QString("Rock"));
     QVERIFY(w.type_boxes_[2]->currentText().isEmpty());
+  }
+
+  // With "Show as charts" ticked the rows show as bars beside the table, whose
+  // cells stay as they were; the report then prints them on a second page.
+  void chartsPictureTheRowsAndPrintAfterTheTable() {
+    Fixture f;
+    InventoryWindow w(f.services);
+    QVERIFY(!w.charts_->isVisibleTo(&w));
+    w.charts_box_->setChecked(true);
+    QVERIFY(w.charts_->isVisibleTo(&w));
+    w.type_boxes_[0]->setEditText("CD");
+    w.type_boxes_[2]->setEditText("DVD");
+    w.calc_button_->click();
+    QCOMPARE(w.titles_cells_[0]->text(), QString("2"));
+    QCOMPARE(w.titles_cells_[kInventoryTotalsRow]->text(), QString("3"));
+
+    auto bars = [](QChartView* view) {
+      QList<QList<qreal>> out;
+      for (QAbstractSeries* series : view->chart()->series())
+        for (QBarSet* set : static_cast<QBarSeries*>(series)->barSets()) {
+          QList<qreal> values;
+          for (int i = 0; i < set->count(); ++i) values << set->at(i);
+          out << values;
+        }
+      return out;
+    };
+    // CD: 2 items, none on loan; DVD: 1, on loan. The blank second box is left out.
+    QCOMPARE(bars(w.charts_->counts_view_), (QList<QList<qreal>>{{2, 1}, {0, 1}, {2, 0}}));
+    QCOMPARE(bars(w.charts_->values_view_), (QList<QList<qreal>>{{5.0, 2.5}}));
+    auto* across = static_cast<QBarCategoryAxis*>(w.charts_->counts_view_->chart()->axes(Qt::Horizontal).at(0));
+    QCOMPARE(across->categories(), (QStringList{"CD", "DVD"}));
+    QCOMPARE(w.charts_->counts_view_->accessibleDescription(),
+             QString("CD: 2 in all, 0 on loan, 2 in stock; DVD: 1 in all, 1 on loan, 0 in stock"));
+    QVERIFY(testing::UnnamedControls(&w).isEmpty());
+
+    for (const bool charts : {false, true}) {
+      InventoryPrintJob job;
+      job.types = w.types();
+      job.totals = w.totals();
+      InventoryPrintDialog d(f.services, job, &w);
+      if (charts) d.setCharts(w.charts_);
+      const QString pdf = QString::fromStdString(f.dir.file(charts ? "charts.pdf" : "table.pdf"));
+      QPrinter printer(QPrinter::HighResolution);
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(pdf);
+      QtPrintSurface surface(printer);
+      QVERIFY(d.printOn(surface));
+      QProcess info;
+      info.start("pdfinfo", {pdf});
+      QVERIFY(info.waitForFinished(30000));
+      QVERIFY2(
+          QString(info.readAllStandardOutput()).contains(QRegularExpression(charts ? "Pages:\\s+2" : "Pages:\\s+1")),
+          charts ? "charts" : "table");
+      if (!charts) continue;
+      QProcess text;
+      text.start("pdftotext", {"-f", "2", "-l", "2", pdf, "-"});
+      QVERIFY(text.waitForFinished(30000));
+      const QString page2 = QString::fromUtf8(text.readAllStandardOutput());
+      for (const char* word : {"Items per type", "ON LOAN", "IN STOCK", "DVD", "Value per type"})
+        QVERIFY2(page2.contains(word), qPrintable(word + QString(" not on page 2: ") + page2));
+    }
+
+    w.charts_box_->setChecked(false);
+    QVERIFY(!w.charts_->isVisibleTo(&w));
   }
 
   // The preview draws the report on its pages, and closing it prints nothing
