@@ -136,7 +136,7 @@ LabelDialog::LabelDialog(Services& services, QWidget* parent) : QDialog(parent),
   frames->addWidget(type_frame);
   column->addLayout(frames);
 
-  barcode_box_ = new QCheckBox("Barcode of the catalog number", this);
+  barcode_box_ = new QCheckBox("&Barcode of the catalog number", this);
   barcode_box_->setObjectName("BarcodeBox");
   barcode_box_->setToolTip("Print the catalog number as a Code 128 barcode under each label's lines");
   column->addWidget(barcode_box_);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Makes the manual's pictures from the real program: the main window, the
-# record list, the inventory totals, the import match window, backup and the
-# preferences, all on the SAMPLES library. Run by `make screenshots` (through
+# record list, the labels with barcodes in their preview, the long loans list,
+# the Loan & Receive window after a scan, the inventory totals and their
+# charts, the import match window, backup and the preferences, all on the
+# SAMPLES library. Run by `make screenshots` (through
 # run-under-xvfb.sh); writes docs/screenshots/*.png.
 . "$(dirname "$0")/lib.sh"
 e2e_init "$@"
@@ -68,6 +70,63 @@ screenshot "$prefs" "$shots/preferences.png"
 kill "$app"
 wait "$app" 2>/dev/null
 
+# The lending desk: labels with barcodes, the long loans list and a scan, in
+# a run of their own.
+start_vantrel
+app=$PID
+wait_main_window "$app"
+main=$MAIN_WID
+keys "$main" alt+r a
+wait_window "$app" 'Records Listed$' "$main"
+list=$WID
+# Options > Print Labels with "Barcode of the catalog number" ticked, and its
+# preview (the page drawn once the window has settled).
+keys "$list" alt+o l
+wait_window "$app" '^Vantrel$' "$main" "$list"
+labels=$WID
+keys "$labels" alt+b
+sleep 0.3
+screenshot "$labels" "$shots/label-dialog.png"
+keys "$labels" alt+v
+wait_window "$app" '^Print Preview$'
+preview=$WID
+sleep 1.5
+screenshot "$preview" "$shots/label-barcodes.png"
+keys "$preview" Escape
+wait_window_gone "$preview"
+keys "$labels" alt+q
+wait_window_gone "$labels"
+keys "$list" alt+o x
+wait_window "$app" '^Vantrel$'
+
+# Reports > QUICK LISTS > ON LOAN longer than…, on its first answer (30 days).
+keys "$main" alt+r q g
+answer_box "$app" '^Vantrel$' "" "$main"
+wait_window "$app" 'Records Listed$' "$main"
+list=$WID
+sleep 0.5
+screenshot "$list" "$shots/loans-by-age.png"
+keys "$list" alt+o x
+wait_window "$app" '^Vantrel$'
+
+# Tools > LOAN OUT / RECEIVE BACK after a scanner sent three numbers of the
+# samples (each ended by Enter, as a scanner ends them).
+keys "$main" alt+t l
+wait_window "$app" '^Vantrel$' "$main"
+bulk=$WID
+type_text "$bulk" "Dale Hurley"
+keys "$bulk" Tab
+focus "$bulk"
+xdotool type --delay 2 "$(printf 'LK-1990\rMU-2002\rGM-4003\r')" || fail "xdotool type failed"
+sleep 0.5
+screenshot "$bulk" "$shots/loan-receive-scan.png"
+keys "$bulk" Escape
+wait_window_gone "$bulk"
+wait_window "$app" '^Vantrel$'
+
+kill "$app"
+wait "$app" 2>/dev/null
+
 # The inventory totals take the main window's place until the program ends.
 start_vantrel
 app=$PID
@@ -86,6 +145,9 @@ done
 keys "$inventory" alt+c
 sleep 1
 screenshot "$inventory" "$shots/inventory-totals.png"
+keys "$inventory" alt+t
+sleep 1
+screenshot "$inventory" "$shots/inventory-charts.png"
 kill "$app"
 wait "$app" 2>/dev/null
 

@@ -60,7 +60,7 @@ class ManualViewerTest : public QObject {
       QVERIFY2(!image.value<QImage>().isNull() || !image.value<QPixmap>().isNull(), qPrintable(name));
       ++pictures;
     }
-    QCOMPARE(pictures, 6);
+    QCOMPARE(pictures, 11);
     window->close();
   }
 
