@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "bench_library.h"
@@ -120,7 +121,7 @@ struct FairTimes {
 };
 
 void RunBuild(benchmark::State& state, const std::string& name, const SearchCriteria& criteria, bool self_sorting,
-              const std::string& sql, const FairQuery& fair) {
+              const std::string& sql, const FairQuery& fair, bool one_thread = false) {
   Library& lib = OpenBenchLibrary();
   RawReader raw(lib.LibraryPath());
   ChunkedReader chunked(lib.LibraryPath());
@@ -136,6 +137,7 @@ void RunBuild(benchmark::State& state, const std::string& name, const SearchCrit
   // list window: each build takes the blocks the one before gave back.
   RecordList list;
   list.set_self_sorting(self_sorting);
+  if (one_thread) list.force_two_threads_from(std::numeric_limits<int32_t>::max());
   for (auto _ : state) {
     lib_time.time([&] {
       if (!list.BuildNew(lib, settings, criteria, progress, prompts)) std::abort();
@@ -162,6 +164,13 @@ void BM_BuildListNoCriteria(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildListNoCriteria)->Unit(benchmark::kMillisecond);
 
+// The same build kept on one thread, beside the build in two halves.
+void BM_BuildListNoCriteriaOneThread(benchmark::State& state) {
+  const std::string all = std::string("SELECT rowid, ") + kListColumns + " FROM items";
+  RunBuild(state, "list, NO CRITERIA, one thread", {}, false, all, {all, {}, {}, {}}, true);
+}
+BENCHMARK(BM_BuildListNoCriteriaOneThread)->Unit(benchmark::kMillisecond);
+
 void BM_BuildListNoCriteriaSelfSorting(benchmark::State& state) {
   RunBuild(state, "list, NO CRITERIA, self-sorting", {}, true,
            std::string("SELECT rowid, ") + kListColumns + " FROM items ORDER BY upper(title), upper(artist)",
@@ -172,6 +181,18 @@ void BM_BuildListNoCriteriaSelfSorting(benchmark::State& state) {
             {}});
 }
 BENCHMARK(BM_BuildListNoCriteriaSelfSorting)->Unit(benchmark::kMillisecond);
+
+void BM_BuildListNoCriteriaSelfSortingOneThread(benchmark::State& state) {
+  RunBuild(state, "list, NO CRITERIA, self-sorting, one thread", {}, true,
+           std::string("SELECT rowid, ") + kListColumns + " FROM items ORDER BY upper(title), upper(artist)",
+           {std::string("SELECT rowid, ") + kListColumns +
+                " FROM items ORDER BY title COLLATE NOCASE, artist COLLATE NOCASE",
+            {},
+            {},
+            {}},
+           true);
+}
+BENCHMARK(BM_BuildListNoCriteriaSelfSortingOneThread)->Unit(benchmark::kMillisecond);
 
 void BM_BuildListAllFieldsNoMatch(benchmark::State& state) {
   RunBuild(state, "list, ALL FIELDS, no match", {SearchBy::AllFields, LockType::TextAnywhere, "qzqzqz"}, false,

@@ -145,11 +145,46 @@ void SortRunsFrom(SortKey* begin, SortKey* end, SortKey* scratch, uint32_t* coun
   }
 }
 
+// AnsiCompareNoCase(a, b) < 0, with the run of equal bytes the lines of one
+// title share passed eight bytes at a time.
+bool LessNoCase(std::string_view a, std::string_view b) {
+  const size_t most = std::min(a.size(), b.size());
+  for (size_t i = 0;; ++i) {
+    i = CommonPrefix(a.data(), b.data(), i, most);
+    if (i == most) return a.size() < b.size();
+    const auto x = static_cast<unsigned char>(AnsiUpperChar(a[i]));
+    const auto y = static_cast<unsigned char>(AnsiUpperChar(b[i]));
+    if (x != y) return x < y;
+  }
+}
+
+bool InOrder(const std::vector<ListEntry>& entries) {
+  for (size_t i = 1; i < entries.size(); ++i)
+    if (LessNoCase(entries[i].line, entries[i - 1].line)) return false;
+  return true;
+}
+
 }  // namespace
 
+void ListSortSpace::Merge(const std::vector<ListEntry>& a, const ListSortSpace& a_keys, const std::vector<ListEntry>& b,
+                          const ListSortSpace& b_keys, std::vector<ListEntry>& out) {
+  out.clear();
+  out.reserve(a.size() + b.size());
+  const bool keyed = a_keys.keyed() && b_keys.keyed();
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const bool b_first = keyed ? b_keys.key(j) < a_keys.key(i) : LessNoCase(b[j].line, a[i].line);
+    out.push_back(b_first ? b[j++] : a[i++]);
+  }
+  out.insert(out.end(), a.begin() + static_cast<ptrdiff_t>(i), a.end());
+  out.insert(out.end(), b.begin() + static_cast<ptrdiff_t>(j), b.end());
+}
+
 void ListSortSpace::Sort(std::vector<ListEntry>& entries) {
+  keyed_ = false;
   const size_t n = entries.size();
-  if (n < 2) return;
+  if (n < 2 || InOrder(entries)) return;
+  keyed_ = true;
   size_t total = 0;
   for (const ListEntry& e : entries) total += e.line.size();
   if (upper_.size() < total + 1) upper_.resize(total + 1);

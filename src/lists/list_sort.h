@@ -3,6 +3,7 @@
 // byte order), stable.
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "lists/record_list.h"
@@ -23,10 +24,22 @@ struct ListSortKey {
 // not fault in fresh pages for it all over again.
 class ListSortSpace {
  public:
-  // Puts the entries in order; equal lines keep their order.
+  // Puts the entries in order; equal lines keep their order. Entries already in
+  // order are left as they are (a library kept sorted lists in order).
   void Sort(std::vector<ListEntry>& entries);
+  // Whether the last Sort left a key for each entry, having had to sort them.
+  bool keyed() const { return keyed_; }
+  // After a keyed Sort: the upper-cased line of entries[i], whose byte order
+  // is the entries' order.
+  std::string_view key(size_t i) const { return {keys_[i].text, keys_[i].size}; }
+
+  // Two runs of entries, each in order (by Sort through the space given), into
+  // one in order; an entry of `a` comes before an equal one of `b`.
+  static void Merge(const std::vector<ListEntry>& a, const ListSortSpace& a_keys, const std::vector<ListEntry>& b,
+                    const ListSortSpace& b_keys, std::vector<ListEntry>& out);
 
  private:
+  bool keyed_ = false;
   std::vector<char> upper_;
   std::vector<ListSortKey> keys_, scratch_;
   std::vector<ListEntry> sorted_;

@@ -4,15 +4,23 @@
 #include <emmintrin.h>
 #endif
 
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <mutex>
 #include <numeric>
+#include <system_error>
+#include <thread>
 
 #include "common/ansi_text.h"
 #include "common/number_text.h"
@@ -133,6 +141,12 @@ class PercentSteps {
       : progress_(progress), count_(count), base_(base), span_(span) {}
   void at(int64_t i) {
     if (i >= next_) Set(i);
+    last_ = i;
+  }
+  // As at(j) for every j from the one after the last given up to i.
+  void through(int64_t i) {
+    for (int64_t j = std::max(last_ + 1, next_); j <= i; j = std::max(j + 1, next_)) Set(j);
+    if (i > last_) last_ = i;
   }
 
  private:
@@ -147,7 +161,46 @@ class PercentSteps {
   int64_t count_;
   int base_, span_;
   int64_t next_ = 0;
+  int64_t last_ = 0;
 };
+
+// Why a pass over records ended before its last one.
+enum class ScanStop { None, Limit, Error, EndOfFile };
+
+// Records first..last into `out` (their lines into `store`), one buffer read at
+// a time up to `through`: `before(r)` is asked before each record (false stops
+// the pass where it is, as ScanStop::None), `full(entries)` after each entry.
+// `stopped` is the record the pass ended at.
+template <typename Before, typename Full>
+ScanStop ScanRecords(LibraryScan& scan, CriteriaMatcher& matcher, const ListLineFormat& format, ListLineStore& store,
+                     std::vector<ListEntry>& out, int32_t first, int32_t last, int32_t through, Before&& before,
+                     Full&& full, int32_t& stopped) {
+  const bool every = matcher.matches_all();
+  for (int32_t r = first; r <= last; ++r) {
+    stopped = r;
+    if (!before(r)) return ScanStop::None;
+    const uint8_t* bytes = nullptr;
+    const ReadResult got = scan.Raw(r, through, bytes);
+    if (got == ReadResult::Error) return ScanStop::Error;
+    if (got == ReadResult::EndOfFile) return ScanStop::EndOfFile;  // a count beyond the file's end
+    if (!every && !matcher.matches_stored(bytes)) continue;
+    out.push_back({format.StoreStored(store, bytes), r});
+    if (full(out.size())) return ScanStop::Limit;
+  }
+  stopped = last;
+  return ScanStop::None;
+}
+
+// Cores this process may run on.
+int UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return CPU_COUNT(&set);
+}
+
+// Entries and count packed in one word, so that the two are read together.
+constexpr uint64_t Pack(uint32_t done, size_t entries) { return static_cast<uint64_t>(entries) << 32 | done; }
 
 // Drops the entries not marked, the others keeping their order.
 void KeepMarked(std::vector<ListEntry>& entries, const std::vector<bool>& keep) {
@@ -391,6 +444,22 @@ std::string RecordList::CaptionText(int32_t record_count) const {
 
 Status RecordList::ReadError(const Library& library) const { return library.ReadFailure(); }
 
+namespace {
+void InformListLimit(Prompts& prompts, int32_t limit) {
+  prompts.inform(
+      "You've reached the list limit of " + NumberText(static_cast<int64_t>(limit)) + ".  Try narrowing your search.",
+      Icon::Information);
+}
+}  // namespace
+
+bool RecordList::UseTwoThreads(const Library& library, int32_t records) const {
+  if (!library.reads_side_by_side()) return false;
+  if (records < 2 * LibraryScan::SlotsPerBuffer()) return false;
+  if (forced_two_threads_from_ > 0) return records >= forced_two_threads_from_;
+  static const bool two_cores = UsableCores() >= 2;
+  return two_cores && records >= kTwoThreadsFrom;
+}
+
 Status RecordList::BuildNew(Library& library, const Settings& settings, const SearchCriteria& criteria,
                             Progress& progress, Prompts& prompts, int32_t limit) {
   ProgressScope scope(progress, kBuildCaption);
@@ -398,34 +467,245 @@ Status RecordList::BuildNew(Library& library, const Settings& settings, const Se
   if (library.RefreshRecordCount() == ReadResult::Error) return ReadError(library);
   const int32_t n = library.record_count();
   record_count_ = n;
-  CriteriaMatcher matcher(criteria);
-  const bool every = matcher.matches_all();
   const ListLineFormat format(settings, current_header_);
   lines_.clear();
-  LibraryScan scan(library);
-  Status status;
   entries_.reserve(static_cast<size_t>(std::clamp(n, 0, limit)));
+  if (limit >= 1 && UseTwoThreads(library, n)) return BuildInTwo(library, criteria, format, progress, prompts, limit);
+  return BuildOnOneThread(library, criteria, format, progress, prompts, limit);
+}
+
+Status RecordList::BuildOnOneThread(Library& library, const SearchCriteria& criteria, const ListLineFormat& format,
+                                    Progress& progress, Prompts& prompts, int32_t limit) {
+  const int32_t n = library.record_count();
+  CriteriaMatcher matcher(criteria);
+  LibraryScan scan(library);
   PercentSteps steps(progress, n);
-  for (int32_t r = 1; r <= n; ++r) {
-    steps.at(r);
-    const uint8_t* bytes = nullptr;
-    ReadResult got = scan.Raw(r, n, bytes);
-    if (got == ReadResult::Error) {
-      status = ReadError(library);
+  int32_t stopped = 0;
+  const ScanStop stop = ScanRecords(
+      scan, matcher, format, lines_, entries_, 1, n, n,
+      [&](int32_t r) {
+        steps.at(r);
+        return true;
+      },
+      [&](size_t entries) { return static_cast<int32_t>(entries) >= limit; }, stopped);
+  if (stop == ScanStop::Limit) InformListLimit(prompts, limit);
+  if (self_sorting_) SortInPlace();
+  return stop == ScanStop::Error ? ReadError(library) : Status::Ok();
+}
+
+// A build in two: the library's buffers' worths of records ("chunks") are
+// taken from the front by this thread and from the back by a second one until
+// the two meet, so that neither waits for the other however the system runs
+// them. What the two threads tell each other:
+struct RecordList::Half {
+  // The next chunk from the front (low word) and one past the next from the
+  // back (high word): a chunk is taken by moving one of them towards the other.
+  std::atomic<uint64_t> ends{0};
+  std::atomic<bool> give_up{false};  // the list ends before the second thread's chunks
+
+  std::mutex lock;
+  std::condition_variable changed;
+  bool started = false, built = false, decided = false, sorted = false;
+  // Once built, the second thread's chunks in record order: where each one's
+  // entries begin in second_half_, why it ended early and at which record.
+  struct Chunk {
+    size_t begin = 0, end = 0;
+    ScanStop stop = ScanStop::None;
+    int32_t stopped = 0;
+  };
+  std::vector<Chunk> chunks;
+  // The first thread's word: how many of those entries to keep (-1: none, the
+  // second thread is done) and whether to sort them.
+  ptrdiff_t keep = -1;
+  bool sort = false;
+
+  static uint32_t Front(uint64_t e) { return static_cast<uint32_t>(e); }
+  static uint32_t Back(uint64_t e) { return static_cast<uint32_t>(e >> 32); }
+  // The chunk taken from the front or the back; -1 once the two have met.
+  int64_t Take(bool from_front) {
+    uint64_t e = ends.load(std::memory_order_relaxed);
+    for (;;) {
+      const uint32_t front = Front(e), back = Back(e);
+      if (front >= back) return -1;
+      const uint64_t next = from_front ? (e + 1) : (static_cast<uint64_t>(back - 1) << 32 | front);
+      if (ends.compare_exchange_weak(e, next, std::memory_order_relaxed)) return from_front ? front : back - 1;
+    }
+  }
+};
+
+Status RecordList::BuildInTwo(Library& library, const SearchCriteria& criteria, const ListLineFormat& format,
+                              Progress& progress, Prompts& prompts, int32_t limit) {
+  const int32_t n = library.record_count();
+  // Chunks start where a build on one thread starts its reads, so that each
+  // read covers the slots it would there and a read that fails fails at the
+  // same record.
+  const int32_t slots = LibraryScan::SlotsPerBuffer();
+  const auto chunk_count = static_cast<uint32_t>((n + slots - 1) / slots);
+  auto first_of = [slots](int64_t c) { return static_cast<int32_t>(c * slots + 1); };
+  auto last_of = [slots, n](int64_t c) { return std::min(n, static_cast<int32_t>((c + 1) * slots)); };
+  Half half;
+  half.ends = static_cast<uint64_t>(chunk_count) << 32;
+  second_half_.clear();
+  if (!second_sort_space_) second_sort_space_ = std::make_unique<ListSortSpace>();
+  ListLineStore second_lines(lines_.pool());
+
+  auto second = [&] {
+    CriteriaMatcher matcher(criteria);
+    LibraryScan scan(LibraryScan::Aside{}, library);
+    // Taken from the back: kept in the order taken, then put in record order.
+    std::vector<ListEntry>& taken = second_taken_;
+    taken.clear();
+    std::vector<std::pair<int64_t, Half::Chunk>> done;
+    for (int64_t c; !half.give_up.load(std::memory_order_relaxed) && (c = half.Take(false)) >= 0;) {
+      if (done.empty()) {
+        std::lock_guard hold(half.lock);
+        half.started = true;
+        half.changed.notify_all();
+      }
+      Half::Chunk chunk;
+      chunk.begin = taken.size();
+      chunk.stop = ScanRecords(
+          scan, matcher, format, second_lines, taken, first_of(c), last_of(c), last_of(c), [](int32_t) { return true; },
+          [](size_t) { return false; }, chunk.stopped);
+      chunk.end = taken.size();
+      done.emplace_back(c, chunk);
+    }
+    std::vector<Half::Chunk> chunks;
+    for (auto it = done.rbegin(); it != done.rend(); ++it) {
+      Half::Chunk chunk = it->second;
+      const size_t begin = second_half_.size();
+      second_half_.insert(second_half_.end(), taken.begin() + static_cast<ptrdiff_t>(chunk.begin),
+                          taken.begin() + static_cast<ptrdiff_t>(chunk.end));
+      chunk.begin = begin;
+      chunk.end = second_half_.size();
+      chunks.push_back(chunk);
+    }
+    std::unique_lock hold(half.lock);
+    half.chunks = std::move(chunks);
+    half.built = true;
+    half.changed.notify_all();
+    half.changed.wait(hold, [&] { return half.decided; });
+    if (half.keep >= 0) {
+      second_half_.resize(static_cast<size_t>(half.keep));
+      hold.unlock();
+      if (half.sort) second_sort_space_->Sort(second_half_);
+      hold.lock();
+    }
+    half.sorted = true;
+    half.changed.notify_all();
+  };
+  std::thread worker;
+  try {
+    worker = std::thread(second);
+  } catch (const std::system_error&) {
+    return BuildOnOneThread(library, criteria, format, progress, prompts, limit);
+  }
+  auto decide = [&](ptrdiff_t keep, bool sort) {
+    std::lock_guard hold(half.lock);
+    half.keep = keep;
+    half.sort = sort;
+    half.decided = true;
+    half.changed.notify_all();
+  };
+  auto finish = [&](ScanStop stop) {
+    if (stop == ScanStop::Limit) InformListLimit(prompts, limit);
+    if (self_sorting_) SortInPlace();
+    return stop == ScanStop::Error ? ReadError(library) : Status::Ok();
+  };
+
+  if (forced_two_threads_from_ > 0) {
+    std::unique_lock hold(half.lock);
+    half.changed.wait(hold, [&] { return half.started || half.built; });
+  }
+  // This thread's chunks, from the front: the list as far as they go is the
+  // one-thread list, the gauge too.
+  CriteriaMatcher matcher(criteria);
+  LibraryScan scan(library);
+  PercentSteps steps(progress, n);
+  int32_t stopped = 0;
+  ScanStop stop = ScanStop::None;
+  for (int64_t c; stop == ScanStop::None && (c = half.Take(true)) >= 0;) {
+    stop = ScanRecords(
+        scan, matcher, format, lines_, entries_, first_of(c), last_of(c), last_of(c),
+        [&](int32_t r) {
+          steps.at(r);
+          return true;
+        },
+        [&](size_t entries) { return static_cast<int32_t>(entries) >= limit; }, stopped);
+  }
+  if (stop != ScanStop::None) {
+    // The list ends in this thread's chunks: the other's are not wanted.
+    half.give_up = true;
+    {
+      std::unique_lock hold(half.lock);
+      half.changed.wait(hold, [&] { return half.built; });
+    }
+    decide(-1, false);
+    worker.join();
+    return finish(stop);
+  }
+  {
+    std::unique_lock hold(half.lock);
+    half.changed.wait(hold, [&] { return half.built; });
+  }
+  // The other thread's chunks follow in record order, as far as the first
+  // that ended early or up to the limit.
+  const size_t room = static_cast<size_t>(limit) - entries_.size();
+  size_t keep = 0;
+  int32_t last = n;
+  for (const Half::Chunk& chunk : half.chunks) {
+    if (chunk.end - chunk.begin >= room - keep) {
+      keep = room;
+      stop = ScanStop::Limit;
+      last = second_half_[room - 1].record;
       break;
     }
-    if (got == ReadResult::EndOfFile) break;  // a count beyond the file's end
-    if (!every && !matcher.matches_stored(bytes)) continue;
-    entries_.push_back({format.StoreStored(lines_, bytes), r});
-    if (static_cast<int32_t>(entries_.size()) >= limit) {
-      prompts.inform("You've reached the list limit of " + NumberText(static_cast<int64_t>(limit)) +
-                         ".  Try narrowing your search.",
-                     Icon::Information);
+    keep = chunk.end;
+    if (chunk.stop != ScanStop::None) {
+      stop = chunk.stop;
+      last = chunk.stopped;
       break;
     }
   }
+  if (stop == ScanStop::Error) {
+    // Read again from the record that failed, here, as one thread would have.
+    decide(static_cast<ptrdiff_t>(keep), false);
+    {
+      std::unique_lock hold(half.lock);
+      half.changed.wait(hold, [&] { return half.sorted; });
+    }
+    worker.join();
+    entries_.insert(entries_.end(), second_half_.begin(), second_half_.end());
+    lines_.Absorb(std::move(second_lines));
+    stop = ScanRecords(
+        scan, matcher, format, lines_, entries_, last, n, n,
+        [&](int32_t r) {
+          steps.through(r);
+          return true;
+        },
+        [&](size_t entries) { return static_cast<int32_t>(entries) >= limit; }, stopped);
+    return finish(stop);
+  }
+  decide(static_cast<ptrdiff_t>(keep), self_sorting_);
+  steps.through(last);
+  if (stop == ScanStop::Limit) InformListLimit(prompts, limit);
   if (self_sorting_) SortInPlace();
-  return status;
+  {
+    std::unique_lock hold(half.lock);
+    half.changed.wait(hold, [&] { return half.sorted; });
+  }
+  worker.join();
+  lines_.Absorb(std::move(second_lines));
+  if (self_sorting_) {
+    ListSortSpace::Merge(entries_, *sort_space_, second_half_, *second_sort_space_, spare_);
+    entries_.swap(spare_);
+    spare_.clear();
+  } else {
+    entries_.insert(entries_.end(), second_half_.begin(), second_half_.end());
+  }
+  second_half_.clear();
+  second_taken_.clear();
+  return Status::Ok();
 }
 
 Status RecordList::BuildFromRecords(Library& library, const Settings& settings, const std::vector<int32_t>& records,

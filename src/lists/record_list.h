@@ -160,14 +160,34 @@ class RecordList {
   // For tests and benchmarks that fill a list directly; the lines are copied.
   void assign(const std::vector<ListEntry>& entries);
 
+  // A build over at least this many records reads, matches and formats the
+  // second half of the library on a second thread while this one does the
+  // first, where the process may use two cores and the file takes reads from
+  // two threads at once. The list is the same either way.
+  static constexpr int32_t kTwoThreadsFrom = 2048;
+  // For tests: two threads from `records` on, even on one core, this one
+  // starting once the second has taken its first records (so that both have
+  // a share however small the library).
+  void force_two_threads_from(int32_t records) { forced_two_threads_from_ = records; }
+
  private:
+  struct Half;
   Status ReadError(const Library& library) const;
+  bool UseTwoThreads(const Library& library, int32_t records) const;
+  Status BuildOnOneThread(Library& library, const SearchCriteria& criteria, const ListLineFormat& format,
+                          Progress& progress, Prompts& prompts, int32_t limit);
+  Status BuildInTwo(Library& library, const SearchCriteria& criteria, const ListLineFormat& format, Progress& progress,
+                    Prompts& prompts, int32_t limit);
   void RemoveWhere(const std::vector<bool>& highlighted, bool remove_highlighted, Progress& progress);
   void SortInPlace();
 
   std::vector<ListEntry> entries_;
   ListLineStore lines_;
-  std::unique_ptr<ListSortSpace> sort_space_;
+  std::unique_ptr<ListSortSpace> sort_space_, second_sort_space_;
+  // Kept from build to build: the second thread's entries as it took them and
+  // in record order, and room for a merge.
+  std::vector<ListEntry> second_taken_, second_half_, spare_;
+  int32_t forced_two_threads_from_ = 0;
   bool self_sorting_ = false;
   int current_header_ = 0;
   int32_t record_count_ = 0;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace vantrel {
 
 std::unique_ptr<char[]> ListBlockPool::Take() {
+  std::lock_guard hold(lock_);
   if (kept_.empty()) return std::unique_ptr<char[]>(new char[kBlockBytes]);
   std::unique_ptr<char[]> block = std::move(kept_.back());
   kept_.pop_back();
@@ -13,6 +15,7 @@ std::unique_ptr<char[]> ListBlockPool::Take() {
 }
 
 void ListBlockPool::Give(std::unique_ptr<char[]> block) {
+  std::lock_guard hold(lock_);
   if (block && kept_.size() < kMostKept) kept_.push_back(std::move(block));
 }
 
@@ -47,6 +50,16 @@ std::string_view ListLineStore::Add(std::string_view line) {
   char* at = Room(line.size());
   if (!line.empty()) std::memcpy(at, line.data(), line.size());
   return Commit(at, line.size());
+}
+
+void ListLineStore::Absorb(ListLineStore&& other) {
+  if (this == &other) return;
+  // Added before this store's last block, which keeps taking lines.
+  const auto at = blocks_.empty() ? blocks_.end() : blocks_.end() - 1;
+  blocks_.insert(at, std::make_move_iterator(other.blocks_.begin()), std::make_move_iterator(other.blocks_.end()));
+  other.blocks_.clear();
+  other.next_ = nullptr;
+  other.left_ = 0;
 }
 
 void ListLineStore::clear() {

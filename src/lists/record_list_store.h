@@ -4,6 +4,7 @@
 // own that keeps the blocks of lines given up for the lines built next.
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -11,8 +12,8 @@ namespace vantrel {
 
 // Blocks of one size for one list's stores. A rebuilt or re-formatted list
 // takes the blocks its old lines gave back, whose pages are already there
-// rather than faulted in afresh for every build. Not shared between lists, so
-// it needs no lock.
+// rather than faulted in afresh for every build. Not shared between lists; the
+// lock is for the two threads that build one list's two halves.
 class ListBlockPool {
  public:
   static constexpr size_t kBlockBytes = 256 * 1024;
@@ -27,9 +28,13 @@ class ListBlockPool {
   std::unique_ptr<char[]> Take();
   // Keeps the block for a later Take while fewer than kMostKept are kept.
   void Give(std::unique_ptr<char[]> block);
-  size_t kept() const { return kept_.size(); }
+  size_t kept() const {
+    std::lock_guard hold(lock_);
+    return kept_.size();
+  }
 
  private:
+  mutable std::mutex lock_;
   std::vector<std::unique_ptr<char[]>> kept_;
 };
 
@@ -53,6 +58,9 @@ class ListLineStore {
     return {at, used};
   }
   std::string_view Add(std::string_view line);
+  // Takes the other store's blocks too (their lines stay where they are); the
+  // other is left empty.
+  void Absorb(ListLineStore&& other);
   // Gives the blocks back to the pool.
   void clear();
 

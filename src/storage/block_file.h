@@ -22,6 +22,9 @@ class BlockFile {
   virtual bool sync() = 0;
   // False when the file was opened for reading only (the user may not write it).
   virtual bool writable() const { return true; }
+  // Whether reads may be made from two threads at once (a pass over the file
+  // read in two halves); a file that counts its calls, as some tests' do, says no.
+  virtual bool concurrent_reads() const { return false; }
   // Whether `path` still names this open file; false once another file has
   // been renamed over it (another station rewrote the library).
   virtual bool same_file_as(const std::string& path) {
@@ -67,6 +70,7 @@ class PosixFile : public BlockFile {
   bool sync() override;
   bool read_only() const { return read_only_; }
   bool writable() const override { return !read_only_; }
+  bool concurrent_reads() const override { return true; }
   bool same_file_as(const std::string& path) override;
   LockResult lock(int64_t offset, LockKind kind) override;
   LockResult locked_elsewhere(int64_t offset) override;

@@ -115,6 +115,13 @@ int64_t Library::ReadSpan(int32_t first, uint8_t* buf, size_t size) {
   return got;
 }
 
+int64_t Library::ReadSpanAside(int32_t first, uint8_t* buf, size_t size, int& error) const {
+  if (!file_ || first < 1) return 0;
+  const ssize_t got = ReadFully(*file_, buf, size, SlotOffset(first));
+  if (got < 0) error = errno;
+  return got;
+}
+
 ReadResult Library::ReadRecord(int32_t n, ItemRecord& out) {
   uint8_t buf[ItemRecord::kSize];
   ReadResult r = ReadRaw(n, buf);

@@ -134,6 +134,11 @@ class Library {
   // for LibraryScan: the bytes read (fewer at the end of the file), or -1 with
   // last_error() set.
   int64_t ReadSpan(int32_t first, uint8_t* buf, size_t size);
+  // ReadSpan from a second thread while the first reads too, when
+  // reads_side_by_side(): nothing of the library changes; a failure gives -1
+  // and its errno in `error`.
+  int64_t ReadSpanAside(int32_t first, uint8_t* buf, size_t size, int& error) const;
+  bool reads_side_by_side() const { return file_ && file_->concurrent_reads(); }
   Status WriteRaw(int32_t n, const uint8_t* buf);
   // WriteRaw for a pass that writes many slots while it holds the edit lock (no
   // other station lengthens or cuts the file meanwhile): `slots` is what

@@ -10,10 +10,13 @@ const uint8_t kZeroRecord[ItemRecord::kSize] = {};
 
 LibraryScan::LibraryScan(Library& library, size_t buffer_bytes) : library_(library) {
   buffer_bytes = std::clamp(buffer_bytes, ItemRecord::kSize, kMaxBufferBytes);
-  // The last slot of a fill needs only its record, not its filler.
-  capacity_ = static_cast<int32_t>((buffer_bytes - ItemRecord::kSize) / kSlotSize + 1);
+  capacity_ = SlotsPerBuffer(buffer_bytes);
   buffer_.resize(static_cast<size_t>(capacity_ - 1) * kSlotSize + ItemRecord::kSize);
   library.blank_record().Encode(blank_);
+}
+
+LibraryScan::LibraryScan(Aside, Library& library, size_t buffer_bytes) : LibraryScan(library, buffer_bytes) {
+  aside_ = true;
 }
 
 ReadResult LibraryScan::Fill(int32_t first, int32_t count) {
@@ -21,7 +24,8 @@ ReadResult LibraryScan::Fill(int32_t first, int32_t count) {
   count_ = 0;
   present_ = 0;
   const size_t want = static_cast<size_t>(count - 1) * kSlotSize + ItemRecord::kSize;
-  const int64_t got = library_.ReadSpan(first, buffer_.data(), want);
+  const int64_t got = aside_ ? library_.ReadSpanAside(first, buffer_.data(), want, error_)
+                             : library_.ReadSpan(first, buffer_.data(), want);
   if (got < 0) return ReadResult::Error;
   count_ = count;
   for (int32_t i = 0; i < count; ++i) {

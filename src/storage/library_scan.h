@@ -21,6 +21,11 @@ class LibraryScan {
   // `buffer_bytes` is at least one record; tests use small buffers to cross
   // their boundaries often.
   explicit LibraryScan(Library& library, size_t buffer_bytes = kMaxBufferBytes);
+  // A scan for a second thread, reading while another thread reads the same
+  // library (Library::reads_side_by_side): it changes nothing of the library,
+  // and a failed read leaves its errno in error() instead.
+  struct Aside {};
+  LibraryScan(Aside, Library& library, size_t buffer_bytes = kMaxBufferBytes);
   LibraryScan(const LibraryScan&) = delete;
   LibraryScan& operator=(const LibraryScan&) = delete;
 
@@ -35,13 +40,21 @@ class LibraryScan {
   ReadResult Read(int32_t n, int32_t through, ItemRecord& out);
 
   int32_t slots_per_buffer() const { return capacity_; }
+  // The slots a buffer of `buffer_bytes` holds (the last slot of a fill needs
+  // only its record, not its filler).
+  static constexpr int32_t SlotsPerBuffer(size_t buffer_bytes = kMaxBufferBytes) {
+    return static_cast<int32_t>((buffer_bytes - ItemRecord::kSize) / kSlotSize + 1);
+  }
   // Drops what the buffer holds, so the next read goes to the file.
   void Forget() { count_ = 0; }
+  int error() const { return error_; }
 
  private:
   ReadResult Fill(int32_t first, int32_t count);
 
   Library& library_;
+  bool aside_ = false;
+  int error_ = 0;
   std::vector<uint8_t> buffer_;
   uint8_t blank_[ItemRecord::kSize];
   int32_t capacity_;

@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
+#include <mutex>
 #include <random>
+#include <set>
+#include <thread>
 
 #include "common/ansi_text.h"
+#include "lists/list_sort.h"
+#include "storage/library_scan.h"
 #include "support/recording_progress.h"
 #include "support/scripted_prompts.h"
 #include "unit/list_fixture.h"
@@ -426,6 +432,150 @@ TEST_F(RecordListTest, LinesFromStoredBytesEqualTheFormattedRecord) {
       for (size_t i = 0; i < records.size(); ++i)
         ASSERT_EQ(list_.entries()[i].line, FormatListLine(records[i], s, 0)) << "code " << code << ", width " << width;
     }
+}
+
+// Answers every message with Ok and keeps its text.
+class KeptPrompts : public Prompts {
+ public:
+  Answer message(const std::string& text, Icon, Buttons, const std::string&) override {
+    shown.push_back(text);
+    return Answer::Ok;
+  }
+  std::string input(const std::string&, const std::string&, const std::string&) override { return {}; }
+  std::string file_dialog(const FileDialogRequest&) override { return {}; }
+  std::vector<std::string> shown;
+};
+
+// The library file with a bad sector: a read covering byte `bad` fails (EIO).
+// It takes reads from two threads at once and notes which threads read.
+class BadSectorFile : public BlockFile {
+ public:
+  BadSectorFile(std::unique_ptr<BlockFile> inner, const int64_t* bad) : inner_(std::move(inner)), bad_(bad) {}
+  ssize_t read_at(void* buf, size_t n, int64_t offset) override {
+    {
+      std::lock_guard hold(lock_);
+      readers_.insert(std::this_thread::get_id());
+    }
+    if (*bad_ >= offset && *bad_ < offset + static_cast<int64_t>(n)) {
+      errno = EIO;
+      return -1;
+    }
+    return inner_->read_at(buf, n, offset);
+  }
+  ssize_t write_at(const void* buf, size_t n, int64_t offset) override { return inner_->write_at(buf, n, offset); }
+  int64_t size() override { return inner_->size(); }
+  bool sync() override { return inner_->sync(); }
+  bool concurrent_reads() const override { return true; }
+  size_t readers() {
+    std::lock_guard hold(lock_);
+    const size_t n = readers_.size();
+    readers_.clear();
+    return n;
+  }
+
+ private:
+  std::unique_ptr<BlockFile> inner_;
+  const int64_t* bad_;
+  std::mutex lock_;
+  std::set<std::thread::id> readers_;
+};
+
+// A build in two halves on two threads gives what one thread gives: the same
+// lines, record numbers and order (self-sorted or not), the list limit where
+// it falls (in either half) with its message, every step of the gauge, and a
+// read error at the same record with the same list before it.
+TEST(RecordListTwoThreads, SameListAsOneThread) {
+  std::mt19937 rng(36);
+  const std::string titles[] = {"Blue River", "blue river", "BLUE RIVER", "Banana", "apple",
+                                "\xC9t\xE9",  "\xE9T\xC9",  "Mango",      "zebra",  ""};
+  const SearchCriteria searches[] = {
+      {}, {SearchBy::Title, LockType::TextAnywhere, "an"}, {SearchBy::AllFields, LockType::TextAnywhere, "er"}};
+  int threaded = 0;
+  for (int round = 0; round < 40; ++round) {
+    const int n = 2 * LibraryScan::SlotsPerBuffer() + static_cast<int>(rng() % 500);
+    std::vector<ItemRecord> records;
+    for (int i = 0; i < n; ++i)
+      records.push_back(
+          Item(titles[rng() % std::size(titles)] + std::string(rng() % 3, 'x'), titles[rng() % std::size(titles)]));
+    // Now and then a library already in order.
+    if (round % 5 == 4)
+      std::stable_sort(records.begin(), records.end(), [](const ItemRecord& a, const ItemRecord& b) {
+        return AnsiCompareNoCase(a.Title.stored(), b.Title.stored()) < 0;
+      });
+    ListLibrary lib(records);
+    int64_t bad = -1;
+    BadSectorFile* file = nullptr;
+    Library library([&](const std::string& path, bool create) -> OpenedFile {
+      OpenedFile opened = PosixFileOpener()(path, create);
+      if (!opened.outcome) return opened;
+      auto wrapped = std::make_unique<BadSectorFile>(std::move(opened.outcome), &bad);
+      file = wrapped.get();
+      return {std::move(wrapped), opened.status};
+    });
+    ASSERT_TRUE(library.OpenLibraryFile(lib.library.LibraryPath()));
+    if (round % 4 == 1) bad = SlotOffset(2 + static_cast<int32_t>(rng() % static_cast<unsigned>(n - 1))) + 700;
+    const SearchCriteria& criteria = searches[rng() % std::size(searches)];
+    const int32_t limit = rng() % 3 == 0 ? 1 + static_cast<int32_t>(rng() % static_cast<unsigned>(n)) : kListLimit;
+    const bool self_sorting = rng() % 2 == 0;
+    const Settings settings;
+
+    RecordList one, two;
+    two.force_two_threads_from(1);
+    RecordingProgress one_gauge, two_gauge;
+    KeptPrompts one_said, two_said;
+    one.set_self_sorting(self_sorting);
+    two.set_self_sorting(self_sorting);
+    const Status one_status = one.BuildNew(library, settings, criteria, one_gauge, one_said, limit);
+    ASSERT_EQ(file->readers(), 1u);
+    const Status two_status = two.BuildNew(library, settings, criteria, two_gauge, two_said, limit);
+    if (file->readers() == 2) ++threaded;
+
+    const std::string what = "round " + std::to_string(round) + ", " + std::to_string(n) + " records, limit " +
+                             std::to_string(limit) + ", bad byte " + std::to_string(bad);
+    EXPECT_EQ(one_status.ok(), two_status.ok()) << what;
+    EXPECT_EQ(one_status.message(), two_status.message()) << what;
+    EXPECT_EQ(one_said.shown, two_said.shown) << what;
+    EXPECT_EQ(one_gauge.percents, two_gauge.percents) << what;
+    EXPECT_EQ(one.CaptionText(), two.CaptionText()) << what;
+    ASSERT_EQ(one.size(), two.size()) << what;
+    for (size_t i = 0; i < one.size(); ++i) {
+      ASSERT_EQ(one.entries()[i].record, two.entries()[i].record) << what << ", entry " << i;
+      ASSERT_EQ(one.entries()[i].line, two.entries()[i].line) << what << ", entry " << i;
+    }
+  }
+  // Most rounds ran the second half on the other thread.
+  EXPECT_GE(threaded, 20);
+}
+
+// Merging two sorted runs on their keys gives the order of sorting the whole:
+// equal lines from the first run before those of the second.
+TEST(ListSortSpace, MergeOfSortedHalvesEqualsTheWholeSorted) {
+  std::mt19937 rng(2);
+  for (int round = 0; round < 50; ++round) {
+    std::vector<std::string> lines;
+    for (int i = static_cast<int>(rng() % 300); i > 0; --i) {
+      std::string line = (rng() % 2 ? "Same Title " : "same title ") + std::string(rng() % 3, 'q');
+      if (rng() % 3 == 0) line = std::string(1, static_cast<char>('a' + rng() % 26)) + line;
+      lines.push_back(line);
+    }
+    std::vector<ListEntry> whole;
+    for (size_t i = 0; i < lines.size(); ++i) whole.push_back({lines[i], static_cast<int32_t>(i + 1)});
+    const size_t cut = whole.empty() ? 0 : rng() % whole.size();
+    std::vector<ListEntry> a(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(cut));
+    std::vector<ListEntry> b(whole.begin() + static_cast<ptrdiff_t>(cut), whole.end());
+    if (round % 3 == 0) {  // one half already in order: it is left as it is, unkeyed
+      std::stable_sort(a.begin(), a.end(),
+                       [](const ListEntry& x, const ListEntry& y) { return AnsiCompareNoCase(x.line, y.line) < 0; });
+    }
+    ListSortSpace ka, kb;
+    ka.Sort(a);
+    kb.Sort(b);
+    std::vector<ListEntry> merged;
+    ListSortSpace::Merge(a, ka, b, kb, merged);
+    SortEntries(whole);
+    ASSERT_EQ(merged.size(), whole.size());
+    for (size_t i = 0; i < whole.size(); ++i) ASSERT_EQ(merged[i].record, whole[i].record) << "round " << round;
+  }
 }
 
 }  // namespace
