@@ -167,6 +167,21 @@ void RawWriteSlots(const std::string& target, int32_t count) {
   if (::fsync(out) != 0 || ::close(out) != 0 || ::rename(temp.c_str(), target.c_str()) != 0) std::abort();
 }
 
+void RawWriteSpans(const std::string& target, int32_t count) {
+  const std::string temp = target + ".raw";
+  const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0) std::abort();
+  constexpr int32_t kPerSpan = static_cast<int32_t>((128 * 1024 - ItemRecord::kSize) / 1500 + 1);
+  std::vector<uint8_t> span(static_cast<size_t>(kPerSpan - 1) * 1500 + ItemRecord::kSize, 0);
+  for (int32_t first = 1; first <= count; first += kPerSpan) {
+    const int32_t slots = std::min(kPerSpan, count - first + 1);
+    for (int32_t i = 0; i < slots; ++i) span[static_cast<size_t>(i) * 1500] = static_cast<uint8_t>(first + i);
+    const size_t bytes = static_cast<size_t>(slots - 1) * 1500 + ItemRecord::kSize;
+    if (::pwrite(out, span.data(), bytes, SlotOffset(first)) != static_cast<ssize_t>(bytes)) std::abort();
+  }
+  if (::fsync(out) != 0 || ::close(out) != 0 || ::rename(temp.c_str(), target.c_str()) != 0) std::abort();
+}
+
 void WriteBenchLibrary(const std::string& path, int32_t count, const char* format_version) {
   std::vector<uint8_t> bytes(static_cast<size_t>(count - 1) * 1500 + ItemRecord::kSize, 0);
   for (int32_t i = 1; i <= count; ++i) {

@@ -39,6 +39,9 @@ int64_t ResetPeakKiB();
 // The least an import writes: `count` slots, one write each, into a new file
 // beside `target`, flushed and renamed over it. Aborts the run on failure.
 void RawWriteSlots(const std::string& target, int32_t count);
+// The same bytes written in spans of up to 128 KB (whole slots), as a rewrite
+// of the library gathers them.
+void RawWriteSpans(const std::string& target, int32_t count);
 
 class BenchLibrary {
  public:

@@ -35,7 +35,7 @@ std::string CsvSource(int32_t count) {
 }
 
 // The least the import does with the same files.
-void RawReadThenWriteSlots(const std::string& source, const std::string& target, int32_t count) {
+void RawReadThenWriteSlots(const std::string& source, const std::string& target, int32_t count, bool spans = false) {
   const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) std::abort();
   std::vector<char> buf(1 << 16);
@@ -48,7 +48,7 @@ void RawReadThenWriteSlots(const std::string& source, const std::string& target,
   }
   ::close(in);
   benchmark::DoNotOptimize(lines);
-  RawWriteSlots(target, count);
+  spans ? RawWriteSpans(target, count) : RawWriteSlots(target, count);
 }
 
 void BM_ImportCsvFile(benchmark::State& state) {
@@ -70,7 +70,7 @@ void BM_ImportCsvFile(benchmark::State& state) {
                               {5, T::MediaType},      {6, T::CatalogNumber}, {7, T::Value},     {8, T::Quantity},
                               {9, T::Dated},          {10, T::Location},     {11, T::Category}, {12, T::Notes}};
   SilentProgress progress;
-  Stopwatch lib_time, raw_time;
+  Stopwatch lib_time, raw_time, span_time;
   for (auto _ : state) {
     lib_time.time([&] {
       // Reading and checking the whole file is part of the import.
@@ -80,9 +80,13 @@ void BM_ImportCsvFile(benchmark::State& state) {
     });
     state.PauseTiming();
     raw_time.time([&] { RawReadThenWriteSlots(source, raw_target, kBenchRecords); });
+    span_time.time([&] { RawReadThenWriteSlots(source, raw_target, kBenchRecords, true); });
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kBenchRecords);
+  // The raw loop with its slots written in 128 KB spans.
+  state.counters["span_raw_ms"] = span_time.seconds() * 1000 / static_cast<double>(state.iterations());
+  state.counters["span_ratio"] = lib_time.seconds() / span_time.seconds();
   ReportRatio(state, "import CSV", lib_time, raw_time);
 }
 BENCHMARK(BM_ImportCsvFile)->Unit(benchmark::kMillisecond);

@@ -7,7 +7,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "bench_library.h"
 #include "common/progress.h"
@@ -30,14 +32,29 @@ int OpenOrDie(const std::string& path, int flags) {
 
 // The least any sort through a new file does: every slot read once, every slot
 // written once to a new file, flushed and renamed into place.
-void RawReadAndRewrite(const std::string& from, const std::string& to, int32_t n) {
+// With `spans`, the slots are written in order, gathered into 128 KB spans.
+void RawReadAndRewrite(const std::string& from, const std::string& to, int32_t n, bool spans = false) {
   const std::string temp = to + ".raw";
   int src = OpenOrDie(from, O_RDONLY);
   int dst = OpenOrDie(temp, O_RDWR | O_CREAT | O_TRUNC);
   uint8_t buf[kRec];
+  constexpr int32_t kPerSpan = static_cast<int32_t>((128 * 1024 - kRec) / 1500 + 1);
+  std::vector<uint8_t> span(spans ? static_cast<size_t>(kPerSpan - 1) * 1500 + kRec : 0, 0);
+  int32_t gathered = 0, first = 1;
   for (int32_t i = 1; i <= n; ++i) {
-    if (::pread(src, buf, kRec, SlotOffset(i)) != static_cast<ssize_t>(kRec)) std::abort();
-    if (::pwrite(dst, buf, kRec, SlotOffset(n + 1 - i)) != static_cast<ssize_t>(kRec)) std::abort();
+    if (!spans) {
+      if (::pread(src, buf, kRec, SlotOffset(i)) != static_cast<ssize_t>(kRec)) std::abort();
+      if (::pwrite(dst, buf, kRec, SlotOffset(n + 1 - i)) != static_cast<ssize_t>(kRec)) std::abort();
+      continue;
+    }
+    if (::pread(src, buf, kRec, SlotOffset(n + 1 - i)) != static_cast<ssize_t>(kRec)) std::abort();
+    std::memcpy(span.data() + static_cast<size_t>(gathered) * 1500, buf, kRec);
+    if (++gathered == kPerSpan || i == n) {
+      const size_t bytes = static_cast<size_t>(gathered - 1) * 1500 + kRec;
+      if (::pwrite(dst, span.data(), bytes, SlotOffset(first)) != static_cast<ssize_t>(bytes)) std::abort();
+      first = i + 1;
+      gathered = 0;
+    }
   }
   if (::fsync(dst) != 0 || ::close(dst) != 0 || ::rename(temp.c_str(), to.c_str()) != 0) std::abort();
   ::close(src);
@@ -49,7 +66,7 @@ void BM_SortByTitleThenArtist32000(benchmark::State& state) {
   const std::string raw_path = bl.Scratch("sort-raw.ZOR");
   const int32_t n = bl.record_count();
   SilentProgress progress;
-  Stopwatch lib_time, raw_time;
+  Stopwatch lib_time, raw_time, span_time;
   for (auto _ : state) {
     state.PauseTiming();
     bl.CopyTo(lib_path);
@@ -70,9 +87,13 @@ void BM_SortByTitleThenArtist32000(benchmark::State& state) {
       break;
     }
     raw_time.time([&] { RawReadAndRewrite(bl.path(), raw_path, n); });
+    span_time.time([&] { RawReadAndRewrite(bl.path(), raw_path, n, true); });
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * n);
+  // The raw loop with its slots written in 128 KB spans.
+  state.counters["span_raw_ms"] = span_time.seconds() * 1000 / static_cast<double>(state.iterations());
+  state.counters["span_ratio"] = lib_time.seconds() / span_time.seconds();
   ReportRatio(state, "sort by title then artist, 32,000 records", lib_time, raw_time);
 }
 BENCHMARK(BM_SortByTitleThenArtist32000)->Unit(benchmark::kMillisecond)->Iterations(10);
