@@ -97,41 +97,41 @@ ListWindow::ListWindow(Services& services, QWidget* parent)
   column->setSpacing(4);
 
   auto* top = new QHBoxLayout();
-  HeaderBox = new QComboBox(central);
-  HeaderBox->setObjectName("HeaderBox");
-  HeaderBox->setToolTip("HEADER Type - (Click and choose) - Edit from Options Menu");
-  HeaderBox->setFont(ListFont());
+  header_box_ = new QComboBox(central);
+  header_box_->setObjectName("HeaderBox");
+  header_box_->setToolTip("HEADER Type - (Click and choose) - Edit from Options Menu");
+  header_box_->setFont(ListFont());
   // The header lines come from the settings and can be any length: the box takes the
   // window's width rather than forcing the window to the longest line.
-  HeaderBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  HeaderBox->setMinimumContentsLength(20);
-  HeaderBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  top->addWidget(HeaderBox, 1);
+  header_box_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  header_box_->setMinimumContentsLength(20);
+  header_box_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  top->addWidget(header_box_, 1);
   search_list_button_ = pictureButton("Command3D1", "SEARCH Listed Records (new list created from results)",
                                       "edit-find", QStyle::SP_FileDialogContentsView);
-  SortListButton = pictureButton("SortListButton", "SORT List Alphabetically", "view-sort-ascending",
-                                 QStyle::SP_ToolBarVerticalExtensionButton);
-  PrintButton =
+  sort_list_button_ = pictureButton("SortListButton", "SORT List Alphabetically", "view-sort-ascending",
+                                    QStyle::SP_ToolBarVerticalExtensionButton);
+  print_button_ =
       pictureButton("PrintButton", "PRINT Listed Records", "document-print", QStyle::SP_FileDialogDetailedView);
-  PrintLabelsButton = pictureButton("PrintLabelsButton", "Print Media Labels for Listed Records",
-                                    "x-office-address-book", QStyle::SP_FileDialogInfoView);
-  QuitButton = pictureButton("QuitButton", "EXIT to Main Screen", "window-close", QStyle::SP_DialogCloseButton);
-  for (QToolButton* b : {search_list_button_, SortListButton, PrintButton, PrintLabelsButton, QuitButton})
+  print_labels_button_ = pictureButton("PrintLabelsButton", "Print Media Labels for Listed Records",
+                                       "x-office-address-book", QStyle::SP_FileDialogInfoView);
+  quit_button_ = pictureButton("QuitButton", "EXIT to Main Screen", "window-close", QStyle::SP_DialogCloseButton);
+  for (QToolButton* b : {search_list_button_, sort_list_button_, print_button_, print_labels_button_, quit_button_})
     top->addWidget(b);
   column->addLayout(top);
 
   model_ = new RecordListModel(list_, this);
-  ListBox = new ListBoxView(central);
-  ListBox->setObjectName("ListBox");
-  ListBox->setModel(model_);
-  ListBox->setFont(ListFont());
-  ListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  ListBox->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  ListBox->setUniformItemSizes(true);  // 32,000 lines lay out without measuring each
-  ListBox->setContextMenuPolicy(Qt::CustomContextMenu);
-  ListBox->viewport()->installEventFilter(this);
-  ListBox->installEventFilter(this);
-  column->addWidget(ListBox, 1);
+  list_view_ = new ListBoxView(central);
+  list_view_->setObjectName("ListBox");
+  list_view_->setModel(model_);
+  list_view_->setFont(ListFont());
+  list_view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list_view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_view_->setUniformItemSizes(true);  // 32,000 lines lay out without measuring each
+  list_view_->setContextMenuPolicy(Qt::CustomContextMenu);
+  list_view_->viewport()->installEventFilter(this);
+  list_view_->installEventFilter(this);
+  column->addWidget(list_view_, 1);
   setCentralWidget(central);
 
   // A window of 86 fixed-pitch characters.
@@ -139,27 +139,27 @@ ListWindow::ListWindow(Services& services, QWidget* parent)
   resize(fm.horizontalAdvance(QString(86, 'M')) + 80, 480);
   FitOnScreen(this);
 
-  connect(HeaderBox, &QComboBox::activated, this, &ListWindow::onHeaderChosen);
+  connect(header_box_, &QComboBox::activated, this, &ListWindow::onHeaderChosen);
   // Arrow keys and the wheel step through the headers one activation at a
   // time; the list is formatted again once the choice rests.
-  HeaderBox->installEventFilter(this);
+  header_box_->installEventFilter(this);
   header_settle_ = new QTimer(this);
   header_settle_->setSingleShot(true);
   header_settle_->setInterval(kHeaderSettleMs);
-  connect(header_settle_, &QTimer::timeout, this, [this] { onHeaderChosen(HeaderBox->currentIndex()); });
-  connect(ListBox, &QListView::clicked, this, &ListWindow::onListClicked);
-  connect(ListBox, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& pos) { popup_->popup(ListBox->viewport()->mapToGlobal(pos)); });
+  connect(header_settle_, &QTimer::timeout, this, [this] { onHeaderChosen(header_box_->currentIndex()); });
+  connect(list_view_, &QListView::clicked, this, &ListWindow::onListClicked);
+  connect(list_view_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& pos) { popup_->popup(list_view_->viewport()->mapToGlobal(pos)); });
   connect(search_list_button_, &QToolButton::clicked, this, &ListWindow::onSearchList);
-  connect(SortListButton, &QToolButton::clicked, this, &ListWindow::SortListLines);
-  connect(PrintButton, &QToolButton::clicked, this, &ListWindow::onPrint);
-  connect(PrintLabelsButton, &QToolButton::clicked, this, &ListWindow::onPrintLabels);
-  connect(QuitButton, &QToolButton::clicked, this, &ListWindow::onExit);
+  connect(sort_list_button_, &QToolButton::clicked, this, &ListWindow::SortListLines);
+  connect(print_button_, &QToolButton::clicked, this, &ListWindow::onPrint);
+  connect(print_labels_button_, &QToolButton::clicked, this, &ListWindow::onPrintLabels);
+  connect(quit_button_, &QToolButton::clicked, this, &ListWindow::onExit);
 
   buildMenus();
   FillHeaderBox();
   model_->setHeader(&settings_, list_.current_header());
-  ListBox->setAccessibleName("Listed records");
+  list_view_->setAccessibleName("Listed records");
   NameControls(this);
 }
 
@@ -177,15 +177,15 @@ void ListWindow::buildMenus() {
   };
   QMenu* options = menuBar()->addMenu("&Options");
   options->setObjectName("obar");
-  items_.sort = add(options, "osbar", "S&ort List", [this] { SortListButton->click(); });
+  items_.sort = add(options, "osbar", "S&ort List", [this] { sort_list_button_->click(); });
   items_.search = add(options, "oslbar", "&Search List", [this] { search_list_button_->click(); });
-  items_.print = add(options, "opbar", "&Print List", [this] { PrintButton->click(); });
-  items_.print_labels = add(options, "olbar", "Print &Labels", [this] { PrintLabelsButton->click(); });
+  items_.print = add(options, "opbar", "&Print List", [this] { print_button_->click(); });
+  items_.print_labels = add(options, "olbar", "Print &Labels", [this] { print_labels_button_->click(); });
   options->addSeparator();
   items_.edit_header = add(options, "ohbar", "Edit Current &Header", [this] { onEditHeader(); });
   items_.export_list = add(options, "oebar", "&Export List (LIST.TXT)", [this] { onExport(); });
   options->addSeparator();
-  items_.exit = add(options, "oxbar", "E&xit", [this] { QuitButton->click(); });
+  items_.exit = add(options, "oxbar", "E&xit", [this] { quit_button_->click(); });
 
   QMenu* help = menuBar()->addMenu("&Help");
   help->setObjectName("hbar");
@@ -214,7 +214,7 @@ void ListWindow::report(const Status& status) {
 
 std::vector<bool> ListWindow::highlighted() const {
   std::vector<bool> lit(list_.size(), false);
-  for (const QModelIndex& i : ListBox->selectionModel()->selectedIndexes())
+  for (const QModelIndex& i : list_view_->selectionModel()->selectedIndexes())
     if (i.row() >= 0 && static_cast<size_t>(i.row()) < lit.size()) lit[static_cast<size_t>(i.row())] = true;
   return lit;
 }
@@ -224,21 +224,21 @@ void ListWindow::listReplaced() {
   // A list may come under another header (the long loans do): shown without
   // reformatting it again.
   {
-    const QSignalBlocker quiet(HeaderBox);
-    HeaderBox->setCurrentIndex(list_.current_header());
+    const QSignalBlocker quiet(header_box_);
+    header_box_->setCurrentIndex(list_.current_header());
   }
   UpdateListCaption();
 }
 
 void ListWindow::FillHeaderBox() {
-  HeaderBox->clear();
-  for (const std::string& line : HeaderTitleLines(settings_)) HeaderBox->addItem(UiText(line));
-  HeaderBox->setCurrentIndex(list_.current_header());
+  header_box_->clear();
+  for (const std::string& line : HeaderTitleLines(settings_)) header_box_->addItem(UiText(line));
+  header_box_->setCurrentIndex(list_.current_header());
 }
 
 void ListWindow::UpdateListCaption() {
   model_->setHeader(&settings_, list_.current_header());
-  ListBox->viewport()->update();
+  list_view_->viewport()->update();
   setWindowTitle(QString::fromStdString(list_.CaptionText()));
 }
 
@@ -281,7 +281,7 @@ void ListWindow::onHeaderChosen(int index) {
   }
   header_settle_->stop();
   if (index == list_.current_header() || list_.empty() || index < 0 || index >= kListHeaders) {
-    HeaderBox->setCurrentIndex(list_.current_header());
+    header_box_->setCurrentIndex(list_.current_header());
     return;
   }
   list_.set_current_header(index);
@@ -289,17 +289,17 @@ void ListWindow::onHeaderChosen(int index) {
 }
 
 void ListWindow::onListClicked(const QModelIndex& index) {
-  if (index.isValid() && ListBox->selectionModel()->isSelected(index)) last_clicked_ = index.row();
+  if (index.isValid() && list_view_->selectionModel()->isSelected(index)) last_clicked_ = index.row();
 }
 
 void ListWindow::onListDoubleClick(const QPoint& pos) {
   if (list_.empty()) return;
   int row = -1;
-  QModelIndex at = ListBox->indexAt(pos);
-  QModelIndex current = ListBox->currentIndex();
-  QModelIndexList selected = ListBox->selectionModel()->selectedIndexes();
+  QModelIndex at = list_view_->indexAt(pos);
+  QModelIndex current = list_view_->currentIndex();
+  QModelIndexList selected = list_view_->selectionModel()->selectedIndexes();
   if (at.isValid()) row = at.row();
-  else if (current.isValid() && ListBox->selectionModel()->isSelected(current)) row = current.row();
+  else if (current.isValid() && list_view_->selectionModel()->isSelected(current)) row = current.row();
   else if (!selected.isEmpty()) row = selected.first().row();
   else row = last_clicked_;
   if (row < 0 || static_cast<size_t>(row) >= list_.size()) return;
@@ -308,28 +308,28 @@ void ListWindow::onListDoubleClick(const QPoint& pos) {
 
 bool ListWindow::eventFilter(QObject* watched, QEvent* event) {
   // The lines drawn: when the user sees the list (marked as the drawing begins).
-  if (watched == ListBox->viewport() && event->type() == QEvent::Paint) TimingMark("list painted");
-  if (watched == HeaderBox && (event->type() == QEvent::KeyPress || event->type() == QEvent::Wheel) &&
-      !HeaderBox->view()->isVisible()) {
+  if (watched == list_view_->viewport() && event->type() == QEvent::Paint) TimingMark("list painted");
+  if (watched == header_box_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::Wheel) &&
+      !header_box_->view()->isVisible()) {
     // The box handles the step itself; an activation it makes meanwhile waits
     // for the choice to rest.
     header_stepping_ = true;
-    const bool handled = static_cast<QObject*>(HeaderBox)->event(event);
+    const bool handled = static_cast<QObject*>(header_box_)->event(event);
     header_stepping_ = false;
     return handled;
   }
-  if (watched == ListBox && event->type() == QEvent::FocusIn && QAccessible::isActive()) {
+  if (watched == list_view_ && event->type() == QEvent::FocusIn && QAccessible::isActive()) {
     // Qt tells a screen reader of the list alone; the line the keyboard is on is
     // what the user needs to hear, so it is told as the focus too.
     QTimer::singleShot(0, this, [this] {
-      const QModelIndex current = ListBox->currentIndex();
-      if (!ListBox->hasFocus() || !current.isValid()) return;
-      QAccessibleEvent focus(ListBox, QAccessible::Focus);
+      const QModelIndex current = list_view_->currentIndex();
+      if (!list_view_->hasFocus() || !current.isValid()) return;
+      QAccessibleEvent focus(list_view_, QAccessible::Focus);
       focus.setChild(current.row());
       QAccessible::updateAccessibility(&focus);
     });
   }
-  if (watched == ListBox && event->type() == QEvent::KeyPress) {
+  if (watched == list_view_ && event->type() == QEvent::KeyPress) {
     // Enter and Space open the entry as a double-click does.
     const auto* key = static_cast<QKeyEvent*>(event);
     const bool opens = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
@@ -338,7 +338,7 @@ bool ListWindow::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (watched == ListBox->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+  if (watched == list_view_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::LeftButton) onListDoubleClick(mouse->position().toPoint());
   }
@@ -350,7 +350,7 @@ void ListWindow::keyPressEvent(QKeyEvent* event) {
   // window took it: an open drop-down closes on it and keeps it (a shortcut
   // would have closed the window too).
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    QuitButton->click();
+    quit_button_->click();
     return;
   }
   QMainWindow::keyPressEvent(event);
@@ -360,12 +360,12 @@ void ListWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   // The keyboard starts in the list, on a line that is current and highlighted,
   // so that Down and Enter work at once.
-  ListBox->setFocus(Qt::OtherFocusReason);
+  list_view_->setFocus(Qt::OtherFocusReason);
   if (list_.empty()) return;
-  if (!ListBox->currentIndex().isValid() || ListBox->selectionModel()->selectedIndexes().isEmpty()) {
+  if (!list_view_->currentIndex().isValid() || list_view_->selectionModel()->selectedIndexes().isEmpty()) {
     const QModelIndex first = model_->index(0, 0);
-    ListBox->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect);
-    ListBox->scrollTo(first);
+    list_view_->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect);
+    list_view_->scrollTo(first);
   }
 }
 

@@ -133,18 +133,18 @@ class ListWindow : public QMainWindow {
   int last_clicked_ = 1;  // the second entry until one is clicked
 
   RecordListModel* model_ = nullptr;
-  QComboBox* HeaderBox = nullptr;
+  QComboBox* header_box_ = nullptr;
   // Pause after the last arrow key or wheel step in HeaderBox before the list
   // is formatted again.
   static constexpr int kHeaderSettleMs = 300;
   QTimer* header_settle_ = nullptr;
   bool header_stepping_ = false;
-  QListView* ListBox = nullptr;
+  QListView* list_view_ = nullptr;
   QToolButton* search_list_button_ = nullptr;
-  QToolButton* SortListButton = nullptr;
-  QToolButton* PrintButton = nullptr;
-  QToolButton* PrintLabelsButton = nullptr;
-  QToolButton* QuitButton = nullptr;
+  QToolButton* sort_list_button_ = nullptr;
+  QToolButton* print_button_ = nullptr;
+  QToolButton* print_labels_button_ = nullptr;
+  QToolButton* quit_button_ = nullptr;
   QMenu* popup_ = nullptr;
   ListMenuItems items_;
 };
