@@ -91,157 +91,157 @@ AsciiForm::AsciiForm(Services& services, std::filesystem::path path, const CsvFi
 }
 
 void AsciiForm::buildControls() {
-  HeadingPanel = MakeLabel(this, "HeadingPanel", "ASCII Import- Field Match");
-  HeadingPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  HeadingPanel->setAlignment(Qt::AlignCenter);
-  QFont heading = HeadingPanel->font();
+  heading_panel_ = MakeLabel(this, "HeadingPanel", "ASCII Import- Field Match");
+  heading_panel_->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  heading_panel_->setAlignment(Qt::AlignCenter);
+  QFont heading = heading_panel_->font();
   heading.setBold(true);
-  HeadingPanel->setFont(heading);
-  FileLabel = MakeLabel(this, "FileLabel", QString::fromStdString(path_.string()));
+  heading_panel_->setFont(heading);
+  file_label_ = MakeLabel(this, "FileLabel", QString::fromStdString(path_.string()));
 
-  FieldListLabel = MakeLabel(this, "FieldListLabel", " D&ATA fields in ASCII (record #1)");
-  FieldList = MakeList(this, "FieldList", true);
-  ZorListLabel = MakeLabel(this, "ZorListLabel", "&ZOR Fields");
+  field_list_label_ = MakeLabel(this, "FieldListLabel", " D&ATA fields in ASCII (record #1)");
+  field_list_ = MakeList(this, "FieldList", true);
+  record_field_list_label_ = MakeLabel(this, "ZorListLabel", "&ZOR Fields");
   record_field_list_ = MakeList(this, "ZORLIST", true);
-  MatchListLabel = MakeLabel(this, "MatchListLabel", "MA&TCHES (field route)");
-  MatchList = MakeList(this, "MatchList", false);
-  FieldListLabel->setBuddy(FieldList);
-  ZorListLabel->setBuddy(record_field_list_);
-  MatchListLabel->setBuddy(MatchList);
+  match_list_label_ = MakeLabel(this, "MatchListLabel", "MA&TCHES (field route)");
+  match_list_ = MakeList(this, "MatchList", false);
+  field_list_label_->setBuddy(field_list_);
+  record_field_list_label_->setBuddy(record_field_list_);
+  match_list_label_->setBuddy(match_list_);
 
-  MatchButton = MakeButton(this, "MatchButton", "&MATCH");
-  UnmatchButton = MakeButton(this, "UnmatchButton", "&REMOVE");
-  ImportButton = MakeButton(this, "ImportButton", "&IMPORT");
-  QuitButton = MakeButton(this, "QuitButton", "&CANCEL");
+  match_button_ = MakeButton(this, "MatchButton", "&MATCH");
+  remove_button_ = MakeButton(this, "UnmatchButton", "&REMOVE");
+  import_button_ = MakeButton(this, "ImportButton", "&IMPORT");
+  quit_button_ = MakeButton(this, "QuitButton", "&CANCEL");
   cant_decipher_button_ = MakeButton(this, "Command1", "^ Can't &Desipher? ^");
-  MatchButton->setToolTip("Match the selected DATA field with the selected ZOR field");
-  UnmatchButton->setToolTip("Take back the selected match: its DATA field and ZOR field can be matched again");
-  ImportButton->setToolTip("Import every line of the file with the matches made");
-  QuitButton->setToolTip("Close without importing");
+  match_button_->setToolTip("Match the selected DATA field with the selected ZOR field");
+  remove_button_->setToolTip("Take back the selected match: its DATA field and ZOR field can be matched again");
+  import_button_->setToolTip("Import every line of the file with the matches made");
+  quit_button_->setToolTip("Close without importing");
   cant_decipher_button_->setToolTip("Help when the DATA fields make no sense");
 
-  DirectionsFrame = new QGroupBox("Directions", this);
-  DirectionsFrame->setObjectName("DirectionsFrame");
-  auto* directions = MakeLabel(DirectionsFrame, "DirectionsLabel", kDirections);
+  directions_frame_ = new QGroupBox("Directions", this);
+  directions_frame_->setObjectName("DirectionsFrame");
+  auto* directions = MakeLabel(directions_frame_, "DirectionsLabel", kDirections);
   directions->setWordWrap(true);
-  (new QVBoxLayout(DirectionsFrame))->addWidget(directions);
-  NotesLabel = MakeLabel(this, "NotesLabel", kNotesNote);
-  NotesLabel->setWordWrap(true);
+  (new QVBoxLayout(directions_frame_))->addWidget(directions);
+  notes_label_ = MakeLabel(this, "NotesLabel", kNotesNote);
+  notes_label_->setWordWrap(true);
 
   // How the file's bytes are read: found from the file, and a choice unless a
   // byte-order mark settles it.
-  EncodingLabel = MakeLabel(this, "EncodingLabel", "File &encoding:");
-  EncodingBox = new QComboBox(this);
-  EncodingBox->setObjectName("EncodingBox");
-  EncodingBox->addItem("Windows-1252 (ANSI)", static_cast<int>(CsvEncoding::Windows1252));
-  EncodingBox->addItem("UTF-8 (Unicode)", static_cast<int>(CsvEncoding::Utf8));
-  EncodingBox->addItem("UTF-16 little-endian (Unicode)", static_cast<int>(CsvEncoding::Utf16Le));
-  EncodingBox->addItem("UTF-16 big-endian (Unicode)", static_cast<int>(CsvEncoding::Utf16Be));
-  shown_encoding_ = std::max(0, EncodingBox->findData(static_cast<int>(file_.detected())));
-  EncodingBox->setCurrentIndex(shown_encoding_);
-  EncodingBox->setEnabled(!file_.encoding_fixed());
-  EncodingBox->setToolTip("How the characters of the file are read");
-  EncodingLabel->setBuddy(EncodingBox);
+  encoding_label_ = MakeLabel(this, "EncodingLabel", "File &encoding:");
+  encoding_box_ = new QComboBox(this);
+  encoding_box_->setObjectName("EncodingBox");
+  encoding_box_->addItem("Windows-1252 (ANSI)", static_cast<int>(CsvEncoding::Windows1252));
+  encoding_box_->addItem("UTF-8 (Unicode)", static_cast<int>(CsvEncoding::Utf8));
+  encoding_box_->addItem("UTF-16 little-endian (Unicode)", static_cast<int>(CsvEncoding::Utf16Le));
+  encoding_box_->addItem("UTF-16 big-endian (Unicode)", static_cast<int>(CsvEncoding::Utf16Be));
+  shown_encoding_ = std::max(0, encoding_box_->findData(static_cast<int>(file_.detected())));
+  encoding_box_->setCurrentIndex(shown_encoding_);
+  encoding_box_->setEnabled(!file_.encoding_fixed());
+  encoding_box_->setToolTip("How the characters of the file are read");
+  encoding_label_->setBuddy(encoding_box_);
   // Its access key reaches it from anywhere in the window (Alt+F).
-  HeaderCheck = new QCheckBox("&First line holds field names", this);
-  HeaderCheck->setObjectName("HeaderCheck");
-  HeaderCheck->setToolTip("When CHECKED, line 1 only names the fields and is not imported");
-  HeaderLineLabel = MakeLabel(this, "HeaderLineLabel", "Field names on &line:");
-  HeaderLineBox = new QSpinBox(this);
-  HeaderLineBox->setObjectName("HeaderLineBox");
-  HeaderLineBox->setRange(1, 9999);
-  HeaderLineBox->setToolTip("The line of the file that names the fields; the lines above it are not imported");
-  HeaderLineLabel->setBuddy(HeaderLineBox);
-  RatingScaleCheck = new QCheckBox(this);
-  RatingScaleCheck->setObjectName("RatingScaleCheck");
-  RatingScaleCheck->setToolTip("When CHECKED, the ratings of the file are scaled to PERSONAL RATING's 1 to 10");
-  RatingScaleCheck->setVisible(false);
+  header_check_ = new QCheckBox("&First line holds field names", this);
+  header_check_->setObjectName("HeaderCheck");
+  header_check_->setToolTip("When CHECKED, line 1 only names the fields and is not imported");
+  header_line_label_ = MakeLabel(this, "HeaderLineLabel", "Field names on &line:");
+  header_line_box_ = new QSpinBox(this);
+  header_line_box_->setObjectName("HeaderLineBox");
+  header_line_box_->setRange(1, 9999);
+  header_line_box_->setToolTip("The line of the file that names the fields; the lines above it are not imported");
+  header_line_label_->setBuddy(header_line_box_);
+  rating_scale_check_ = new QCheckBox(this);
+  rating_scale_check_->setObjectName("RatingScaleCheck");
+  rating_scale_check_->setToolTip("When CHECKED, the ratings of the file are scaled to PERSONAL RATING's 1 to 10");
+  rating_scale_check_->setVisible(false);
 
   // Names found below line 1 (the menu command read the file from them).
-  HeaderLineBox->setValue(static_cast<int>(std::min<int64_t>(file_.first_line(), 9999)));
-  HeaderCheck->setChecked(file_.first_line() > 1);
-  HeaderLineBox->setEnabled(HeaderCheck->isChecked());
+  header_line_box_->setValue(static_cast<int>(std::min<int64_t>(file_.first_line(), 9999)));
+  header_check_->setChecked(file_.first_line() > 1);
+  header_line_box_->setEnabled(header_check_->isChecked());
   own_ = IsOwnCsvHeader(CsvFirstLineNames(file_, encoding()));
   targets_ = CsvTargetItems(services_.settings, own_);
   fillLists();
 
   auto* lists = new QGridLayout;
-  lists->addWidget(FieldListLabel, 0, 0);
-  lists->addWidget(FieldList, 1, 0);
-  lists->addWidget(ZorListLabel, 0, 1);
+  lists->addWidget(field_list_label_, 0, 0);
+  lists->addWidget(field_list_, 1, 0);
+  lists->addWidget(record_field_list_label_, 0, 1);
   lists->addWidget(record_field_list_, 1, 1);
-  lists->addWidget(MatchListLabel, 0, 2);
-  lists->addWidget(MatchList, 1, 2);
+  lists->addWidget(match_list_label_, 0, 2);
+  lists->addWidget(match_list_, 1, 2);
   lists->setColumnStretch(0, 2);
   lists->setColumnStretch(2, 1);
   auto* options = new QHBoxLayout;
-  options->addWidget(EncodingLabel);
-  options->addWidget(EncodingBox);
+  options->addWidget(encoding_label_);
+  options->addWidget(encoding_box_);
   options->addSpacing(16);
-  options->addWidget(HeaderCheck);
-  options->addWidget(HeaderLineLabel);
-  options->addWidget(HeaderLineBox);
+  options->addWidget(header_check_);
+  options->addWidget(header_line_label_);
+  options->addWidget(header_line_box_);
   options->addStretch(1);
   // Under the matches, where the scaled rating shows.
   auto* notes_row = new QHBoxLayout;
-  notes_row->addWidget(NotesLabel, 1);
-  notes_row->addWidget(RatingScaleCheck);
+  notes_row->addWidget(notes_label_, 1);
+  notes_row->addWidget(rating_scale_check_);
   auto* buttons = new QHBoxLayout;
-  buttons->addWidget(MatchButton);
-  buttons->addWidget(UnmatchButton);
-  buttons->addWidget(ImportButton);
+  buttons->addWidget(match_button_);
+  buttons->addWidget(remove_button_);
+  buttons->addWidget(import_button_);
   buttons->addWidget(cant_decipher_button_);
   buttons->addStretch(1);
-  buttons->addWidget(QuitButton);
+  buttons->addWidget(quit_button_);
   auto* top = new QVBoxLayout(this);
-  top->addWidget(HeadingPanel);
-  top->addWidget(FileLabel);
+  top->addWidget(heading_panel_);
+  top->addWidget(file_label_);
   top->addLayout(lists, 1);
   top->addLayout(notes_row);
   top->addLayout(options);
-  top->addWidget(DirectionsFrame);
+  top->addWidget(directions_frame_);
   top->addLayout(buttons);
   resize(760, 480);
 
   // Tab runs as the window reads: the three lists, the options under them, the buttons.
-  QWidget* order[] = {
-      FieldList,        record_field_list_, MatchList,     EncodingBox,  HeaderCheck,           HeaderLineBox,
-      RatingScaleCheck, MatchButton,        UnmatchButton, ImportButton, cant_decipher_button_, QuitButton};
+  QWidget* order[] = {field_list_,    record_field_list_, match_list_,           encoding_box_,
+                      header_check_,  header_line_box_,   rating_scale_check_,   match_button_,
+                      remove_button_, import_button_,     cant_decipher_button_, quit_button_};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   // The button the keyboard is on is plainly marked, not by the style's faint frame alone.
   setStyleSheet("QPushButton:focus { border: 2px solid palette(highlight); border-radius: 3px; padding: 4px 12px;"
                 " background: palette(button); }");
 
-  connect(MatchButton, &QPushButton::clicked, this, [this] { MatchFields(); });
-  connect(UnmatchButton, &QPushButton::clicked, this, [this] { RemoveMatch(); });
-  connect(MatchList, &QListWidget::itemDoubleClicked, this, [this] { RemoveMatch(); });
-  connect(HeaderCheck, &QCheckBox::toggled, this, [this] { headerChosen(); });
-  connect(HeaderLineBox, &QSpinBox::editingFinished, this, [this] { headerLineChosen(); });
-  connect(RatingScaleCheck, &QCheckBox::toggled, this, [this] { ratingScaleChosen(); });
-  connect(ImportButton, &QPushButton::clicked, this, [this] { ImportMatchedFile(); });
-  connect(QuitButton, &QPushButton::clicked, this, &QDialog::reject);
+  connect(match_button_, &QPushButton::clicked, this, [this] { MatchFields(); });
+  connect(remove_button_, &QPushButton::clicked, this, [this] { RemoveMatch(); });
+  connect(match_list_, &QListWidget::itemDoubleClicked, this, [this] { RemoveMatch(); });
+  connect(header_check_, &QCheckBox::toggled, this, [this] { headerChosen(); });
+  connect(header_line_box_, &QSpinBox::editingFinished, this, [this] { headerLineChosen(); });
+  connect(rating_scale_check_, &QCheckBox::toggled, this, [this] { ratingScaleChosen(); });
+  connect(import_button_, &QPushButton::clicked, this, [this] { ImportMatchedFile(); });
+  connect(quit_button_, &QPushButton::clicked, this, &QDialog::reject);
   connect(cant_decipher_button_, &QPushButton::clicked, this,
           [this] { services_.prompts.inform(kCsvHelpText, Icon::Information); });
-  connect(EncodingBox, &QComboBox::currentIndexChanged, this, [this] { encodingChosen(); });
+  connect(encoding_box_, &QComboBox::currentIndexChanged, this, [this] { encodingChosen(); });
 }
 
 void AsciiForm::fillLists() {
   made_.clear();
-  if (HeaderCheck->isChecked()) proposeMatches();
+  if (header_check_->isChecked()) proposeMatches();
   showMatches();
 }
 
 void AsciiForm::showMatches() {
   std::vector<bool> field_used(static_cast<size_t>(file_.field_count()) + 1, false);
   std::vector<bool> target_used(kCsvTargetCount, false);
-  MatchList->clear();
+  match_list_->clear();
   for (const Made& m : made_) {
     field_used[static_cast<size_t>(m.match.data_field)] = true;
     if (m.match.target != CsvTarget::Notes) target_used[static_cast<size_t>(m.match.target)] = true;
     auto* entry = new QListWidgetItem(
         UiText(CsvMatchEntry(m.match.data_field, targets_[static_cast<size_t>(m.match.target)].caption +
                                                      std::string(CsvScaleSuffix(m.match.scale)))),
-        MatchList);
+        match_list_);
     entry->setData(kFieldRole, m.match.data_field);
     entry->setData(kTargetRole, static_cast<int>(m.match.target));
   }
@@ -252,16 +252,16 @@ void AsciiForm::showMatches() {
     item->setData(kTargetRole, static_cast<int>(t.target));
   }
   // One item per field of line 1 not yet matched.
-  FieldList->clear();
+  field_list_->clear();
   for (int32_t k = 1; k <= file_.field_count(); ++k) {
     if (field_used[static_cast<size_t>(k)]) continue;
-    auto* item = new QListWidgetItem(FieldList);
+    auto* item = new QListWidgetItem(field_list_);
     item->setData(kFieldRole, static_cast<int>(k));
   }
   fillFieldList();
   showRatingScale();
   // Keyboard users start at the first field of each list; nothing is selected yet.
-  FieldList->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+  field_list_->setCurrentRow(0, QItemSelectionModel::NoUpdate);
   record_field_list_->setCurrentRow(0, QItemSelectionModel::NoUpdate);
 }
 
@@ -281,20 +281,20 @@ void AsciiForm::proposeMatches() {
 }
 
 void AsciiForm::headerChosen() {
-  HeaderLineBox->setEnabled(HeaderCheck->isChecked());
+  header_line_box_->setEnabled(header_check_->isChecked());
   // Without names the file is read from line 1; with them, from their line.
-  const int64_t line = HeaderCheck->isChecked() ? HeaderLineBox->value() : 1;
+  const int64_t line = header_check_->isChecked() ? header_line_box_->value() : 1;
   if (line != file_.first_line()) {
     if (!readFrom(line)) {
-      const QSignalBlocker quiet(HeaderCheck);
-      HeaderCheck->setChecked(!HeaderCheck->isChecked());
-      HeaderLineBox->setEnabled(HeaderCheck->isChecked());
+      const QSignalBlocker quiet(header_check_);
+      header_check_->setChecked(!header_check_->isChecked());
+      header_line_box_->setEnabled(header_check_->isChecked());
       return;
     }
     fillLists();
     return;
   }
-  if (HeaderCheck->isChecked()) {
+  if (header_check_->isChecked()) {
     proposeMatches();
   } else {
     // Line 1 is a record again: its names route nothing the user did not match.
@@ -308,10 +308,10 @@ void AsciiForm::encodingChosen() {
   if (!SameLayout(chosen, read_as_)) {
     // Another layout splits the file into other fields: line 1 is read again.
     CsvFile first;
-    if (Status s = first.ReadFirst(path_, chosen, HeaderCheck->isChecked() ? HeaderLineBox->value() : 1); !s) {
+    if (Status s = first.ReadFirst(path_, chosen, header_check_->isChecked() ? header_line_box_->value() : 1); !s) {
       services_.prompts.inform(s.message(), Icon::Stop);
-      const QSignalBlocker quiet(EncodingBox);
-      EncodingBox->setCurrentIndex(shown_encoding_);
+      const QSignalBlocker quiet(encoding_box_);
+      encoding_box_->setCurrentIndex(shown_encoding_);
       return;
     }
     const bool same_fields = first.field_count() == file_.field_count();
@@ -321,7 +321,7 @@ void AsciiForm::encodingChosen() {
     // The matches made name data fields of the old reading.
     if (!same_fields) fillLists();
   }
-  shown_encoding_ = EncodingBox->currentIndex();
+  shown_encoding_ = encoding_box_->currentIndex();
   survey_.reset();
   fillFieldList();
 }
@@ -341,16 +341,16 @@ bool AsciiForm::readFrom(int64_t line) {
   survey_.reset();
   own_ = IsOwnCsvHeader(CsvFirstLineNames(file_, encoding()));
   targets_ = CsvTargetItems(services_.settings, own_);
-  const QSignalBlocker quiet(HeaderLineBox);
-  HeaderLineBox->setValue(static_cast<int>(std::min<int64_t>(file_.first_line(), 9999)));
+  const QSignalBlocker quiet(header_line_box_);
+  header_line_box_->setValue(static_cast<int>(std::min<int64_t>(file_.first_line(), 9999)));
   return true;
 }
 
 void AsciiForm::headerLineChosen() {
-  if (!HeaderCheck->isChecked() || HeaderLineBox->value() == file_.first_line()) return;
-  if (!readFrom(HeaderLineBox->value())) {
-    const QSignalBlocker quiet(HeaderLineBox);
-    HeaderLineBox->setValue(static_cast<int>(std::min<int64_t>(file_.first_line(), 9999)));
+  if (!header_check_->isChecked() || header_line_box_->value() == file_.first_line()) return;
+  if (!readFrom(header_line_box_->value())) {
+    const QSignalBlocker quiet(header_line_box_);
+    header_line_box_->setValue(static_cast<int>(std::min<int64_t>(file_.first_line(), 9999)));
     return;
   }
   fillLists();
@@ -369,7 +369,7 @@ const CsvSurvey& AsciiForm::survey() {
 }
 
 CsvScale AsciiForm::suggestedScale(int32_t k) {
-  if (!HeaderCheck->isChecked()) return CsvScale::None;
+  if (!header_check_->isChecked()) return CsvScale::None;
   const CsvSurvey& s = survey();
   if (!s.values_known || k < 1 || static_cast<size_t>(k) > s.columns.size()) return CsvScale::None;
   return ProposeRatingScale(s.columns[static_cast<size_t>(k - 1)]);
@@ -379,28 +379,28 @@ void AsciiForm::showRatingScale() {
   const auto rating = std::find_if(made_.begin(), made_.end(),
                                    [](const Made& m) { return m.match.target == CsvTarget::PersonalRating; });
   const CsvScale scale = rating == made_.end() || own_ ? CsvScale::None : suggestedScale(rating->match.data_field);
-  const QSignalBlocker quiet(RatingScaleCheck);
-  RatingScaleCheck->setVisible(scale != CsvScale::None);
+  const QSignalBlocker quiet(rating_scale_check_);
+  rating_scale_check_->setVisible(scale != CsvScale::None);
   if (scale == CsvScale::None) return;
   std::string caption = CsvScaleText(scale);
   caption[0] = 'R';
-  RatingScaleCheck->setText(UiText(caption + " (" + std::string(CsvScaleSuffix(scale)) + ")"));
-  RatingScaleCheck->setChecked(rating->match.scale != CsvScale::None);
+  rating_scale_check_->setText(UiText(caption + " (" + std::string(CsvScaleSuffix(scale)) + ")"));
+  rating_scale_check_->setChecked(rating->match.scale != CsvScale::None);
 }
 
 void AsciiForm::ratingScaleChosen() {
   for (Made& m : made_)
     if (m.match.target == CsvTarget::PersonalRating)
-      m.match.scale = RatingScaleCheck->isChecked() ? suggestedScale(m.match.data_field) : CsvScale::None;
+      m.match.scale = rating_scale_check_->isChecked() ? suggestedScale(m.match.data_field) : CsvScale::None;
   showMatches();
 }
 
-CsvEncoding AsciiForm::encoding() const { return static_cast<CsvEncoding>(EncodingBox->currentData().toInt()); }
+CsvEncoding AsciiForm::encoding() const { return static_cast<CsvEncoding>(encoding_box_->currentData().toInt()); }
 
 void AsciiForm::fillFieldList() {
   // The texts as they would be stored, so a "?" shows before the import.
-  for (int i = 0; i < FieldList->count(); ++i) {
-    QListWidgetItem* item = FieldList->item(i);
+  for (int i = 0; i < field_list_->count(); ++i) {
+    QListWidgetItem* item = field_list_->item(i);
     const int k = item->data(kFieldRole).toInt();
     const std::string_view field = file_.FirstField(static_cast<size_t>(k - 1));
     const std::optional<std::string> formula = CsvFormulaText(field);
@@ -417,7 +417,7 @@ void AsciiForm::showEvent(QShowEvent* event) {
 }
 
 void AsciiForm::MatchFields() {
-  const QList<QListWidgetItem*> field = FieldList->selectedItems();
+  const QList<QListWidgetItem*> field = field_list_->selectedItems();
   const QList<QListWidgetItem*> target = record_field_list_->selectedItems();
   if (field.size() != 1 || target.size() != 1) {
     services_.prompts.inform(kCsvSelectBothText, Icon::Stop);
@@ -431,8 +431,8 @@ void AsciiForm::MatchFields() {
 }
 
 void AsciiForm::RemoveMatch() {
-  const int row = MatchList->currentRow();
-  if (row < 0 || !MatchList->item(row)->isSelected()) {
+  const int row = match_list_->currentRow();
+  if (row < 0 || !match_list_->item(row)->isSelected()) {
     services_.prompts.inform(kSelectMatchText, Icon::Information);
     return;
   }
@@ -453,13 +453,13 @@ void AsciiForm::ImportMatchedFile() {
   {
     // This window is disabled and the busy window up until the new library is in place.
     BusyScope busy(this);
-    CsvImportRequest q{services_.library, path_, matches, encoding(), HeaderCheck->isChecked(),
+    CsvImportRequest q{services_.library, path_, matches, encoding(), header_check_->isChecked(),
                        // A ragged file was accepted before the window opened, as it
                        // reads in that layout.
                        SameLayout(encoding(), checked_), services_.progress,
                        [&prompts](int32_t n) { return prompts.confirm_destructive(CsvUnmappableQuestion(n)); }};
     q.first_line = file_.first_line();
-    q.own_file = own_ && HeaderCheck->isChecked();
+    q.own_file = own_ && header_check_->isChecked();
     result = ImportCsvRecords(q);
   }
   if (!result.status) {

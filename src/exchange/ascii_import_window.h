@@ -45,29 +45,29 @@ class AsciiForm : public QDialog {
   const std::string& report() const { return report_; }
   CsvEncoding encoding() const;
 
-  QLabel* HeadingPanel = nullptr;
-  QLabel* FileLabel = nullptr;
-  QLabel* FieldListLabel = nullptr;
-  QListWidget* FieldList = nullptr;
-  QLabel* ZorListLabel = nullptr;
+  QLabel* heading_panel_ = nullptr;
+  QLabel* file_label_ = nullptr;
+  QLabel* field_list_label_ = nullptr;
+  QListWidget* field_list_ = nullptr;
+  QLabel* record_field_list_label_ = nullptr;
   QListWidget* record_field_list_ = nullptr;
-  QLabel* MatchListLabel = nullptr;
-  QListWidget* MatchList = nullptr;
-  QPushButton* MatchButton = nullptr;
-  QPushButton* UnmatchButton = nullptr;
-  QPushButton* ImportButton = nullptr;
-  QPushButton* QuitButton = nullptr;
+  QLabel* match_list_label_ = nullptr;
+  QListWidget* match_list_ = nullptr;
+  QPushButton* match_button_ = nullptr;
+  QPushButton* remove_button_ = nullptr;
+  QPushButton* import_button_ = nullptr;
+  QPushButton* quit_button_ = nullptr;
   QPushButton* cant_decipher_button_ = nullptr;
-  QGroupBox* DirectionsFrame = nullptr;
-  QLabel* NotesLabel = nullptr;
-  QLabel* EncodingLabel = nullptr;
-  QComboBox* EncodingBox = nullptr;
-  QCheckBox* HeaderCheck = nullptr;
-  QLabel* HeaderLineLabel = nullptr;
-  QSpinBox* HeaderLineBox = nullptr;
+  QGroupBox* directions_frame_ = nullptr;
+  QLabel* notes_label_ = nullptr;
+  QLabel* encoding_label_ = nullptr;
+  QComboBox* encoding_box_ = nullptr;
+  QCheckBox* header_check_ = nullptr;
+  QLabel* header_line_label_ = nullptr;
+  QSpinBox* header_line_box_ = nullptr;
   // Shown when the rating column holds 0-5 stars or 0-100 points: ticked, the
   // numbers are scaled to 1-10.
-  QCheckBox* RatingScaleCheck = nullptr;
+  QCheckBox* rating_scale_check_ = nullptr;
 
   // The buttons' work, for the window tests as for the clicks.
   void MatchFields();

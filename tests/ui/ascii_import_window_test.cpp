@@ -73,9 +73,9 @@ void Select(QListWidget* list, const QString& text) {
 }
 
 void Match(AsciiForm& w, const QString& field, const QString& target) {
-  Select(w.FieldList, field);
+  Select(w.field_list_, field);
   Select(w.record_field_list_, target);
-  QTest::mouseClick(w.MatchButton, Qt::LeftButton);
+  QTest::mouseClick(w.match_button_, Qt::LeftButton);
 }
 
 }  // namespace
@@ -91,30 +91,32 @@ class AsciiImportWindowTest : public QObject {
     QCOMPARE(w.objectName(), QString("AsciiForm"));
     QCOMPARE(w.windowTitle(), QString("ZOR - ASCII IMPORT"));
     QVERIFY(w.isModal());
-    QCOMPARE(w.HeadingPanel->text(), QString("ASCII Import- Field Match"));
-    QCOMPARE(w.FieldListLabel->text(), QString(" D&ATA fields in ASCII (record #1)"));
-    QCOMPARE(w.ZorListLabel->text(), QString("&ZOR Fields"));
-    QCOMPARE(w.MatchListLabel->text(), QString("MA&TCHES (field route)"));
-    QCOMPARE(w.MatchButton->text(), QString("&MATCH"));
-    QCOMPARE(w.UnmatchButton->text(), QString("&REMOVE"));
-    QCOMPARE(w.ImportButton->text(), QString("&IMPORT"));
-    QCOMPARE(w.QuitButton->text(), QString("&CANCEL"));
+    QCOMPARE(w.heading_panel_->text(), QString("ASCII Import- Field Match"));
+    QCOMPARE(w.field_list_label_->text(), QString(" D&ATA fields in ASCII (record #1)"));
+    QCOMPARE(w.record_field_list_label_->text(), QString("&ZOR Fields"));
+    QCOMPARE(w.match_list_label_->text(), QString("MA&TCHES (field route)"));
+    QCOMPARE(w.match_button_->text(), QString("&MATCH"));
+    QCOMPARE(w.remove_button_->text(), QString("&REMOVE"));
+    QCOMPARE(w.import_button_->text(), QString("&IMPORT"));
+    QCOMPARE(w.quit_button_->text(), QString("&CANCEL"));
     QCOMPARE(w.cant_decipher_button_->text(), QString("^ Can't &Desipher? ^"));
-    QCOMPARE(w.DirectionsFrame->title(), QString("Directions"));
-    QVERIFY(w.DirectionsFrame->findChild<QLabel*>()->text().startsWith("Click a DATA field, then click"));
-    QCOMPARE(w.NotesLabel->text(), QString("*The NOTES field can be matched with more than one DATA field"));
-    QCOMPARE(w.HeaderCheck->text(), QString("&First line holds field names"));
-    QVERIFY(!w.HeaderCheck->isChecked());
+    QCOMPARE(w.directions_frame_->title(), QString("Directions"));
+    QVERIFY(w.directions_frame_->findChild<QLabel*>()->text().startsWith("Click a DATA field, then click"));
+    QCOMPARE(w.notes_label_->text(), QString("*The NOTES field can be matched with more than one DATA field"));
+    QCOMPARE(w.header_check_->text(), QString("&First line holds field names"));
+    QVERIFY(!w.header_check_->isChecked());
     QCOMPARE(Texts(w.record_field_list_),
              (QStringList{"ALBUM", "ARTIST(S)", "MEDIA TYPE", "QUANTITY IN SET", "CATEGORY", "CATALOG NUMBER",
                           "LOCATION", "INDUSTRY RATING", "PERSONAL RATING", "DATED", "VALUE", "NOTES"}));
-    QCOMPARE(Texts(w.FieldList), (QStringList{" 1 > 1", " 2 > Abbey Road", " 3 > Beatles", QString(" 4 > Caf\u00E9")}));
+    QCOMPARE(Texts(w.field_list_),
+             (QStringList{" 1 > 1", " 2 > Abbey Road", " 3 > Beatles", QString(" 4 > Caf\u00E9")}));
     QVERIFY2(testing::UnnamedControls(&w).isEmpty(), qPrintable(testing::UnnamedControls(&w).join(", ")));
     const QStringList keys = testing::AccessKeyProblems(&w);
     QVERIFY2(keys.isEmpty(), qPrintable(keys.join("; ")));
     // Tab runs as the window reads: lists, options, buttons left to right.
-    QWidget* expected[] = {w.FieldList,   w.record_field_list_, w.MatchList,    w.EncodingBox,           w.HeaderCheck,
-                           w.MatchButton, w.UnmatchButton,      w.ImportButton, w.cant_decipher_button_, w.QuitButton};
+    QWidget* expected[] = {w.field_list_,           w.record_field_list_, w.match_list_,    w.encoding_box_,
+                           w.header_check_,         w.match_button_,      w.remove_button_, w.import_button_,
+                           w.cant_decipher_button_, w.quit_button_};
     auto next_tab_stop = [](QWidget* from) {
       QWidget* next = from->nextInFocusChain();
       while (!(next->focusPolicy() & Qt::TabFocus) || !next->isEnabled() || next->isHidden() ||
@@ -125,10 +127,10 @@ class AsciiImportWindowTest : public QObject {
     for (size_t i = 1; i < std::size(expected); ++i) QCOMPARE(next_tab_stop(expected[i - 1]), expected[i]);
 
     // Valid UTF-8 is read as UTF-8, and may be read as Windows-1252 instead.
-    QVERIFY(w.EncodingBox->isEnabled());
+    QVERIFY(w.encoding_box_->isEnabled());
     QCOMPARE(w.encoding(), CsvEncoding::Utf8);
-    w.EncodingBox->setCurrentIndex(0);
-    QCOMPARE(w.FieldList->item(3)->text(), QString(" 4 > Caf\u00C3\u00A9"));
+    w.encoding_box_->setCurrentIndex(0);
+    QCOMPARE(w.field_list_->item(3)->text(), QString(" 4 > Caf\u00C3\u00A9"));
 
     f.prompts.expect_message(kCsvHelpText);
     QTest::mouseClick(w.cant_decipher_button_, Qt::LeftButton);
@@ -140,9 +142,9 @@ class AsciiImportWindowTest : public QObject {
     Fixture f({"A"});
     AsciiForm& w = f.open("\xEF\xBB\xBF"
                           "a,\xE4\xB8\xAD\r\n");
-    QVERIFY(!w.EncodingBox->isEnabled());
+    QVERIFY(!w.encoding_box_->isEnabled());
     QCOMPARE(w.encoding(), CsvEncoding::Utf8);
-    QCOMPARE(w.FieldList->item(1)->text(), QString(" 2 > ?"));  // what would be stored
+    QCOMPARE(w.field_list_->item(1)->text(), QString(" 2 > ?"));  // what would be stored
   }
 
   // UTF-16 without a byte-order mark is found, and the box may read it otherwise:
@@ -156,29 +158,29 @@ class AsciiImportWindowTest : public QObject {
     std::string bytes;
     for (char16_t c : text) bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
     AsciiForm& w = f.open(bytes);
-    QVERIFY(w.EncodingBox->isEnabled());
+    QVERIFY(w.encoding_box_->isEnabled());
     QCOMPARE(w.encoding(), CsvEncoding::Utf16Le);
-    QCOMPARE(w.EncodingBox->currentText(), QString("UTF-16 little-endian (Unicode)"));
-    QCOMPARE(Texts(w.FieldList), (QStringList{" 1 > a", " 2 > b?c?d"}));
+    QCOMPARE(w.encoding_box_->currentText(), QString("UTF-16 little-endian (Unicode)"));
+    QCOMPARE(Texts(w.field_list_), (QStringList{" 1 > a", " 2 > b?c?d"}));
     Match(w, " 1 > a", "TITLE");
 
-    w.EncodingBox->setCurrentIndex(w.EncodingBox->findData(static_cast<int>(CsvEncoding::Utf16Be)));
-    QCOMPARE(w.FieldList->count(), 3);
-    QCOMPARE(w.MatchList->count(), 0);
+    w.encoding_box_->setCurrentIndex(w.encoding_box_->findData(static_cast<int>(CsvEncoding::Utf16Be)));
+    QCOMPARE(w.field_list_->count(), 3);
+    QCOMPARE(w.match_list_->count(), 0);
     QCOMPARE(w.record_field_list_->count(), 12);
 
     // As 8-bit text its NUL bytes are refused; the box stays at the last reading.
     f.prompts.expect_message(kCsvNotTrueText);
-    w.EncodingBox->setCurrentIndex(0);
+    w.encoding_box_->setCurrentIndex(0);
     f.prompts.verify();
     QCOMPARE(f.prompts.messages().back().icon, Icon::Stop);
     QCOMPARE(w.encoding(), CsvEncoding::Utf16Be);
-    QCOMPARE(w.FieldList->count(), 3);
+    QCOMPARE(w.field_list_->count(), 3);
 
-    w.EncodingBox->setCurrentIndex(w.EncodingBox->findData(static_cast<int>(CsvEncoding::Utf16Le)));
-    QCOMPARE(Texts(w.FieldList), (QStringList{" 1 > a", " 2 > b?c?d"}));
+    w.encoding_box_->setCurrentIndex(w.encoding_box_->findData(static_cast<int>(CsvEncoding::Utf16Le)));
+    QCOMPARE(Texts(w.field_list_), (QStringList{" 1 > a", " 2 > b?c?d"}));
     Match(w, " 1 > a", "TITLE");
-    QTest::mouseClick(w.ImportButton, Qt::LeftButton);
+    QTest::mouseClick(w.import_button_, Qt::LeftButton);
     QVERIFY(w.imported());
     QCOMPARE(f.titles(), std::vector<std::string>{"a"});
   }
@@ -188,28 +190,28 @@ class AsciiImportWindowTest : public QObject {
     AsciiForm& w = f.open("a,b,Comedy,d\r\n");
     // Nothing selected, or only one side: the lists stay as they are.
     for (int side = 0; side < 3; ++side) {
-      w.FieldList->clearSelection();
+      w.field_list_->clearSelection();
       w.record_field_list_->clearSelection();
-      if (side == 1) w.FieldList->item(0)->setSelected(true);
+      if (side == 1) w.field_list_->item(0)->setSelected(true);
       if (side == 2) w.record_field_list_->item(0)->setSelected(true);
       f.prompts.expect_message(kCsvSelectBothText);
-      QTest::mouseClick(w.MatchButton, Qt::LeftButton);
+      QTest::mouseClick(w.match_button_, Qt::LeftButton);
       f.prompts.verify();
       QCOMPARE(f.prompts.messages().back().icon, Icon::Stop);
-      QCOMPARE(w.MatchList->count(), 0);
-      QCOMPARE(w.FieldList->count(), 4);
+      QCOMPARE(w.match_list_->count(), 0);
+      QCOMPARE(w.field_list_->count(), 4);
       QCOMPARE(w.record_field_list_->count(), 12);
     }
     Match(w, " 3 > Comedy", "CATEGORY");
-    QCOMPARE(Texts(w.MatchList), QStringList{" 3 > CATEGORY"});
+    QCOMPARE(Texts(w.match_list_), QStringList{" 3 > CATEGORY"});
     QVERIFY(!Texts(w.record_field_list_).contains("CATEGORY"));
-    QCOMPARE(Texts(w.FieldList), (QStringList{" 1 > a", " 2 > b", " 4 > d"}));
+    QCOMPARE(Texts(w.field_list_), (QStringList{" 1 > a", " 2 > b", " 4 > d"}));
     Match(w, " 1 > a", "NOTES");
     Match(w, " 4 > d", "NOTES");
-    QCOMPARE(Texts(w.MatchList), (QStringList{" 3 > CATEGORY", " 1 > NOTES", " 4 > NOTES"}));
+    QCOMPARE(Texts(w.match_list_), (QStringList{" 3 > CATEGORY", " 1 > NOTES", " 4 > NOTES"}));
     QVERIFY(Texts(w.record_field_list_).contains("NOTES"));
     QVERIFY(w.record_field_list_->selectedItems().isEmpty());
-    QCOMPARE(Texts(w.FieldList), QStringList{" 2 > b"});
+    QCOMPARE(Texts(w.field_list_), QStringList{" 2 > b"});
   }
 
   void importWritesTheRecordsAndCancelKeepsTheLibrary() {
@@ -217,12 +219,12 @@ class AsciiImportWindowTest : public QObject {
       Fixture f({"old 1", "old 2", "old 3"});
       AsciiForm& w = f.open("x,y\r\nTitle,Note\r\n");
       f.prompts.expect_message(kCsvNeedMatchesText);
-      QTest::mouseClick(w.ImportButton, Qt::LeftButton);
+      QTest::mouseClick(w.import_button_, Qt::LeftButton);
       f.prompts.verify();
       QCOMPARE(f.prompts.messages().back().icon, Icon::Information);
       QCOMPARE(ReadBytes(f.path), f.before);
       Match(w, " 1 > x", "TITLE");
-      QTest::mouseClick(w.QuitButton, Qt::LeftButton);
+      QTest::mouseClick(w.quit_button_, Qt::LeftButton);
       QCOMPARE(w.result(), int(QDialog::Rejected));
       QVERIFY(!w.imported());
       QCOMPARE(ReadBytes(f.path), f.before);
@@ -230,9 +232,9 @@ class AsciiImportWindowTest : public QObject {
     }
     Fixture f({"old 1", "old 2", "old 3"});
     AsciiForm& w = f.open("Name,Note\r\n\"Blue Moon\",\"two\nlines\"\r\n\r\nHelp!,\r\n");
-    w.HeaderCheck->setChecked(true);
-    QCOMPARE(Texts(w.MatchList), (QStringList{" 1 > TITLE", " 2 > NOTES"}));
-    QTest::mouseClick(w.ImportButton, Qt::LeftButton);
+    w.header_check_->setChecked(true);
+    QCOMPARE(Texts(w.match_list_), (QStringList{" 1 > TITLE", " 2 > NOTES"}));
+    QTest::mouseClick(w.import_button_, Qt::LeftButton);
     QVERIFY(w.imported());
     QCOMPARE(w.result(), int(QDialog::Accepted));
     QCOMPARE(w.report(), std::string("IMPORT Complete\r\n\r\n2 records were imported."));
@@ -252,35 +254,35 @@ class AsciiImportWindowTest : public QObject {
     Fixture f({"old 1", "old 2"});
     AsciiForm& w = f.open("Asset Tag,Name,Manufacturer,Colour,Purchase Cost,Notes\r\n"
                           "=\"0042\",Laptop,Acme,grey,999.5,\"spare, boxed\"\r\n");
-    QCOMPARE(w.MatchList->count(), 0);
-    w.HeaderCheck->setChecked(true);
-    QCOMPARE(Texts(w.MatchList),
+    QCOMPARE(w.match_list_->count(), 0);
+    w.header_check_->setChecked(true);
+    QCOMPARE(Texts(w.match_list_),
              (QStringList{" 1 > CATALOG NUMBER", " 2 > TITLE", " 3 > ARTIST(S)", " 5 > VALUE", " 6 > NOTES"}));
-    QCOMPARE(Texts(w.FieldList), QStringList{" 4 > Colour"});
+    QCOMPARE(Texts(w.field_list_), QStringList{" 4 > Colour"});
     QCOMPARE(Texts(w.record_field_list_), (QStringList{"MEDIA TYPE", "QUANTITY IN SET", "CATEGORY", "LOCATION",
                                                        "INDUSTRY RATING", "PERSONAL RATING", "DATED", "NOTES"}));
 
     // Nothing selected: nothing is taken back.
     f.prompts.expect_message("Select a match in the MATCHES list to remove it.");
-    QTest::mouseClick(w.UnmatchButton, Qt::LeftButton);
+    QTest::mouseClick(w.remove_button_, Qt::LeftButton);
     f.prompts.verify();
-    QCOMPARE(w.MatchList->count(), 5);
+    QCOMPARE(w.match_list_->count(), 5);
     // The manufacturer goes to NOTES rather than ARTIST(S).
-    w.MatchList->setCurrentRow(2);
-    QTest::mouseClick(w.UnmatchButton, Qt::LeftButton);
-    QCOMPARE(Texts(w.FieldList), (QStringList{" 3 > Manufacturer", " 4 > Colour"}));
+    w.match_list_->setCurrentRow(2);
+    QTest::mouseClick(w.remove_button_, Qt::LeftButton);
+    QCOMPARE(Texts(w.field_list_), (QStringList{" 3 > Manufacturer", " 4 > Colour"}));
     QCOMPARE(Texts(w.record_field_list_).first(), QString("ARTIST(S)"));
     Match(w, " 3 > Manufacturer", "NOTES");
     Match(w, " 4 > Colour", "CATEGORY");
 
-    w.HeaderCheck->setChecked(false);
-    QCOMPARE(Texts(w.MatchList), (QStringList{" 3 > NOTES", " 4 > CATEGORY"}));
-    QCOMPARE(Texts(w.FieldList), (QStringList{" 1 > Asset Tag", " 2 > Name", " 5 > Purchase Cost", " 6 > Notes"}));
+    w.header_check_->setChecked(false);
+    QCOMPARE(Texts(w.match_list_), (QStringList{" 3 > NOTES", " 4 > CATEGORY"}));
+    QCOMPARE(Texts(w.field_list_), (QStringList{" 1 > Asset Tag", " 2 > Name", " 5 > Purchase Cost", " 6 > Notes"}));
     // Ticked again, the names propose around the user's matches.
-    w.HeaderCheck->setChecked(true);
-    QCOMPARE(Texts(w.MatchList), (QStringList{" 3 > NOTES", " 4 > CATEGORY", " 1 > CATALOG NUMBER", " 2 > TITLE",
-                                              " 5 > VALUE", " 6 > NOTES"}));
-    QTest::mouseClick(w.ImportButton, Qt::LeftButton);
+    w.header_check_->setChecked(true);
+    QCOMPARE(Texts(w.match_list_), (QStringList{" 3 > NOTES", " 4 > CATEGORY", " 1 > CATALOG NUMBER", " 2 > TITLE",
+                                                " 5 > VALUE", " 6 > NOTES"}));
+    QTest::mouseClick(w.import_button_, Qt::LeftButton);
     QVERIFY(w.imported());
     ItemRecord r;
     QCOMPARE(f.library.record_count(), 1);
@@ -298,18 +300,18 @@ class AsciiImportWindowTest : public QObject {
     Fixture f({"old 1", "old 2"});
     AsciiForm& w = f.open("Title,My Rating,Owned Copies,Ann\xC3\xA9"
                           "e\r\nDune,5,0,1965\r\nEmma,3.5,0,1815\r\nUlysses,,0,\r\n");
-    QVERIFY(w.RatingScaleCheck->isHidden());
-    w.HeaderCheck->setChecked(true);
+    QVERIFY(w.rating_scale_check_->isHidden());
+    w.header_check_->setChecked(true);
     // The all-zero copies are not proposed: the blank record's 1 stays.
-    QCOMPARE(Texts(w.MatchList), (QStringList{" 1 > TITLE", " 2 > PERSONAL RATING*2"}));
-    QVERIFY(!w.RatingScaleCheck->isHidden());
-    QVERIFY(w.RatingScaleCheck->isChecked());
-    QCOMPARE(w.RatingScaleCheck->text(), QString::fromUtf8("Ratings 0\u20135 doubled (*2)"));
-    w.RatingScaleCheck->setChecked(false);
-    QCOMPARE(Texts(w.MatchList), (QStringList{" 1 > TITLE", " 2 > PERSONAL RATING"}));
-    w.RatingScaleCheck->setChecked(true);
-    QCOMPARE(Texts(w.MatchList), (QStringList{" 1 > TITLE", " 2 > PERSONAL RATING*2"}));
-    QTest::mouseClick(w.ImportButton, Qt::LeftButton);
+    QCOMPARE(Texts(w.match_list_), (QStringList{" 1 > TITLE", " 2 > PERSONAL RATING*2"}));
+    QVERIFY(!w.rating_scale_check_->isHidden());
+    QVERIFY(w.rating_scale_check_->isChecked());
+    QCOMPARE(w.rating_scale_check_->text(), QString::fromUtf8("Ratings 0\u20135 doubled (*2)"));
+    w.rating_scale_check_->setChecked(false);
+    QCOMPARE(Texts(w.match_list_), (QStringList{" 1 > TITLE", " 2 > PERSONAL RATING"}));
+    w.rating_scale_check_->setChecked(true);
+    QCOMPARE(Texts(w.match_list_), (QStringList{" 1 > TITLE", " 2 > PERSONAL RATING*2"}));
+    QTest::mouseClick(w.import_button_, Qt::LeftButton);
     QVERIFY(w.imported());
     QVERIFY2(w.report().find("Ratings 0\u20135 doubled.") != std::string::npos, w.report().c_str());
     // In UTF-8, as the prompts take it.
@@ -342,18 +344,18 @@ class AsciiImportWindowTest : public QObject {
     f.window = std::make_unique<AsciiForm>(f.services, f.csv, f.file);
     AsciiForm& w = *f.window;
     w.show();
-    QVERIFY(w.HeaderCheck->isChecked());
-    QCOMPARE(w.HeaderLineBox->value(), 4);
-    QCOMPARE(Texts(w.MatchList), (QStringList{" 2 > TITLE", " 3 > DATED"}));
-    QCOMPARE(Texts(w.FieldList), (QStringList{" 1 > Position", " 4 > URL"}));
+    QVERIFY(w.header_check_->isChecked());
+    QCOMPARE(w.header_line_box_->value(), 4);
+    QCOMPARE(Texts(w.match_list_), (QStringList{" 2 > TITLE", " 3 > DATED"}));
+    QCOMPARE(Texts(w.field_list_), (QStringList{" 1 > Position", " 4 > URL"}));
     // Back to line 1: its names propose, and the lines below are its records.
-    w.HeaderLineBox->setValue(1);
-    emit w.HeaderLineBox->editingFinished();
-    QCOMPARE(Texts(w.FieldList), (QStringList{" 1 > Date", " 4 > URL"}));
-    QCOMPARE(Texts(w.MatchList), (QStringList{" 2 > TITLE", " 3 > CATEGORY"}));
-    w.HeaderLineBox->setValue(4);
-    emit w.HeaderLineBox->editingFinished();
-    QTest::mouseClick(w.ImportButton, Qt::LeftButton);
+    w.header_line_box_->setValue(1);
+    emit w.header_line_box_->editingFinished();
+    QCOMPARE(Texts(w.field_list_), (QStringList{" 1 > Date", " 4 > URL"}));
+    QCOMPARE(Texts(w.match_list_), (QStringList{" 2 > TITLE", " 3 > CATEGORY"}));
+    w.header_line_box_->setValue(4);
+    emit w.header_line_box_->editingFinished();
+    QTest::mouseClick(w.import_button_, Qt::LeftButton);
     QVERIFY(w.imported());
     QCOMPARE(f.titles(), (std::vector<std::string>{"The Matrix", "Magnolia"}));
   }
@@ -368,11 +370,11 @@ class AsciiImportWindowTest : public QObject {
                           "\"Dune\",\"\",\"\",\"\",\"\",\"\",4,\"Ann\",\"01-02-2026\",\"Bob\",\"11-12-2025\",3,2.5,0,"
                           "\"\",\"  Shelf 2\",\"\"\r\n");
     QVERIFY(Texts(w.record_field_list_).contains("ON LOAN TO"));
-    w.HeaderCheck->setChecked(true);
-    QCOMPARE(w.MatchList->count(), 17);
+    w.header_check_->setChecked(true);
+    QCOMPARE(w.match_list_->count(), 17);
     QCOMPARE(w.record_field_list_->count(), 1);  // NOTES stays
-    QVERIFY(w.RatingScaleCheck->isHidden());
-    QTest::mouseClick(w.ImportButton, Qt::LeftButton);
+    QVERIFY(w.rating_scale_check_->isHidden());
+    QTest::mouseClick(w.import_button_, Qt::LeftButton);
     QVERIFY(w.imported());
     ItemRecord r;
     QCOMPARE(f.library.ReadRecord(1, r), ReadResult::Ok);
@@ -390,9 +392,9 @@ class AsciiImportWindowTest : public QObject {
   void untickedTheNamesAreARecord() {
     Fixture f({"old 1", "old 2"});
     AsciiForm& w = f.open("Title,Artist\r\nHelp!,Beatles\r\n");
-    QCOMPARE(w.MatchList->count(), 0);
+    QCOMPARE(w.match_list_->count(), 0);
     Match(w, " 2 > Artist", "TITLE");
-    QTest::mouseClick(w.ImportButton, Qt::LeftButton);
+    QTest::mouseClick(w.import_button_, Qt::LeftButton);
     QVERIFY(w.imported());
     QCOMPARE(f.titles(), (std::vector<std::string>{"Artist", "Beatles"}));
     ItemRecord r;
@@ -406,14 +408,14 @@ class AsciiImportWindowTest : public QObject {
                           "a,b\r\n");
     Match(w, " 1 > ?a", "TITLE");
     f.prompts.expect_message(CsvUnmappableQuestion(1), Answer::No);
-    QTest::mouseClick(w.ImportButton, Qt::LeftButton);
+    QTest::mouseClick(w.import_button_, Qt::LeftButton);
     f.prompts.verify();
     QCOMPARE(f.prompts.messages().back().buttons, Buttons::YesNoDefaultNo);
     QVERIFY(!w.imported());
     QVERIFY(w.isVisible());  // the user may choose another encoding and try again
     QCOMPARE(ReadBytes(f.path), f.before);
-    w.EncodingBox->setCurrentIndex(0);
-    QTest::mouseClick(w.ImportButton, Qt::LeftButton);
+    w.encoding_box_->setCurrentIndex(0);
+    QTest::mouseClick(w.import_button_, Qt::LeftButton);
     QVERIFY(w.imported());
     QCOMPARE(f.titles(), (std::vector<std::string>{"\xE4\xB8\xAD"
                                                    "a"}));
@@ -426,7 +428,7 @@ class AsciiImportWindowTest : public QObject {
     Library other;  // another station opens the library meanwhile
     QVERIFY(other.OpenLibraryFile(f.path));
     f.prompts.expect_message(kImportNeedsLibraryAlone);
-    QTest::mouseClick(w.ImportButton, Qt::LeftButton);
+    QTest::mouseClick(w.import_button_, Qt::LeftButton);
     f.prompts.verify();
     QCOMPARE(f.prompts.messages().back().icon, Icon::Stop);
     QVERIFY(!w.imported());
@@ -469,7 +471,7 @@ class AsciiImportWindowTest : public QObject {
     QTimer::singleShot(0, [] {
       QWidget* w = QApplication::activeModalWidget();
       if (!w || w->objectName() != "AsciiForm") return QTest::qFail("no match window", __FILE__, __LINE__);
-      QTest::mouseClick(static_cast<AsciiForm*>(w)->QuitButton, Qt::LeftButton);
+      QTest::mouseClick(static_cast<AsciiForm*>(w)->quit_button_, Qt::LeftButton);
     });
     main.items().import_ascii->trigger();
     f.prompts.verify();
@@ -484,7 +486,7 @@ class AsciiImportWindowTest : public QObject {
       auto* w = qobject_cast<AsciiForm*>(QApplication::activeModalWidget());
       if (!w) return QTest::qFail("no match window", __FILE__, __LINE__);
       Match(*w, " 1 > Blue Moon", "TITLE");
-      QTest::mouseClick(w->ImportButton, Qt::LeftButton);
+      QTest::mouseClick(w->import_button_, Qt::LeftButton);
     });
     main.items().import_ascii->trigger();
     f.prompts.verify();
