@@ -1,7 +1,6 @@
 #include "storage/label_extras.h"
 
 #include "storage/safe_file.h"
-#include "storage/side_file.h"
 
 namespace vantrel {
 namespace {
@@ -40,8 +39,11 @@ LabelExtras ParseLabelExtras(std::string_view text) {
 }
 
 LabelExtras LoadLabelExtras(const std::filesystem::path& folder) {
-  const std::string text = ReadSideFile(folder / kLabelExtrasFileName, kMostBytes);
-  if (text.size() > kMostBytes) return {};
+  // Read as the program's other files are: without waiting on a pipe, and
+  // only when it is a plain file.
+  std::string text;
+  const Result<ReadOutcome> read = ReadFileStart(folder / kLabelExtrasFileName, kMostBytes + 1, text);
+  if (read.outcome != ReadOutcome::Ok || text.size() > kMostBytes) return {};
   return ParseLabelExtras(text);
 }
 

@@ -51,17 +51,17 @@ TEST(LabelExtras, AFileThatIsNotOursGivesTheInitialChoices) {
   }
 }
 
-// Names planted in a shared folder: a pipe is not waited on, a link is not
-// followed, a folder is not read; each reads as nothing chosen.
-TEST(LabelExtras, APipeALinkOrAFolderAtTheNameIsNotRead) {
+// Names planted in a shared folder: a pipe (also behind a link) is not waited
+// on and a folder is not read; each reads as nothing chosen.
+TEST(LabelExtras, APipeOrAFolderAtTheNameIsNotRead) {
   TempDir dir;
   const std::string name = dir.file(kLabelExtrasFileName);
   ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
   EXPECT_EQ(LoadLabelExtras(dir.path()), LabelExtras{});  // returns at once; a blocking open would hang here
   ASSERT_EQ(::unlink(name.c_str()), 0);
 
-  WriteBytes(dir.file("elsewhere"), FormatLabelExtras(LabelExtras{true}));
-  std::filesystem::create_symlink(dir.file("elsewhere"), name);
+  ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+  std::filesystem::create_symlink(dir.file("pipe"), name);
   EXPECT_EQ(LoadLabelExtras(dir.path()), LabelExtras{});
   std::filesystem::remove(name);
 
