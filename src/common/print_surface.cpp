@@ -40,6 +40,7 @@ Status PrintSurface::SetPage(const PageInches& page) {
 
 Status PrintSurface::SetFont(const PrintFont& font) {
   if (!(font.points > 0)) return Status::Error("A printer font size must be above 0.");
+  Settle();  // in the font it was printed in
   font_ = font;
   UseFont(font_);
   font_given_ = true;
@@ -53,6 +54,7 @@ void PrintSurface::SetBold(bool bold) {
 }
 
 void PrintSurface::MoveTo(double x, double y) {
+  has_unmeasured_ = false;
   x_ = x;
   y_ = y;
 }
@@ -80,6 +82,7 @@ Status PrintSurface::PrintLine(std::string_view text) {
 
 void PrintSurface::MoveToColumn(int column) {
   if (!font_given_) (void)SetFont(font_);
+  Settle();
   const double target = std::max(column - 1, 0) * TextWidth("0");
   if (x_ > target + kSlack) EndLine();
   x_ = target;
@@ -89,6 +92,7 @@ Status PrintSurface::NewPage() {
   if (Status s = Started(); !s) return s;
   if (Status s = StartNextPage(); !s) return Fail(s);
   ++page_number_;
+  has_unmeasured_ = false;
   x_ = y_ = 0;
   return Status::Ok();
 }
@@ -102,6 +106,7 @@ Status PrintSurface::EndDocument() {
   started_ = false;
   failure_ = Status::Ok();
   page_number_ = 1;
+  has_unmeasured_ = false;
   x_ = y_ = 0;
   return result;
 }
@@ -127,8 +132,10 @@ Status PrintSurface::PrintPiece(std::string_view piece) {
     ++page_number_;
     y_ = 0;  // the line goes on at the same column
   }
+  Settle();
   if (Status s = DrawText(page_.left + x_, page_.top + y_, piece); !s) return Fail(s);
-  x_ += TextWidth(piece);
+  unmeasured_.assign(piece);
+  has_unmeasured_ = true;
   return Status::Ok();
 }
 
@@ -159,12 +166,20 @@ Status PrintSurface::KeepTogether(double height) {
 Status PrintSurface::DrawBar(double dx, double width, double height) {
   if (Status s = Started(); !s) return s;
   if (!(width > 0) || !(height > 0)) return Status::Ok();
+  Settle();
   if (Status s = FillRect(page_.left + x_ + dx, page_.top + y_, width, height); !s) return Fail(s);
   return Status::Ok();
 }
 
+void PrintSurface::Settle() const {
+  if (!has_unmeasured_) return;
+  has_unmeasured_ = false;
+  x_ += TextWidth(unmeasured_);
+}
+
 void PrintSurface::EndLine() {
   if (!font_given_) (void)SetFont(font_);
+  has_unmeasured_ = false;
   x_ = 0;
   y_ += LineHeight();
   OnLineEnd();

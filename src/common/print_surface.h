@@ -49,7 +49,10 @@ class PrintSurface {
 
   // The current position, inches right of and below the origin; (0, 0) on a new page.
   void MoveTo(double x, double y);
-  double x() const { return x_; }
+  double x() const {
+    Settle();
+    return x_;
+  }
   double y() const { return y_; }
 
   // Prints at the current position and moves on past the text (Print) or to the
@@ -105,12 +108,17 @@ class PrintSurface {
   Status PrintPiece(std::string_view piece);
   double Bottom() const;
   void EndLine();
+  // The last piece's width is measured only when something asks where it
+  // ended: a line that ends after it (nearly every printed line) needs none.
+  void Settle() const;
 
   PageInches page_;
   PrintFont font_;
   bool font_given_ = false;
-  double x_ = 0;
+  mutable double x_ = 0;
   double y_ = 0;
+  mutable std::string unmeasured_;
+  mutable bool has_unmeasured_ = false;
   int page_number_ = 1;
   bool started_ = false;
   Status failure_;

@@ -63,6 +63,8 @@ Status QtPrintSurface::BeginDocument() {
   printer_.setCreator("Vantrel");
   if (!painter_.begin(&printer_)) return Error(QString("Printing could not start on %1.").arg(Describe()));
   painter_.setFont(font_);
+  Measure();
+  paper_height_ = printer_.pageLayout().fullRect(QPageLayout::Inch).height();
   return Status::Ok();
 }
 
@@ -83,19 +85,42 @@ Status QtPrintSurface::FinishDocument() {
 void QtPrintSurface::UseFont(const PrintFont& font) {
   font_ = PrinterFont(font);
   if (painter_.isActive()) painter_.setFont(font_);
+  Measure();
+}
+
+void QtPrintSurface::Measure() const {
+  metrics_.emplace(font_, &printer_);
+  dpi_x_ = printer_.logicalDpiX();
+  dpi_y_ = printer_.logicalDpiY();
+  ascent_ = metrics_->ascent();
+  line_height_ = metrics_->lineSpacing() / dpi_y_;
+}
+
+const QString& QtPrintSurface::Converted(std::string_view text) const {
+  if (text != last_text_) {
+    last_text_.assign(text);
+    last_converted_ = FromAnsi(text);
+  }
+  return last_converted_;
+}
+
+const QFontMetricsF& QtPrintSurface::Metrics() const {
+  if (!metrics_) Measure();
+  return *metrics_;
 }
 
 double QtPrintSurface::TextWidth(std::string_view text) const {
-  return QFontMetricsF(font_, &printer_).horizontalAdvance(FromAnsi(text)) / printer_.logicalDpiX();
+  return Metrics().horizontalAdvance(Converted(text)) / dpi_x_;
 }
 
 double QtPrintSurface::LineHeight() const {
-  return QFontMetricsF(font_, &printer_).lineSpacing() / printer_.logicalDpiY();
+  Metrics();
+  return line_height_;
 }
 
 Status QtPrintSurface::DrawText(double x, double y, std::string_view text) {
-  const double ascent = QFontMetricsF(font_, &printer_).ascent();
-  painter_.drawText(QPointF(x * printer_.logicalDpiX(), y * printer_.logicalDpiY() + ascent), FromAnsi(text));
+  Metrics();
+  painter_.drawText(QPointF(x * dpi_x_, y * dpi_y_ + ascent_), Converted(text));
   if (printer_.printerState() == QPrinter::Error) return Error(QString("Printing on %1 failed.").arg(Describe()));
   return Status::Ok();
 }
@@ -120,6 +145,8 @@ Status QtPrintSurface::FillRect(double x, double y, double width, double height)
   return Status::Ok();
 }
 
-double QtPrintSurface::PaperHeight() const { return printer_.pageLayout().fullRect(QPageLayout::Inch).height(); }
+double QtPrintSurface::PaperHeight() const {
+  return painter_.isActive() ? paper_height_ : printer_.pageLayout().fullRect(QPageLayout::Inch).height();
+}
 
 }  // namespace vantrel

@@ -2,8 +2,12 @@
 // PrintSurface on a QPrinter: the system's printer through CUPS, or a PDF file.
 // The page's inches are inches of the real paper, counted from its corner.
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
+#include <QString>
+#include <optional>
+#include <string>
 #include <functional>
 
 #include "common/print_surface.h"
@@ -36,10 +40,21 @@ class QtPrintSurface : public PrintSurface {
 
  private:
   QString Describe() const;
+  // The font's measures on the printer, made once per font rather than per line.
+  void Measure() const;
+  const QFontMetricsF& Metrics() const;
+  // The text as Qt takes it; the piece just drawn is measured next, so the
+  // last one converted is kept.
+  const QString& Converted(std::string_view text) const;
 
   QPrinter& printer_;
   QPainter painter_;
   QFont font_;
+  mutable std::optional<QFontMetricsF> metrics_;
+  mutable double dpi_x_ = 0, dpi_y_ = 0, ascent_ = 0, line_height_ = 0;
+  double paper_height_ = 0;  // during a job: the paper does not change within one
+  mutable std::string last_text_;
+  mutable QString last_converted_;
 };
 
 }  // namespace vantrel

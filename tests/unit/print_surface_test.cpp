@@ -49,6 +49,24 @@ TEST_F(PrintSurfaceTest, ColumnsOfAFixedPitchFont) {
   }
 }
 
+// Text printed on after a piece starts where that piece ended, measured in the
+// font it was printed in, whatever font follows; x() says the same.
+TEST_F(PrintSurfaceTest, TextGoesOnWhereTheLastPieceEndedInItsOwnFont) {
+  ASSERT_TRUE(printer.SetFont({"Courier New", 12, false}));
+  Text("abcd");  // 4 characters at 12 points: 0.4 inch
+  ASSERT_TRUE(printer.SetFont({"Courier New", 24, false}));
+  EXPECT_DOUBLE_EQ(printer.x(), 0.4);
+  Text("ef");  // at 24 points: 0.4 inch more
+  EXPECT_DOUBLE_EQ(printer.x(), 0.8);
+  Line("g");
+  EXPECT_DOUBLE_EQ(printer.x(), 0);
+  End();
+  const auto& texts = printer.documents.back()[0].texts;
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_DOUBLE_EQ(texts[1].x, 0.4);
+  EXPECT_DOUBLE_EQ(texts[2].x, 0.8);
+}
+
 // Every length around the sixteen-byte steps, a CR, an LF or none at every place,
 // every start, among bytes above 127: the same answer as find_first_of.
 TEST(FindLineBreakTest, FindsTheFirstBreakAtOrAfterTheStart) {
