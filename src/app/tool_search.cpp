@@ -18,6 +18,7 @@
 #include "storage/item_fields.h"
 #include "storage/library_file.h"
 #include "storage/library_inspect.h"
+#include "storage/library_scan.h"
 
 namespace vantrel::tool {
 namespace {
@@ -170,12 +171,24 @@ int SearchCommand(const std::vector<std::string>& args) {
   Library library(ReadOnlyFileOpener());
   if (Status s = OpenForInspection(library, p.path); !s) return Fail(s.message());
   CriteriaMatcher matcher(SearchCriteria{*p.by, *p.lock, *p.on});
+  // Many slots a read, matched as stored; only a match is decoded.
+  LibraryScan scan(library);
+  const int32_t count = library.record_count();
   ItemRecord record;
-  for (int32_t n = 1; n <= library.record_count(); ++n) {
-    ReadResult r = library.ReadRecord(n, record);
+  uint8_t one[ItemRecord::kSize];
+  for (int32_t n = 1; n <= count; ++n) {
+    const uint8_t* bytes = nullptr;
+    ReadResult r = scan.Raw(n, count, bytes);
+    if (r == ReadResult::Error) {
+      // The slot alone, so that a failure names the record that cannot be
+      // read and every match before it has been written.
+      r = library.ReadRaw(n, one);
+      bytes = one;
+    }
     if (ReadFault(library, p.path, n, r)) return 1;
     if (r == ReadResult::EndOfFile) break;  // the file holds fewer records than its count says
-    if (!matcher.matches(record)) continue;
+    if (!matcher.matches_stored(bytes)) continue;
+    ItemRecord::DecodeInto(bytes, record);
     switch (style) {
       case Style::Json: std::cout << RecordJsonLine(record) << "\n"; break;
       case Style::Csv: std::cout << AnsiToUtf8(CommaDelimitedLine(record)) << "\n"; break;
