@@ -14,6 +14,8 @@
 #include "bench_library.h"
 #include "common/progress.h"
 #include "lists/library_sort.h"
+#include "storage/file_commit.h"
+#include "storage/library_rewrite.h"
 #include "storage/library_file.h"
 
 namespace vantrel::bench {
@@ -97,6 +99,40 @@ void BM_SortByTitleThenArtist32000(benchmark::State& state) {
   ReportRatio(state, "sort by title then artist, 32,000 records", lib_time, raw_time);
 }
 BENCHMARK(BM_SortByTitleThenArtist32000)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The write side of a rewrite alone (sort, imports, restore): 32,000 slots put
+// in order through LibraryRewrite (staged, gathered into 128 KB spans, flushed,
+// renamed over the library), beside the same bytes written raw in spans to a
+// new file, flushed and renamed.
+void BM_RewriteWriteSide32000(benchmark::State& state) {
+  const BenchLibrary& bl = BenchLibrary::Get();
+  const std::string lib_path = bl.Scratch("rewrite.ZOR");
+  const std::string raw_path = bl.Scratch("rewrite-raw.ZOR");
+  const int32_t n = bl.record_count();
+  std::vector<uint8_t> slots(static_cast<size_t>(n) * kRec);
+  for (int32_t i = 1; i <= n; ++i) BenchRecord(i).Encode(slots.data() + static_cast<size_t>(i - 1) * kRec);
+  Stopwatch lib_time, raw_time;
+  for (auto _ : state) {
+    state.PauseTiming();
+    WriteBenchLibrary(lib_path, 1);
+    Library lib;
+    lib.EditMode = true;
+    if (!lib.OpenLibraryFile(lib_path)) std::abort();
+    state.ResumeTiming();
+    lib_time.time([&] {
+      LibraryRewrite rewrite(lib, SystemFileOps(), LibraryRewrite::kMaxGatherBytes);
+      if (!rewrite.Begin()) std::abort();
+      for (int32_t i = 1; i <= n; ++i)
+        if (!rewrite.PutRaw(i, slots.data() + static_cast<size_t>(i - 1) * kRec)) std::abort();
+      if (!rewrite.Commit(n)) std::abort();
+    });
+    state.PauseTiming();
+    raw_time.time([&] { RawWriteSpans(raw_path, n); });
+    state.ResumeTiming();
+  }
+  ReportRatio(state, "rewrite of 32,000 slots, the write side", lib_time, raw_time);
+}
+BENCHMARK(BM_RewriteWriteSide32000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 }  // namespace vantrel::bench
