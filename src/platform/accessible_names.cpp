@@ -7,10 +7,12 @@
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QTextEdit>
 #include <QTimer>
 #include <memory>
@@ -118,9 +120,30 @@ class CaptionedCombo : public QAccessibleWidget, public QAccessibleTextInterface
 // (whose own text tells it): the text of its interface changes, and while the
 // keyboard steps through a closed box the entry is announced, since Orca reads
 // a combo box's entry when the box takes the focus, not when the entry changes.
+// The closed box's list marks the entry shown as selected, so that a screen
+// reader walking the list finds which one it is; Qt selects it only while the
+// list is open. An editable box's text may be an entry it was never set to.
+void SelectShownEntry(QComboBox* box) {
+  QAbstractItemView* view = box->view();
+  if (!view || !view->selectionModel()) return;
+  const QString text = box->isEditable() && box->lineEdit() ? box->lineEdit()->text() : box->currentText();
+  int row = box->currentIndex();
+  if (row < 0 || box->itemText(row) != text) row = box->findText(text, Qt::MatchExactly);
+  const QModelIndex shown = box->model()->index(row, box->modelColumn(), box->rootModelIndex());
+  // Quietly: the hidden list's selection events would take a screen reader's
+  // attention from the field being read to the list of another box. The box
+  // selects its entry aloud itself when the list opens.
+  const QSignalBlocker quiet(view->selectionModel());
+  if (shown.isValid()) view->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::ClearAndSelect);
+  else view->selectionModel()->clearSelection();
+}
+
 void AnnounceEntries(QComboBox* box) {
   if (box->property("vantrel_announced").toBool()) return;
   box->setProperty("vantrel_announced", true);
+  SelectShownEntry(box);
+  QObject::connect(box, &QComboBox::currentIndexChanged, box, [box] { SelectShownEntry(box); });
+  QObject::connect(box, &QComboBox::editTextChanged, box, [box] { SelectShownEntry(box); });
   auto last = std::make_shared<QString>(box->currentText());
   QObject::connect(box, &QComboBox::currentTextChanged, box, [box, last](const QString& now) {
     if (box->isEditable() || now == *last) return;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real program's accessibility tree as a screen reader reads it over AT-SPI
 # (the window tests see Qt's in-process interfaces only): on a lent record of
-# the SAMPLES library and in the windows reached from it, every control has a
-# name or a caption, every combo box its value and list, and no value is named
+# the SAMPLES library and in every window and dialog reached from it by the
+# menus' access keys, every control has a name or a caption, every combo box
+# its value and its list with the entry shown selected, and no value is named
 # by its caption; the borrower's name, the loan date and the counters are there.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/screen_reader.sh"
@@ -38,41 +39,91 @@ tree_has '^NO ONE$' && fail "the tree of a lent record holds NO ONE (tree: $LOGS
 
 checked() {  # WINDOW_REGEX WHAT
   local out
+  atspi dump "$app" "$1" >"$LOGS/$2.tree" 2>&1
   out=$(atspi check "$app" "$1" 2>&1) || {
-    atspi dump "$app" "$1" >"$LOGS/$2.tree" 2>&1
     fail "$2, read over AT-SPI: $out (tree: $LOGS/$2.tree)"
   }
 }
 checked 'SAMPLES\.ZOR$' "main window"
 
-keys "$main" alt+r t
-wait_window "$app" '^ZOR Inventory$'
-inventory=$WID
-wait_for "the inventory in the tree" tree_has '^ZOR Inventory$'
-checked '^ZOR Inventory$' "inventory"
-keys "$inventory" Escape
-wait_window_gone "$inventory"
+# A window titled REGEX is shown in the tree (a hidden one of the same title,
+# such as the busy window, does not count).
+window_in_tree() {  # REGEX
+  atspi dump "$app" "$1" 2>/dev/null | grep -Eq '^\[(frame|dialog|window|alert)\] .*showing'
+}
 
-keys "$main" alt+t s
-wait_window "$app" '^ZOR Sort Library$'
-sorting=$WID
-wait_for "the sort window in the tree" tree_has '^ZOR Sort Library$'
-checked '^ZOR Sort Library$' "sort window"
-keys "$sorting" Escape
-wait_window_gone "$sorting"
+# Opens a window by its keys in OWNER as a user does, checks its tree and
+# closes it with Escape; KNOWN windows already shown are not taken for it.
+checked_window() {  # OWNER KEYS TITLE_REGEX WHAT [KNOWN_WID...]
+  local owner=$1 keys_=$2 title=$3 what=$4
+  shift 4
+  # shellcheck disable=SC2086 # the keys are words
+  keys "$owner" $keys_
+  wait_window "$app" "$title" "$@"
+  local shown=$WID
+  wait_for "the $what in the tree" window_in_tree "$title"
+  checked "$title" "$what"
+  keys "$shown" Escape
+  wait_window_gone "$shown"
+}
+
+checked_window "$main" "alt+r t" '^ZOR Inventory$' "inventory"
+checked_window "$main" "alt+t s" '^ZOR Sort Library$' "sort window"
+checked_window "$main" "alt+t r" '^Vantrel$' "search and replace window" "$main"
+checked_window "$main" "alt+e g" '^Vantrel$' "Go To box" "$main"
+checked_window "$main" "alt+t l" '^Vantrel$' "loan and receive window" "$main"
+checked_window "$main" "alt+t z" '^ZOR Configuration$' "preferences"
+checked_window "$main" "alt+h a" '^About Vantrel$' "about window"
+
+# Without a diskette drive (none here, as a rule) the program says so first.
+keys "$main" alt+t b
+wait_window "$app" '^(ZOR Backup & Restore|Vantrel)$' "$main"
+if [ "$(window_name "$WID")" == Vantrel ]; then
+  checked '^Vantrel$' "no-diskette message"
+  keys "$WID" Return
+  wait_window_gone "$WID"
+  wait_window "$app" '^ZOR Backup & Restore$'
+fi
+backup=$WID
+wait_for "the backup window in the tree" window_in_tree '^ZOR Backup & Restore$'
+checked '^ZOR Backup & Restore$' "backup window"
+keys "$backup" Escape
+wait_window_gone "$backup"
+
+# The CSV match window, on a file of field names and one record.
+printf 'Title,Artist\nBlue Moon,Ella\n' >list.csv
+keys "$main" alt+f i a
+wait_window "$app" '^import ASCII \(comma delimited\)$' "$main"
+dialog=$WID
+type_text "$dialog" list.csv
+wait_typed "$dialog" list.csv
+keys "$dialog" End Return
+wait_window_gone "$dialog"
+# The warning that importing overwrites the open library comes first; Yes only
+# goes on to the match window, nothing is imported before its IMPORT.
+wait_window "$app" '^(ZOR - ASCII IMPORT|ZOR Confirm)$' "$main"
+if [ "$(window_name "$WID")" == "ZOR Confirm" ]; then
+  checked '^ZOR Confirm$' "overwrite warning"
+  keys "$WID" alt+y
+  wait_window_gone "$WID"
+  wait_window "$app" '^ZOR - ASCII IMPORT$' "$main"
+fi
+match=$WID
+wait_for "the match window in the tree" window_in_tree '^ZOR - ASCII IMPORT$'
+checked '^ZOR - ASCII IMPORT$' "CSV match window"
+keys "$match" Escape
+wait_window_gone "$match"
 
 keys "$main" alt+r a
 wait_window "$app" 'Records Listed$' "$main"
 list=$WID
 wait_for "the list in the tree" tree_has 'Records Listed$'
 checked 'Records Listed$' "list window"
-keys "$list" alt+o h
-wait_window "$app" '^ZOR - Header Editor$'
-header=$WID
-wait_for "the header editor in the tree" tree_has '^ZOR - Header Editor$'
-checked '^ZOR - Header Editor$' "header editor"
-keys "$header" Escape
-wait_window_gone "$header"
+checked_window "$list" "alt+o h" '^ZOR - Header Editor$' "header editor"
+checked_window "$list" "alt+o s" '^Vantrel$' "search-the-list dialog" "$main"
+checked_window "$list" "alt+o p" '^Print List$' "print list dialog"
+checked_window "$list" "alt+o l" '^Vantrel$' "label dialog" "$main"
+checked_window "$list" "alt+o e" '^EXPORT List to Text File  \(LIST\.TXT\)$' "list export dialog"
 keys "$list" alt+o x
 wait_window_gone "$list"
 

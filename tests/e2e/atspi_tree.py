@@ -5,9 +5,12 @@
   atspi_tree.py check PID [WINDOW_REGEX]   what a screen reader could not read:
       a control with no name and no caption, a combo box without a value or
       without its list, a value named by its caption (the value then being out
-      of reach, as in a description), a caption with nothing it labels
+      of reach, as in a description), a caption with nothing it labels, a
+      combo box whose list does not have the entry it shows selected
   atspi_tree.py find PID REGEX             the objects whose name or text matches,
       exit status 1 when there is none
+  atspi_tree.py focused PID               the object that has the keyboard,
+      exit status 1 when none has it
   atspi_tree.py press PID WINDOW_REGEX NAME   does the action of the push button
       named NAME in the window, as a screen reader's command does (no key pressed)
 
@@ -105,6 +108,24 @@ def plain(caption):
     return re.sub(r"[\s:>]+$", "", (caption or "").replace("&", "")).strip()
 
 
+def shown_entry_problems(combo, kids):
+    """The entry a closed combo box shows is the one selected in its list."""
+    entry = next((k for k in kids if k is not None and k.getRole() == pyatspi.ROLE_TEXT), None)
+    value = text_of(combo) if entry is None else text_of(entry)
+    lists = [k for k in kids if k is not None and k.getRole() == pyatspi.ROLE_LIST]
+    if not value or not lists:
+        return []
+    entries = [lists[0].getChildAtIndex(i) for i in range(lists[0].childCount)]
+    entries = [e for e in entries if e is not None]
+    selected = [e.name for e in entries if e.getState().contains(pyatspi.STATE_SELECTED)]
+    # Typed text that is no entry (an editable box) has no entry to select.
+    if value not in [e.name for e in entries]:
+        return []
+    if selected != [value]:
+        return [f"shows {value!r} but its list has {selected!r} selected"]
+    return []
+
+
 def problems(window):
     out = []
     for obj, _ in walk(window):
@@ -127,6 +148,7 @@ def problems(window):
             entry = next((k for k in kids if k is not None and k.getRole() == pyatspi.ROLE_TEXT), None)
             if text_of(obj) is None and entry is None:
                 out.append(f"{where}: combo box without a value")
+            out += [f"{where}: {p}" for p in shown_entry_problems(obj, kids)]
         if role in (pyatspi.ROLE_LABEL, pyatspi.ROLE_STATIC):
             own = plain(obj.name)
             if own and own in captions:
@@ -135,7 +157,7 @@ def problems(window):
 
 
 def main(argv):
-    if len(argv) < 3 or argv[1] not in ("dump", "check", "find", "press"):
+    if len(argv) < 3 or argv[1] not in ("dump", "check", "find", "focused", "press"):
         sys.exit(__doc__)
     command, pid = argv[1], int(argv[2])
     app = application(pid)
@@ -148,6 +170,13 @@ def main(argv):
                     print(line(obj))
                     found = True
         return 0 if found else 1
+    if command == "focused":
+        for w in windows(app, None):
+            for obj, _ in walk(w):
+                if {"focused", "showing"} <= states(obj):
+                    print(line(obj))
+                    return 0
+        return 1
     if command == "press":
         for w in windows(app, argv[3]):
             for obj, _ in walk(w):
