@@ -72,7 +72,20 @@ checked_window "$main" "alt+t s" '^ZOR Sort Library$' "sort window"
 checked_window "$main" "alt+t r" '^Vantrel$' "search and replace window" "$main"
 checked_window "$main" "alt+e g" '^Vantrel$' "Go To box" "$main"
 checked_window "$main" "alt+t l" '^Vantrel$' "loan and receive window" "$main"
-checked_window "$main" "alt+t z" '^ZOR Configuration$' "preferences"
+# The preferences, both pages: Ctrl+Tab turns to the media types and categories.
+keys "$main" alt+t z
+wait_window "$app" '^ZOR Configuration$'
+preferences=$WID
+wait_for "the preferences in the tree" window_in_tree '^ZOR Configuration$'
+checked '^ZOR Configuration$' "preferences"
+page_shown() {  # NAME
+  atspi dump "$app" '^ZOR Configuration$' 2>/dev/null | grep -Eq "^ *\[list\] '$1' .*showing"
+}
+keys "$preferences" ctrl+Tab
+wait_for "the media types page in the tree" page_shown 'Media Types'
+checked '^ZOR Configuration$' "preferences, media types page"
+keys "$preferences" Escape
+wait_window_gone "$preferences"
 checked_window "$main" "alt+h a" '^About Vantrel$' "about window"
 
 # Without a diskette drive (none here, as a rule) the program says so first.
