@@ -2,7 +2,7 @@
 // the keyboard and a screen reader need: each captioned control reachable by an
 // access key used once in its window, each control named, no two controls of a
 // window with one name, no combo box named by the value it shows, and every
-// combo box telling its entry and its list. (tests/e2e/accessibility_tree_test.sh
+// combo box telling its entry and its list, with that entry selected in it. (tests/e2e/accessibility_tree_test.sh
 // reads the real program's tree over AT-SPI, as a screen reader does.)
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -45,7 +45,17 @@ QStringList ComboProblems(QWidget* root) {
     if (a->text(QAccessible::Value) != c->currentText()) out << what + "value '" + a->text(QAccessible::Value) + "'";
     QAccessibleTextInterface* t = a->textInterface();
     if (!c->isEditable() && (!t || t->text(0, t->characterCount()) != c->currentText())) out << what + "no text";
-    if (a->childCount() < 1 || !a->child(0) || a->child(0)->object() != c->view()) out << what + "no list child";
+    if (a->childCount() < 1 || !a->child(0) || a->child(0)->object() != c->view()) {
+      out << what + "no list child";
+      continue;
+    }
+    // The entry shown is the one its closed list has selected (an editable box's
+    // text too, when it is an entry).
+    const QString shown = c->isEditable() && c->lineEdit() ? c->lineEdit()->text() : c->currentText();
+    const int row = c->findText(shown, Qt::MatchExactly);
+    QAccessibleTableInterface* list = a->child(0)->tableInterface();
+    QAccessibleInterface* cell = list && row >= 0 ? list->cellAt(row, c->modelColumn()) : nullptr;
+    if (row >= 0 && (!cell || !cell->state().selected)) out << what + "entry '" + shown + "' not selected in its list";
   }
   return out;
 }
