@@ -6,12 +6,16 @@
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <random>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "common/ansi_text.h"
+#include "exchange/access_export.h"
 #include "exchange/utf8_csv_export.h"
 #include "storage/item_fields.h"
+#include "storage/library_inspect.h"
 #include "support/failing_file_ops.h"
 #include "support/missing_code_page.h"
 #include "support/record_bytes.h"
@@ -104,6 +108,49 @@ TEST(Utf8CsvLine, QuotesEveryTextAndKeepsEveryByteOfIt) {
        "\"" + std::string(49, 'x') + ",\"," + empty_head + ",8" + empty_tail},
   };
   for (const Case& c : cases) EXPECT_EQ(Line(c.record), c.line) << c.what;
+}
+
+// Random texts of every kind of byte a field holds, at every length up to its
+// width, many of them longer than the sixteen bytes looked at in one step: each
+// goes out as the text a reader shows (CleanText), in UTF-8, quoted, quotes
+// doubled.
+TEST(Utf8CsvLine, RandomTextsGoOutAsTheReaderShowsThem) {
+  std::mt19937 rng(36);
+  const std::string plain = "aZ09 ,.-";
+  const std::string any = std::string("aZ09 ,\"\r\n\t\x80\xE9\xFF\x81", 14) + std::string(1, '\0');
+  for (int round = 0; round < 400; ++round) {
+    ItemRecord r = ItemRecord::Blank();
+    r.Personal_Rating = 0;
+    r.Qty_in_Set = 0;
+    r.Times_Borrowed = 0;
+    r.Value = 0;
+    std::string expected;
+    bool first = true;
+    for (ItemField f : kAccessColumns) {
+      if (!first) expected += ',';
+      first = false;
+      if (KindOf(f) != FieldKind::Text) {
+        expected += '0';
+        continue;
+      }
+      // Mostly plain text, some with quotes, some with anything at all, at
+      // random places (blanks and NULs in the tail included).
+      const std::string& bytes = rng() % 3 == 0 ? any : plain;
+      const bool quotes = rng() % 4 == 0;
+      std::string text(rng() % (FieldWidth(f) + 1), ' ');
+      for (char& c : text) c = quotes && rng() % 8 == 0 ? '"' : bytes[rng() % bytes.size()];
+      SetText(r, f, text);
+      expected += '"';
+      for (char c : AnsiToUtf8(CleanText(Text(r, f)))) {
+        if (c == '"') expected += '"';
+        expected += c;
+      }
+      expected += '"';
+    }
+    std::string line = "kept";
+    AppendUtf8CsvLine(line, r);
+    ASSERT_EQ(line, "kept" + expected) << "round " << round;
+  }
 }
 
 // Every number in the fewest digits that read back as the very same value.
