@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +18,25 @@ namespace vantrel {
 namespace {
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// Where the first CR, LF or `stop` lies in the n bytes at p (n when none does):
+// sixteen bytes a step, so that a field is looked at once, not once per kind
+// of byte that ends it.
+size_t FindEnd(const char* p, size_t n, char stop) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), st = _mm_set1_epi8(stop);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)), _mm_cmpeq_epi8(x, st));
+    if (const int mask = _mm_movemask_epi8(hit); mask != 0)
+      return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] == stop || IsLineEnd(p[i])) return i;
+  return n;
+}
 
 Status NotTrue() { return Status::Error(kCsvNotTrueText); }
 
@@ -141,7 +163,7 @@ Status CsvReader::Decode(std::string_view piece) {
   return Status::Ok();
 }
 
-bool CsvReader::More() {
+bool CsvReader::Refill() {
   while (pos_ >= buf_.size()) {
     if (!status_) return false;
     buf_.clear();
@@ -218,13 +240,12 @@ Result<bool> CsvReader::ReadRecord(size_t lead_blanks) {
   };
   record_line_ = line_;
   record_bytes_ = lead_blanks;
-  // Characters of the buffer from pos_ up to the first of `stops`, taken whole.
-  auto take_run = [this](auto stop) {
-    size_t e = pos_;
-    while (e < buf_.size() && !stop(buf_[e])) ++e;
-    text_.append(buf_, pos_, e - pos_);
-    record_bytes_ += e - pos_;
-    pos_ = e;
+  // Characters of the buffer from pos_ up to the first CR, LF or `stop`, taken whole.
+  auto take_run = [this](char stop) {
+    const size_t n = FindEnd(buf_.data() + pos_, buf_.size() - pos_, stop);
+    text_.append(buf_, pos_, n);
+    record_bytes_ += n;
+    pos_ += n;
   };
   auto field_end = [](char c) { return c == ',' || IsLineEnd(c); };
   for (;;) {  // one field after another
@@ -255,11 +276,11 @@ Result<bool> CsvReader::ReadRecord(size_t lead_blanks) {
           else text_ += "\r\n";
           continue;
         }
-        take_run([](char ch) { return ch == '"' || IsLineEnd(ch); });
+        take_run('"');
       }
       // After the closing quote: blanks are ignored; anything else up to the
       // separator is kept as it stands.
-      while (More() && !field_end(buf_[pos_]) && !TooLong()) take_run(field_end);
+      while (More() && !field_end(buf_[pos_]) && !TooLong()) take_run(',');
       // The quotes' content loses its blanks at both ends.
       if (!exact_quoted_) {
         const std::string_view inner = Trim(std::string_view(text_).substr(field_start));
@@ -271,7 +292,7 @@ Result<bool> CsvReader::ReadRecord(size_t lead_blanks) {
     } else {
       // Unquoted: taken as it stands, blanks and any quote included.
       text_.append(lead_blanks, ' ');
-      while (More() && !field_end(buf_[pos_]) && !TooLong()) take_run(field_end);
+      while (More() && !field_end(buf_[pos_]) && !TooLong()) take_run(',');
     }
     lead_blanks = 0;
     if (!status_) return fail(status_);

@@ -125,7 +125,8 @@ class CsvReader {
   Status Start();
   Result<size_t> ReadRaw();  // one piece from the source appended to raw_
   // Decoded text at pos_ (false at the end of the file, or on a failure, then in status_).
-  bool More();
+  bool More() { return pos_ < buf_.size() || Refill(); }
+  bool Refill();
   Status Decode(std::string_view piece);
   size_t SkipLineEnd();  // past the CR, LF or CR LF at pos_; the bytes it took
   Result<bool> ReadRecord(size_t lead_blanks);

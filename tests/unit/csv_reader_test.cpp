@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "exchange/csv_import.h"
 #include "support/generated_csv.h"
@@ -132,6 +133,61 @@ Scanned Scan(std::string_view bytes, size_t chunk = kCsvChunkSize, std::optional
   Scanned s;
   s.status = s.file.Scan(source, encoding, chunk);
   return s;
+}
+
+// Random records of long and short fields, each holding commas, quotes and
+// line breaks of every kind at random places (so that the end of a field lies
+// at every offset of the sixteen bytes looked at in one step, and a piece
+// ends inside it): read exactly as written, quoted or bare.
+TEST(CsvReader, RandomFieldsComeBackAsWritten) {
+  std::mt19937 rng(36);
+  const std::string quoted_bytes = "abc ,\"\r\n\xE9", bare_bytes = "abc \"\xE9.";
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes;
+    Rows rows;
+    const int records = 1 + static_cast<int>(rng() % 4);
+    for (int r = 0; r < records; ++r) {
+      rows.emplace_back();
+      const int fields = 2 + static_cast<int>(rng() % 5);
+      for (int k = 0; k < fields; ++k) {
+        const bool quoted = rng() % 2 == 0;
+        const std::string& from = quoted ? quoted_bytes : bare_bytes;
+        std::string field(rng() % 3 == 0 ? rng() % 70 : rng() % 8, ' ');
+        for (char& c : field) c = from[rng() % from.size()];
+        // A bare field starting with a quote or a blank, or ending a line
+        // in blanks, reads as something else: keep those quoted-only.
+        if (!quoted && !field.empty()) field.front() = field.back() = 'x';
+        if (k > 0) bytes += ',';
+        if (quoted) {
+          bytes += '"';
+          for (char c : field) {
+            if (c == '"') bytes += '"';
+            bytes += c;
+          }
+          bytes += '"';
+        } else {
+          bytes += field;
+        }
+        rows.back().push_back(field);
+      }
+      bytes += rng() % 2 == 0 ? "\r\n" : "\n";
+    }
+    // Blank lines hold no record: a record of one empty field cannot be told from one.
+    for (size_t chunk : {size_t{1}, size_t{7}, size_t{16 + rng() % 48}, kCsvChunkSize}) {
+      CsvMemorySource source(bytes);
+      CsvReader reader(source, CsvEncoding::Windows1252, chunk);
+      reader.set_exact_quoted(true);
+      Rows got;
+      for (;;) {
+        Result<bool> next = reader.Next();
+        ASSERT_TRUE(next.status) << next.status.message();
+        if (!next.outcome) break;
+        got.emplace_back();
+        for (size_t k = 0; k < reader.field_count(); ++k) got.back().emplace_back(reader.field(k));
+      }
+      ASSERT_EQ(got, rows) << "round " << round << ", pieces of " << chunk << ":\n" << bytes;
+    }
+  }
 }
 
 TEST(CsvFile, FindsTheEncodingWhereverThePiecesEnd) {
