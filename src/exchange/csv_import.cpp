@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "common/ansi_text.h"
 #include "common/number_text.h"
@@ -37,7 +38,10 @@ int32_t AppendAnsi(std::string& out, std::string_view bytes, CsvEncoding encodin
 // field stores) are counted.
 int32_t KeepStandIns(std::string& s, size_t kept) {
   int32_t n = 0;
-  for (size_t i = 0; i < s.size(); ++i)
+  // Most fields have none: one search passes them by.
+  const void* first = std::memchr(s.data(), kStandIn, s.size());
+  if (!first) return 0;
+  for (size_t i = static_cast<size_t>(static_cast<const char*>(first) - s.data()); i < s.size(); ++i)
     if (s[i] == kStandIn) {
       s[i] = '?';
       n += i < kept;
@@ -323,8 +327,11 @@ ItemField FieldOf(CsvTarget t) {
 
 // Outside Notes a line break of a quoted field is one blank.
 void BreaksToBlanks(std::string& s) {
-  size_t to = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
+  // Most fields have none: one search passes them by, and what comes before the first stays where it is.
+  const void* first = std::memchr(s.data(), '\r', s.size());
+  if (!first) return;
+  size_t to = static_cast<size_t>(static_cast<const char*>(first) - s.data());
+  for (size_t i = to; i < s.size(); ++i) {
     if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
       s[to++] = ' ';
       ++i;
