@@ -281,8 +281,8 @@ Result<bool> CsvReader::ReadRecord(size_t lead_blanks) {
       // After the closing quote: blanks are ignored; anything else up to the
       // separator is kept as it stands.
       while (More() && !field_end(buf_[pos_]) && !TooLong()) take_run(',');
-      // The quotes' content loses its blanks at both ends.
-      if (!exact_quoted_) {
+      // The quotes' content loses its blanks at both ends (most have none).
+      if (!exact_quoted_ && text_.size() > field_start && (text_[field_start] == ' ' || text_.back() == ' ')) {
         const std::string_view inner = Trim(std::string_view(text_).substr(field_start));
         const size_t lead = static_cast<size_t>(inner.data() - (text_.data() + field_start));
         const size_t len = inner.size();

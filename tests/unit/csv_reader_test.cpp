@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <random>
 
+#include "common/ansi_text.h"
 #include "exchange/csv_import.h"
 #include "support/generated_csv.h"
 
@@ -138,16 +139,27 @@ Scanned Scan(std::string_view bytes, size_t chunk = kCsvChunkSize, std::optional
 // Random records of long and short fields, each holding commas, quotes and
 // line breaks of every kind at random places (so that the end of a field lies
 // at every offset of the sixteen bytes looked at in one step, and a piece
-// ends inside it): read exactly as written, quoted or bare.
+// ends inside it): read exactly as written, quoted or bare, and as the import
+// reads a file of another program (a quoted field's line breaks as CR LF, its
+// blanks at both ends left out).
 TEST(CsvReader, RandomFieldsComeBackAsWritten) {
+  auto other_program = [](std::string_view field) {
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i) {
+      if (field[i] != '\r' && field[i] != '\n') out += field[i];
+      else out += "\r\n", i += field[i] == '\r' && i + 1 < field.size() && field[i + 1] == '\n';
+    }
+    return std::string(Trim(out));
+  };
   std::mt19937 rng(36);
   const std::string quoted_bytes = "abc ,\"\r\n\xE9", bare_bytes = "abc \"\xE9.";
   for (int round = 0; round < 200; ++round) {
     std::string bytes;
-    Rows rows;
+    Rows rows, trimmed;
     const int records = 1 + static_cast<int>(rng() % 4);
     for (int r = 0; r < records; ++r) {
       rows.emplace_back();
+      trimmed.emplace_back();
       const int fields = 2 + static_cast<int>(rng() % 5);
       for (int k = 0; k < fields; ++k) {
         const bool quoted = rng() % 2 == 0;
@@ -169,24 +181,27 @@ TEST(CsvReader, RandomFieldsComeBackAsWritten) {
           bytes += field;
         }
         rows.back().push_back(field);
+        trimmed.back().push_back(quoted ? other_program(field) : field);
       }
       bytes += rng() % 2 == 0 ? "\r\n" : "\n";
     }
-    // Blank lines hold no record: a record of one empty field cannot be told from one.
-    for (size_t chunk : {size_t{1}, size_t{7}, size_t{16 + rng() % 48}, kCsvChunkSize}) {
-      CsvMemorySource source(bytes);
-      CsvReader reader(source, CsvEncoding::Windows1252, chunk);
-      reader.set_exact_quoted(true);
-      Rows got;
-      for (;;) {
-        Result<bool> next = reader.Next();
-        ASSERT_TRUE(next.status) << next.status.message();
-        if (!next.outcome) break;
-        got.emplace_back();
-        for (size_t k = 0; k < reader.field_count(); ++k) got.back().emplace_back(reader.field(k));
+    for (const bool exact : {true, false})
+      for (size_t chunk : {size_t{1}, size_t{7}, size_t{16 + rng() % 48}, kCsvChunkSize}) {
+        CsvMemorySource source(bytes);
+        CsvReader reader(source, CsvEncoding::Windows1252, chunk);
+        reader.set_exact_quoted(exact);
+        Rows got;
+        for (;;) {
+          Result<bool> next = reader.Next();
+          ASSERT_TRUE(next.status) << next.status.message();
+          if (!next.outcome) break;
+          got.emplace_back();
+          for (size_t k = 0; k < reader.field_count(); ++k) got.back().emplace_back(reader.field(k));
+        }
+        ASSERT_EQ(got, exact ? rows : trimmed)
+            << "round " << round << ", pieces of " << chunk << (exact ? ", exact" : "") << ":\n"
+            << bytes;
       }
-      ASSERT_EQ(got, rows) << "round " << round << ", pieces of " << chunk << ":\n" << bytes;
-    }
   }
 }
 
