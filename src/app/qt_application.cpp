@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QTimer>
 #include <cstdio>
 #include <utility>
 #include <unistd.h>
@@ -98,9 +99,10 @@ bool Application::Start() {
   record_list_ = RecordList();
   main_ = std::make_unique<MainWindow>(services_);
   main_->setEnabled(false);
-  list_ = std::make_unique<ListWindow>(services_);
-  list_->setSelfSorting(settings_.AutoSortOnBuild);
-  main_->setListWindow(list_.get());
+  // The list window is first shown by a command: it is built once record 1 is
+  // on screen, or by that command if it comes sooner.
+  list_self_sorting_ = settings_.AutoSortOnBuild;
+  main_->setListWindowMaker([this] { BuildListWindow(); });
   main_->InitMainWindow();
   main_->commands().ChooseStartMode();
   main_->commands().set_format_update([this] { RunFormatUpdate(); });
@@ -134,6 +136,10 @@ void Application::FinishStartup() {
   phase_ = Phase::Running;
   main_->commands().ShowCurrentRecord();
   TimingMark("record shown");
+  // From the event loop, once this handler has returned and the record's paint is queued.
+  QTimer::singleShot(0, this, [this] {
+    if (main_) BuildListWindow();
+  });
   if (library_.format_is_old()) {
     // A View-mode station writes nothing, so the update waits for one in Edit mode.
     prompts_.inform("The library file " + library_.LibraryPath() +
@@ -142,6 +148,13 @@ void Application::FinishStartup() {
                     Icon::Information);
   }
   emit ready();
+}
+
+void Application::BuildListWindow() {
+  if (list_ || !main_) return;
+  list_ = std::make_unique<ListWindow>(services_);
+  list_->setSelfSorting(list_self_sorting_);
+  main_->setListWindow(list_.get());
 }
 
 void Application::RunFormatUpdate() {

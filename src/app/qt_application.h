@@ -93,6 +93,7 @@ class Application : public QObject {
   enum class Phase { Idle, Starting, Updating, Running, Closed };
   void FinishStartup();
   void RunFormatUpdate();
+  void BuildListWindow();
   void TearDown();
   // The preferences' Save: the restart, once the dialog's handler has returned.
   void RestartAfterSave();
@@ -119,6 +120,7 @@ class Application : public QObject {
   Services services_;
   std::unique_ptr<MainWindow> main_;
   std::unique_ptr<ListWindow> list_;
+  bool list_self_sorting_ = false;  // the setting as this start-up read it
   QPointer<StartWindow> start_;
   QPointer<ImportOldWindow> update_;
   Phase phase_ = Phase::Idle;

@@ -200,8 +200,13 @@ void MainWindow::runQuickList(const QuickListPreset& preset) {
 
 void MainWindow::ListButton() { listMatches(criteria_->criteria()); }
 
+ListWindow* MainWindow::listWindow() {
+  if (!list_window_ && make_list_window_) make_list_window_();
+  return list_window_;
+}
+
 void MainWindow::listMatches(const SearchCriteria& criteria) {
-  if (!list_window_) return;
+  if (!listWindow()) return;
   bool built = false;
   {
     BusyScope busy(this);
@@ -213,7 +218,7 @@ void MainWindow::listMatches(const SearchCriteria& criteria) {
 }
 
 void MainWindow::showListWindow() {
-  if (!list_window_) return;
+  if (!listWindow()) return;
   list_window_->move(pos());
   services_.tooltips.setEnabled(services_.settings.PopupHelp);
   list_window_->show();

@@ -5,6 +5,8 @@
 // handler runs one command and shows the result.
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "mainwin/desktop_habits.h"
@@ -33,6 +35,9 @@ class MainWindow : public QMainWindow, public MainView {
   // Start-up: captions from the settings, lists from the pick lists.
   void InitMainWindow();
   void setListWindow(ListWindow* list);
+  // Builds the list window when it is first wanted (and calls setListWindow),
+  // so that start-up need not build a window it does not show.
+  void setListWindowMaker(std::function<void()> make) { make_list_window_ = std::move(make); }
 
   MainCommands& commands() { return commands_; }
   const MenuItems& items() const { return items_; }
@@ -123,6 +128,8 @@ class MainWindow : public QMainWindow, public MainView {
   Services& services_;
   MainCommands commands_;
   QPointer<ListWindow> list_window_;
+  std::function<void()> make_list_window_;
+  ListWindow* listWindow();
   QPointer<PreferencesDialog> preferences_;  // kept from the first Configure press
   MenuItems items_;
   std::vector<QAction*> menu_actions_;  // every menu item and menu, in menu order

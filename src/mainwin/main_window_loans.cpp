@@ -8,7 +8,7 @@
 namespace vantrel {
 
 void MainWindow::onLoansByAge() {
-  if (!list_window_) return;
+  if (!listWindow()) return;
   const std::string typed = services_.prompts.input("List the items ON LOAN for longer than how many days?", "",
                                                     std::to_string(habits_.on_loan_days));
   if (typed.empty()) return;  // Cancel

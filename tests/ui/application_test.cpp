@@ -4,12 +4,14 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
 #include "app/qt_application.h"
 #include "app/startup.h"
+#include "lists/list_window.h"
 #include "mainwin/main_window.h"
 #include "platform/busy_window.h"
 #include "exchange/library_commands.h"
@@ -74,6 +76,21 @@ class ApplicationTest : public QObject {
     app.mainWindow()->close();
     QCOMPARE(finished.count(), 1);
     QCOMPARE(read("RECORDS.ZOR", 1).EditLock, kFalse);
+  }
+
+  void listWindowIsBuiltOnlyOnceRecordOneIsShown() {
+    Application app(dir->path(), prompts.get(), kNoPauses);
+    QSignalSpy ready(&app, &Application::ready);
+    QVERIFY(app.Start());
+    QVERIFY(!app.listWindow());  // hidden until a list is made: not start-up's work
+    QVERIFY(ready.wait(10000));
+    QTRY_VERIFY(app.listWindow());
+    QVERIFY(!app.listWindow()->isVisible());
+    app.mainWindow()->findChild<QPushButton*>("SearchButton")->click();
+    QTRY_VERIFY(app.listWindow()->isVisible());
+    QVERIFY(!app.mainWindow()->isVisible());
+    app.listWindow()->close();
+    app.mainWindow()->close();
   }
 
   void defaultLibraryThatCannotBeOpenedFallsBack() {
