@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Backing the 32,000-record library up into a folder and restoring it from there
 // (staged, then put in place), each beside a raw copy of the same bytes with
 // fsync and rename, in the same run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A generated library of 32,000 varied records (the sort and list limit) for the
 // benchmarks, made once per run in a temporary folder and removed at exit.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The commands a user waits for, timed in the real program from its own marks:
 # run with VANTREL_TIMING naming a file, the program appends a line
 # "<CLOCK_MONOTONIC ns> <mark>" when a command starts (its menu item or button),

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Two stations deciding at the same instant on a share without byte-range
 # locks: pairs of real station processes under the lock-refusing shim
 # (tests/helpers/no_file_locks.cpp), network setting on and off, each on a

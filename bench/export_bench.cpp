@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three exports of the 32,000-record library, each beside a raw loop in the
 // same run: a pread of every slot, then one write of as many bytes as the
 // export wrote, flushed to disk as the export's output file is.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // IMPORT from ASCII (comma delimited) of a 32,000-line file, beside a raw loop
 // in the same run: the source read in blocks, then every record's slot written
 // once to a new file, flushed and renamed into place, as the staged import does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A bulk LOAN of 20 catalog numbers over the 32,000-record library, beside a
 // plain pread loop over the same slots that writes back the same records.
 #include <fcntl.h>

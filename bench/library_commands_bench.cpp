@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MERGE and COMPRESS on the 32,000-record library, each beside the raw system
 // calls doing the same work in the same run.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record list over the 32,000-record library: building with and without
 // criteria, NEXT LOCK across the whole file, sorting, re-formatting and LIST.TXT,
 // each beside a plain pread loop over the same slots.

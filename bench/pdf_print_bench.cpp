@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 32,000-line list printed to a PDF file through the program's own surface
 // (QtPrintSurface on a high-resolution QPrinter, as File > Printer Setup makes
 // it), beside a plain Qt loop drawing the same lines with the same font on the

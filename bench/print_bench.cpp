@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three print commands over the 32,000-record library onto a surface that
 // measures like a fixed-pitch printer and keeps nothing, each beside the raw
 // read loop of the same records in the same run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Search and replace of a location held by one record in ten over the
 // 32,000-record library, beside a plain pread loop that compares the same field
 // and writes the same 20 bytes back where it matches.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sorting the 32,000-record library by title with a secondary key, beside a raw
 // read of every slot and a raw write of a new file with fsync, in the same run.
 #include <fcntl.h>

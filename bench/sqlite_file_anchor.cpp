@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SQLite asked the way its users would: see SqliteFileAnchor.
 #include <benchmark/benchmark.h>
 

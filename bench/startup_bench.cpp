@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The work start-up does outside the windows, on the 32,000-record library and
 // on a one-record one: the clean-up of temporaries, the list files and the
 // settings, the default library opened, both pick lists loaded and sorted, and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up side by side with a bare Qt window of 40 widgets, in one run and
 # alternating: the program from its exec to record 1 shown, less the start
 # window's fixed timer (the marks of bench/command_timing.sh), and the bare

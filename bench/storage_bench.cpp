@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Record operations on the 32,000-record library, each measured beside a plain
 // pread/pwrite loop over the same slots in the same run.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `vantrel-tool search` over the 32,000-record library, run as the process a
 // user runs (its output thrown away), beside the program's own scan of the same
 // search (an ALL FIELDS list that matches nothing) and beside the same tool

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What a desktop installation needs beyond the two programs: the menu entry,
 # the library file type, the icon, the AppStream description, the man pages,
 # the copyright and the changelog; and the Debian package.

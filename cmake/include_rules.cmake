@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Includes run downward only: each room of src/ may include the rooms listed
 # for it here and nothing above. Run as a script:
 #   cmake -DSOURCE_DIR=<src> -P include_rules.cmake

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What a file of src/ is, by its path alone, for the build (which library it goes
 # into) and for the include check (which rooms it may include):
 #   entry - a program's main() and the tool's commands, linked into the programs;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // make_samples: turns the readable sample source (samples.json) into the
 // SAMPLES.ZOR library the program ships. Run by the build; every value is
 // checked, so a typo in the source fails the build instead of shipping a

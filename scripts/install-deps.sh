@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages Vantrel needs to build, test and run (with the
 # screen reader and accessibility bus its accessibility tests listen through), and the
 # node packages one test reads with (tests/node, at the versions its lock pins).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the program's icon (data/icons/org.vantrel.Vantrel.svg) into the PNGs
 # kept beside it (data/icons/NxN.png), which the desktop and the window use.
 # Run it after changing the SVG and commit the PNGs it writes; it needs

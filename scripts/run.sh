@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts Vantrel in the current directory (its settings, lists and default
 # library are files there). It needs a display to show its windows in.
 set -euo pipefail

@@ -37,7 +37,7 @@ done < <(
   # The tree's own folders (not build folders, not installed node packages).
   find src tests bench samples scripts cmake data docs \
     \( -name node_modules -o -path tests/include_rules/src \) -prune -o \
-    -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.sh' -o -name '*.cmake' -o -name '*.mjs' \
+    -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.sh' -o -name '*.cmake' -o -name '*.mjs' -o -name '*.py' \
     -o -name CMakeLists.txt \) -print0
   printf '%s\0' CMakeLists.txt Makefile .ci/run
 )

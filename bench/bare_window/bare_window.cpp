@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The yardstick for the program's start-up: a bare Qt Widgets window of 40
 // widgets (labels, fields, buttons, combo boxes and check boxes in a grid),
 // shown at once. With VANTREL_TIMING naming a file it appends

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the program is asked on its command line, and the folder it works in.
 // The settings, the pick lists and the default library are files in that

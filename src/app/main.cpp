@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Vantrel: a desktop catalogue for a collection. It works in one folder: its
 // settings, pick lists and default library are files there (see --help).
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The running program: owns the library, the settings and the windows, runs
 // start-up and shut-down. Start-up can run again in the same process (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The SAMPLES library that ships with the program: the first record of a new
 // default library invites the user to open it, so the first start puts a copy

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The start-up window (StartForm): product name, loading status and version,
 // shown while start-up runs; close_timer_ closes it a while (2112 ms) after loading

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The steps of start-up that need no window: list files, settings, the master
 // password, and the default library with its first record.

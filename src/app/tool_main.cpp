@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantrel-tool: looks into a library file from the command line; only the
 // maintenance commands (compress, sort, import) write to it.
 #include <algorithm>

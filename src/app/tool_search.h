@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // vantrel-tool's read-only commands that pick records: search (the main
 // window's criteria) and list (the list window's LIST.TXT).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text in files is Windows-1252 (the old Windows ANSI code page); the rest of the
 // program speaks UTF-8. Conversion goes through the system's iconv codec.

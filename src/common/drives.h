@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Drive information the commands need: the removable volumes that stand in for
 // the diskette drives A: and B:, a folder the user may choose in a volume's place,

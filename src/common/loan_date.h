@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Today's date as the loan fields hold it, from a clock that tests can fix.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The printer as the printing commands see it: a page measured in inches whose
 // origin the margins move, one font at a time, a current position that text

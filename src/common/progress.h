@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Progress of a long command: a caption and a whole percentage that is assigned
 // only when it changes, so repainting never dominates the work.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a command asks or tells the user goes through this interface, so the
 // commands stay free of windows and tests can answer for the user.

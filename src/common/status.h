@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Outcome of an operation that can fail: success, a message fit to show the
 // user, or a failure the user has been told about already (nothing more to show).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Marks for timing the program from outside (bench/command_timing.sh). With
 // VANTREL_TIMING naming a file ("2" for the standard error), each mark appends

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // EXPORT to Microsoft Access: the whole library as ZOR.MDB, a Jet 4 (Access
 // 2000) database that today's Access opens, written by the program itself

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "exchange/ascii_import_window.h"
 
 #include <QGridLayout>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // IMPORT from ASCII (comma delimited): the menu command and the field-match
 // window (AsciiForm). The user routes the data fields of the file's first line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Backup and restore of the library across a set of media: removable volumes or
 // folders standing in for the diskette drives A: and B:. Medium n of a set holds

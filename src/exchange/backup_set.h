@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A backup set as it lies on its media: ZORBAKUP.n holds library records in
 // 1500-byte slots (the last one cut to 1357 bytes), and ZORBAKUP.ID beside it

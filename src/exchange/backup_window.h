@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The backup window (BackupForm): BACKUP and RESTORE onto the medium behind
 // drive A: or B: (a removable volume or a chosen folder), and QUIT. Modal over

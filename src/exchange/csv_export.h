@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // EXPORT to ASCII (comma delimited): every record of the library as one line of
 // ASCIICOM.TXT, twelve quoted fields, Windows-1252, CR LF. Also the record pass

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "exchange/csv_header_match.h"
 
 #include <algorithm>

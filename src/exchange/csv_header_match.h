@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Matches proposed from a first line of field names: the names today's
 // catalogue and spreadsheet exports give their columns, recognised in any

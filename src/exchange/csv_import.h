@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // IMPORT from ASCII (comma delimited): the lines of a comma-delimited text file
 // become the records of the open library, each data field routed to the record

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A comma-delimited file read one record at a time, a piece of fixed size at a
 // time: a file of any size is read in the same few hundred kilobytes. The

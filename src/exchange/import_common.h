@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the imports share: the file checks before anything is asked, the
 // overwrite question, and the writer that stages the converted records beside

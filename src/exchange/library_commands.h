@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The commands that act on whole library files: OPEN another library, create a
 // NEW one, COPY the open one to another file, MERGE another library's records

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // IMPORT from the data files of two older cataloguing programs: SONGBASE.DAT or
 // MYMUSIC.DAT (music, 450-byte records) and VCRBASE.DAT or MYVIDEOS.DAT (video

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "exchange/utf8_csv_export.h"
 
 #if defined(__SSE2__)

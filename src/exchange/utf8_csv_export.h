@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // EXPORT to "Comma delimited, UTF-8 with field names": the whole library as a
 // CSV file that today's spreadsheets and catalogues read as it stands. RFC 4180

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The list of catalog numbers of the bulk loan window, and the LOAN and RECEIVE
 // runs that mark every record of the library whose number is listed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The bulk loan window (BulkForm): a list of catalog numbers, a borrower's name,
 // and LOAN / RECEIVE over every record whose number is listed. Modal: the caller

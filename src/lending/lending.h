@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Lending an item out and taking it back: the loan-field rules for one record,
 // the receive of every record of a set, and the two commands behind the main

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Code 128 barcodes for labels, encoded by libzint; what comes back is the row
 // of bars in modules (the narrowest bar's width), for any device to draw.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "lists/header_editor_dialog.h"
 #include "platform/ui_text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The column header editor (HeaderForm): field, width and trailing spaces of the
 // eight columns of the header in force.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The column header editor's working copy of one list header: eight columns of
 // field code, width and trailing spaces, with the width limits of each field.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The inventory totals report: for up to ten media types or categories, how many
 // items the library holds of each, on loan and in stock, the pieces they make up

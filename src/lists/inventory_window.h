@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The inventory totals window (iform) and its print dialog (PIForm). The window
 // stands in for the main window while it is open.

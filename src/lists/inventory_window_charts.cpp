@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "lists/inventory_window_charts.h"
 
 #include <QBarCategoryAxis>

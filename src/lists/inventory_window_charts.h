@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The inventory totals as two bar charts beside the table (Qt Charts): items,
 // on loan and in stock per type, and the value per type. The table stays what

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The label dialog (PLabelForm): the layout of the labels, read from
 // ZORLABEL.CFG when it opens and saved there before each print; whether the

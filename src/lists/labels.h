@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Labels: three lines of fixed-width text per list entry, one to three across,
 // on tractor-feed paper or single sheets.

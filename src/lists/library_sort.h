@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Sorting the library: every record moves to the slot its key gives it. The new
 // order is staged beside the library and put in its place by rename (a

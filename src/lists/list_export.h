@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // LIST.TXT: the record list written as text, either the lines as shown or one
 // block of labelled field lines per record. Windows-1252, CR LF line ends.

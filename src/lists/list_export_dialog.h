@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The export dialog (ExpListForm): LIST.TXT in one of two styles.
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Printing the record list: the lines as listed, or a block of labelled field
 // lines per record with optional page breaks. Also the checks every print

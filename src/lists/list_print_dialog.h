@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The list's print dialog (plform), and the steps every print command shares:
 // the system's print dialog on the program's printer, the preview, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The order of a list's lines: case-insensitive (Windows-1252 upper case, then
 // byte order), stable.

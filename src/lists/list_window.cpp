@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "lists/list_window.h"
 #include "platform/ui_text.h"
 #include "platform/accessible_names.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The record list window (ListForm): the list under one of seven column headers,
 // with searching within it, sorting, removing highlighted entries, the header

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The items on loan longer than a number of days, oldest loan first: the list
 // behind Reports > QUICK LISTS > "ON LOAN longer than…" and the tool's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The record list: one line per listed record under one of the seven column
 // headers, with the record number it shows. Lines are Windows-1252 bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Storage for a record list's lines: blocks that never move, so that the
 // lines' views stay valid as more are added, drawn from a pool of the list's

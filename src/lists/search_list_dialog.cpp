@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "lists/search_list_dialog.h"
 #include "platform/ui_text.h"
 

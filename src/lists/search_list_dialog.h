@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The search-list dialog (SearchList): one more criterion that narrows the
 // record list to the entries whose records match it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sort window (SortForm): the primary key, an optional secondary key for
 // records whose primary texts are equal, the order, and Start SORT. Modal over

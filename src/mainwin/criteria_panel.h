@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's search criteria ("SEARCH CRITERIA"): Search By, Lock Type
 // and Lock On, Reset, and the list button with RETURN TO EXISTING LIST below it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the desktop remembers between runs beside the library's own files: the
 // main window's place and size, the libraries opened last and the days last

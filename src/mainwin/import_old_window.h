@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The format update window (ImportOld): updates a library written by an older
 // version a while (four seconds) after it appears, then closes and hands back.

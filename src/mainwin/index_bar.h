@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The index bar (RecordNumberBox): a fill bar showing the position in the
 // library, with the record counter (RNlabel) over it. Pressing or dragging on it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's loan panel ("ON LOAN TO"): to whom the shown item is lent
 // and since when, its borrowing history, and the two buttons that lend it out

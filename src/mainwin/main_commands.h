@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's record operations: showing and storing the current record,
 // navigation, editing, the modes and the edit lock. Plain C++ over the program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the main window's commands need of the window itself. The window
 // implements it by copying texts in and out of its controls.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window (Form1): one record of the library at a time. It composes the
 // panels it draws (toolbar, record fields, loan panel, search criteria,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's handlers for the toolbar, the loan panel and the window itself.
 #include <QApplication>
 #include <QCloseEvent>

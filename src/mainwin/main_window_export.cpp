@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's EXPORT to items: ASCII (comma delimited) writes
 // ASCIICOM.TXT, the Access item ZOR.MDB, the UTF-8 item ASCIICOM-UTF8.CSV, all
 // in the working folder. The commands are in exchange/csv_export,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's library file commands (File: OPEN, NEW, MERGE, COPY; Tools:
 // COMPRESS, Explain Compress). The commands themselves are in
 // exchange/library_commands; here are the window's steps around them.

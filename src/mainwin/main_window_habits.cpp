@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What today's desktops have taught users to expect, beside the menu's own keys:
 // the window comes back where it was left, Ctrl+O opens a library, Ctrl+Q ends
 // the program, and the File menu offers the libraries opened last. The rules

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's IMPORT from item "ASCII (comma delimited)". The command and
 // its window are in exchange/ascii_import_window; here are the window's steps
 // around them.

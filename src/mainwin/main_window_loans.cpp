@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reports > QUICK LISTS > ON LOAN longer than…: asks for the days (the last
 // answer remembered in the desktop's habits) and shows the list of long loans.
 #include "lists/list_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's IMPORT from items for the older programs' files: "VCRBASE.DAT
 // or MYVIDEOS.DAT" and "SONGBASE.DAT or MYMUSIC.DAT". The command is in
 // exchange/program_import; here are the window's steps around it.

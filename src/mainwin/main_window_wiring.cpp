@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's panels and menu items, each wired to its command.
 #include <QMenu>
 #include <QShortcut>

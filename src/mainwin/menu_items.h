@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's menus and menu items, held by name in code so that a mistyped
 // one fails to compile instead of being looked up at run time. Each keeps its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's navigation bar: FIRST, PREVIOUS, the index bar, NEXT and
 // LAST. PREVIOUS and NEXT read PREV LOCK and NEXT LOCK while a criterion is set.

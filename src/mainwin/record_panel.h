@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's record fields: the twelve controls of one record, their
 // captions and the order Enter moves through them. It speaks in the texts of

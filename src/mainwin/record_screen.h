@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Moving a record between the library and the main window's field texts. The
 // window only copies these texts in and out of its controls.

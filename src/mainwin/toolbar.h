@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's toolbar strip: eleven picture buttons and, behind them, the
 // "VIEW    MODE" banner that covers all but Go To and Exit in View mode.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Access keys (Alt + the underlined letter) for every caption of a window that can
 // carry one, none used twice in the window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Accessible names, so that a screen reader (and a test driving the windows
 // through the accessibility tree) can tell every control apart.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Alt + a letter is a command key here, never text: when it opens no menu and
 // presses no button, it must not type its letter into the field that has the focus.

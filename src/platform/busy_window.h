@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The busy window (MGForm): a small window with a caption and a percentage gauge,
 // shown while a long command runs. The calling window is disabled meanwhile and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The keyboard never left with no window: when a dialog of ours closes and no
 // window is active after it (no window manager picks one, or it picked none),

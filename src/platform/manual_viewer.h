@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The owner's manual, manual.md, shown in a window of its own.
 #include <QLineEdit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Picture buttons: an icon from the desktop's theme, or the style's own when the
 // theme has none, and a tooltip instead of a caption.

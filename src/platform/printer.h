@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's one printer, kept for the whole run: Printer Setup changes it
 // and every print goes to it, so the user's choice holds until the program ends.

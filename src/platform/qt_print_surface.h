@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // PrintSurface on a QPrinter: the system's printer through CUPS, or a PDF file.
 // The page's inches are inches of the real paper, counted from its corner.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SIGTERM, SIGINT and SIGHUP (logging out, a terminal closed, a system shutdown)
 // are handed to the interface thread, also while a dialog or a long command

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every window works on, owned by the application for the whole run and
 // handed to each window as one object: the open library and its record list,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Drives of this machine: removable volumes mounted under /media, /run/media or
 // /mnt stand in for the diskette drives; space comes from statvfs.

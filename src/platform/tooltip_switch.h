@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pop-up help: one switch for every tooltip of the program.
 #include <QObject>

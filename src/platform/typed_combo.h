@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's editable combo box: what the user types is the text. Qt's
 // default completer would turn a typed "CD" into the first list entry starting

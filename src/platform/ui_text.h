@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Texts between the files (Windows-1252) and the windows (Unicode).
 #include <QString>

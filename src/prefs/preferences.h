@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the preferences dialog does, without its window: the controls' values
 // to and from the settings, the default-library path rule, the pick-list edits

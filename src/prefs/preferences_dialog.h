@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The preferences dialog (ConfigForm): the Options page with the settings that
 // have a control, the Media Types / Categories page with the two pick lists,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The search-and-replace window (ReplaceForm): one value of the media type,
 // category or location replaced by another throughout the library. Modal over

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The search criteria (Search By, Lock Type, Lock On) and the match test shared by
 // the main window's PREV/NEXT LOCK, the list builder and the search within a list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/search_replace.h"
 
 #include "common/ansi_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Search and replace: one value of the media type, category or location put
 // in place of another in every record of the library that holds it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Positioned reads and writes on an open file, shared with other processes
 // (no operating-system lock). Tests put a failing file in its place.

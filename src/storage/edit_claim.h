@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The edit lock where the folder offers no byte-range locks: a small file
 // beside the library («SHARED.ZOR.edit-lock»), made only when no file of that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one way this program puts a new file in place of another (or where none
 // was): the new contents go to a temporary beside the target, and the commit

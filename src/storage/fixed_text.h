@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fixed-width single-byte text field as the files store it: left-aligned,
 // filled with spaces to its width, cut to the width when longer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The fields of the item record as data: name, offset, width and kind of each,
 // in record order. Every list, export and search that picks fields by a number

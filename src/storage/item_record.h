@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The item record: 1357 bytes, one per catalogued item. Record 1 doubles as the
 // file header through RecordCount, FormatVersion and EditLock.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the labels print beyond the layout ZORLABEL.CFG holds (whether each label
 // carries the barcode of its catalog number), kept in vantrel-labels.cfg beside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ZORLABEL.CFG: the label layout kept between runs, twelve 16-bit little-endian
 // integers (24 bytes) in the working folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The library file, and the rules every part of the program keeps when it
 // reads or writes one. Several stations (and the command-line tool) may have

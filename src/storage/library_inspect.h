@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Read-only views of a library file for tools and reports: a summary of the
 // header and the file, and each record's item fields by name.

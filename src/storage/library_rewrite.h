@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Replacing every record of the library at once (sort, restore, imports): the
 // new records are staged slot by slot in a temporary library beside the open

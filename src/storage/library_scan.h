@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Read-only passes over many records (lists, NEXT/PREV LOCK, totals, exports,
 // printing): consecutive slots come in with one read into a reused buffer and

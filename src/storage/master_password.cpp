@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/master_password.h"
 
 #include <openssl/crypto.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A whole file written from start to end: the new contents go to a temporary
 // beside the target (a StagedFile), every write checked, and only a commit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two pick lists, media types and categories: one entry per line in
 // media.lst and category.lst, Windows-1252 bytes, lines ended by CR LF.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Files the program did not create may be anything by now: a named pipe whose
 // open() waits for a writer for ever, a device, a folder. Every such file is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings record of ZOR.CFG: 1145 bytes holding every preference.
 #include <array>

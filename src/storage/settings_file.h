@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading, writing and upgrading ZOR.CFG, the settings file in the working folder.
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a command run beside the stations (the command-line tool) holds while
 // it writes a library. It is taken before the command reads anything it will

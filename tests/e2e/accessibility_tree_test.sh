@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program's accessibility tree as a screen reader reads it over AT-SPI
 # (the window tests see Qt's in-process interfaces only): on a lent record of
 # the SAMPLES library and in every window and dialog reached from it by the

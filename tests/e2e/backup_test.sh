@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Backup and restore through a folder: three records typed in beside the
 # default library's record 1, Tools > BACKUP / RESTORE, "Folder..." answered
 # with a folder, BACKUP (insert prompt OK, "Backup Successful!"); ZORBAKUP.1 in

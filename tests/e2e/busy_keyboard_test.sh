@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The keyboard after a busy command: File > MERGE, Tools > SORT Library and
 # Tools > COMPRESS each show the busy window; once it has gone, a key pressed
 # without giving any window the keyboard first (Ctrl+A, ADD New Record) must

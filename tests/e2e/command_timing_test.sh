@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The command timing script still drives every command to its end: one run of
 # each on a small library. Only that each row of its table holds a figure is
 # checked, never the figure itself.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The desktop's habits in the real program: Ctrl+O opens a library, Ctrl+Q ends
 # the program, and the next run puts the window back where it was left and
 # offers the libraries opened last under File > RECENT Libraries.

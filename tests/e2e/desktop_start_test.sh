@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The installed program as the desktop starts it: the menu entry's command run
 # in the home folder puts every file into ~/Vantrel (the SAMPLES library among
 # them), never into the home folder itself; --data-folder names another folder;

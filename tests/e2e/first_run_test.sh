@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # First start in an empty directory: the program writes its pick lists, its
 # settings and a default library with one note record; a record added by
 # keyboard survives F12 and a second start.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Importing a spreadsheet's CSV into a new library: a UTF-8 file with a
 # byte-order mark, LF line ends, a first line of field names and a note over
 # two lines in quotes. File > Create NEW Library, then File > IMPORT from >

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # An installed copy (cmake --install into a prefix of its own) finds its owner's
 # manual where the installation put it, wherever the prefix is, and tells the
 # user when the manual is missing there.

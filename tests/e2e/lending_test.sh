@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Lending a set by its catalog number: three records share SET-1. Loan Out on
 # one of them opens the bulk loan window with SET-1 listed; LOAN for Jones
 # marks all three. Receive Back on one of them takes all three back. A record

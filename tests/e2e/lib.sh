@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Helpers for the end-to-end scripts: the real program in an empty directory,
 # driven through xdotool on the X server that run-under-xvfb.sh started.
 # Usage in a script:   . "$(dirname "$0")/lib.sh"; e2e_init "$@"

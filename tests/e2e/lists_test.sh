@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The record list window: a library of three records typed in, one of them
 # lent out from the main window; Reports > QUICK LISTS > Items ON LOAN lists
 # it alone, Options > Export List writes LIST.TXT, LIST ALL Records lists all.

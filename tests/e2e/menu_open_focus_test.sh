@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # File > OPEN Library chosen through the menu's access keys, as a user without
 # a mouse does: once the library is open the keyboard is in the record's first
 # field (Media Type), not left on the menu bar, as a screen reader reads it over

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Two stations on one library with NetworkMode on: the first takes the edit
 # lock, the second starts in view mode and writes nothing, the lock goes with
 # the first station's exit and the next station to start takes it again.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A library opened from the file manager: the installed file type names
 # Vantrel's menu entry as the application for .ZOR files, `gio open` (what a
 # file manager does on a double-click) starts the program through the entry's

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Named pipes planted in the data folder where the program keeps its settings,
 # its desktop habits and its two pick lists. Start-up neither hangs nor writes
 # through them: each one it cannot use is named in a message box, the program

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Network mode switched on in the preferences window, as a user does it: Tools >
 # CONFIGURE ZOR Preferences, "Network Mode ENABLED" ticked, Save. The program
 # restarts in the same process with the "Network Mode" menu in its menu bar and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Printing into PDF files as a user does it: three records typed in beside the
 # default library's record 1 (one with a long note, one lent out), then
 # Reports > INVENTORY Totals Report (Calculate, Print Report, Print), the list

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Importing an older program's files into the default library: File > IMPORT
 # from > SONGBASE.DAT or MYMUSIC.DAT with a file named in small letters, then
 # VCRBASE.DAT or MYVIDEOS.DAT, whose overwrite warning is first answered with

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs one end-to-end script on an X server of its own:
 #   run-under-xvfb.sh SCRIPT VANTREL VANTREL_TOOL SOURCE_DIR
 # Xvfb picks a free display itself (-displayfd), the script gets DISPLAY and the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A keyboard-wedge barcode scanner at the Loan & Receive window: it types a
 # catalog number and Enter far faster than a person. 50 numbers of up to 15
 # characters (letters, digits, blanks and dashes) go into the Catalog Number

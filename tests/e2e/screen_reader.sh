@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The accessibility bus and a screen reader for the end-to-end scripts, on top
 # of lib.sh:  . "$(dirname "$0")/screen_reader.sh"  after lib.sh and e2e_init.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A walk through the SAMPLES library as a blind user takes it, with Debian's
 # Orca listening on the accessibility bus (no sound: what it says is read from
 # its log): Tab through a lent record, its loan panel and Search By; F7; the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the manual's pictures from the real program: the main window, the
 # record list, the labels with barcodes in their preview, the long loans list,
 # the Loan & Receive window after a scan, the inventory totals and their

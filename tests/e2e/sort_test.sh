@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sorting the library: three records typed in beside the default library's
 # record 1, Tools > SORT Library, Enter for Start SORT (by Title, Forward); the
 # library is in title order, someone's sort.tmp is left alone, nothing else is

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A station in Edit mode dies (SIGKILL) with NetworkMode on: the library keeps
 # its edit lock flag, but no station holds the lock any more. While the first
 # station lived, a second one started in View mode with Network Mode > Edit

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The system ends the program (SIGTERM, as at logout or shut-down) while a
 # field holds text that cannot be stored ("$5" in VALUE $): the program still
 # ends at once, without a message. Every other typed field is stored, VALUE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer entry: cmake -DVANTREL_FUZZ=ON with clang, then
 //   ./build-fuzz/fuzz_main_commands -max_total_time=600
 #include <cstdlib>

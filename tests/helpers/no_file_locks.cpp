@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LD_PRELOAD shim: a folder whose file system offers no byte-range locks.
 // Every fcntl lock call fails with ENOLCK, as on a share mounted without
 // them; every other fcntl call goes through. With NO_FILE_LOCKS_DELAY_MS set,

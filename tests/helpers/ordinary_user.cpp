@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LD_PRELOAD shim: the permission bits stop the process as they stop an
 // ordinary user, even when the tests run as root. Opening a file that has no
 // write bit for writing (or no read bit for reading) fails with EACCES, as

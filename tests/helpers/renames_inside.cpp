@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LD_PRELOAD shim: a rename whose new name lies outside the folder
 // RENAMES_INSIDE is refused (EPERM) and told on stderr, so a test that plants a
 // link to a device can never have a faulty build replace the device itself,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One station's start-up without windows, for tests that run several stations
 // as separate processes: opens the default library of FOLDER (its settings
 // with network mode on, or off when the third argument is "network-off"),

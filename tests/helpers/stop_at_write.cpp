@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LD_PRELOAD shim: the process stops itself (SIGSTOP) just before its first
 // write to a file, so a test can act while a command is part-way and then let
 // it go on (SIGCONT) or kill it. STOP_AT_WRITE=commit waits for the step that

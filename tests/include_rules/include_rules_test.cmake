@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The include check over a small tree with known faults: it must fail and name
 # each upward include and each core file reaching into platform/ by file and
 # line, and pass the includes that are allowed (a window's platform/ include).

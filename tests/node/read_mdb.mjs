@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads an Access file with mdb-reader and prints what it finds as JSON lines:
 // first {"tables": [...], "table": NAME, "rowCount": N, "columns": [{name, type, size}]},
 // then one JSON array per row (the values in column order).

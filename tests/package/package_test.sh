@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as make package builds it, checked as a distribution
 # would: lintian finds no error or warning, its menu entry and AppStream
 # description validate as installed, and it carries the copyright, the

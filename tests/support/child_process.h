@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A program started by a test as a process of its own (another station, the
 // command-line tool), with its standard input, output and error on pipes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A stand-in for kill -9 part-way through a command: the command runs in a
 // child process whose library file kills the process (SIGKILL: nothing flushed,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A library being edited in a temporary folder, for the tests of commands
 // that replace its records (the imports): `n` records titled "old 1",

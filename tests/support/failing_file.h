@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fault injection: a real file whose writes start failing (disk full) after a
 // given number of successful ones; reads likewise fail with EIO when told to.

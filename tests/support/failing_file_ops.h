@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fault injection for whole-file writes: the n-th write fails (disk full), or
 // the flush, or the rename, or the folder's flush, or the attribute copy. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Drives with diskettes of a fixed capacity in drives A: and B:, and one fixed
 // free space for every other folder. A diskette's free bytes are its capacity less

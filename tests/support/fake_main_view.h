@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A main window without widgets: keeps what the commands show and hands back
 // what the test "typed".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A comma-delimited file made as it is read, record by record, so a test can
 // read a file far larger than the memory the reader may use: `records` lines

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The kill loop of a command that rewrites a library whole (staged, then
 // renamed), with the check every such command must pass.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One fuzz input: a library file with a record count that may be anything, and
 // a run of main-window commands over it. Checks after every command that the

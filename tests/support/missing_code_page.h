@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A system whose iconv cannot load the Windows-1252 code page, for as long as
 // the object lives: every converter the program loads meanwhile fails to load,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // For tests of what could hang for ever (a named pipe opened or read as a
 // file): the work runs in a child process of its own process group, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The permission bits as they stop an ordinary user, whoever runs the tests:
 // root may read and write every file, so a test that wants a read-only file

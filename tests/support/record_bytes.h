@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Item records and library files built byte by byte from the layout, without
 // ItemRecord::Encode, so tests can check the storage code against a second

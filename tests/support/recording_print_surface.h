@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A PrintSurface that keeps what was printed: per page the text lines as a
 // fixed-pitch printer shows them, and every text drawn with its place and font.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A Progress that records every caption and every percentage assigned.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A Prompts that answers from a script: each expected question with its answer,
 // in order. A question that was not expected, or an answer left unused when the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Settings records built byte by byte from the layout, without Settings::Encode,
 // so tests can check the settings code against a second writer.

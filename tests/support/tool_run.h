@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command-line tool run as a separate process, its output kept: for the
 // unit tests, which are built knowing where the tool is (VANTREL_TOOL_PATH).

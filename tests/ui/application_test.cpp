@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and shut-down of the whole program in a temporary working directory.
 #include <QApplication>
 #include <QComboBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ASCII import's match window (AsciiForm) on the offscreen platform: its
 // controls, the MATCH rules, IMPORT and CANCEL on a small library, and the
 // File menu item that checks the chosen file and opens the window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The backup window on the offscreen platform: its controls, a backup into a
 // chosen folder, and the main window's button restoring a set and showing its
 // record 1.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bulk loan window on the offscreen platform: the list, ENTER and
 // double-click, and LOAN / RECEIVE runs on a small library.
 #include <QGroupBox>

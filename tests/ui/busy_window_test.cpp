@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The busy window's gauge: every percent is assigned, but drawn only at 0 and
 // 100% and at most every 40 ms between, however fast the work goes.
 #include <QLabel>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's desktop habits: Ctrl+O and Ctrl+Q beside the menu's own
 // keys, its place and size kept from one run to the next, and the recent
 // libraries of the File menu, which open through OPEN's own checks.

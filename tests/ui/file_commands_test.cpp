@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The library file commands from the main window's menus: the caption after
 // OPEN and NEW, the record shown, the mode chosen, the search field, the record
 // list forgotten and the format update for an older library.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The inventory totals window as the user meets it: it takes the main window's
 // place and gives it back however it is closed, switches between media types and
 // categories, and its print dialog's preview draws the report.

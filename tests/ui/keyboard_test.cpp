@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard program-wide: Alt + a letter that is no command types nothing,
 // and the keyboard comes back to the window that had it after a busy command.
 #include <QAccessible>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Barcode labels printed into a PDF, rendered by pdftoppm and read back by an
 // independent reader (zbarimg, from zbar-tools), label by label: each row of
 // bars found on the page is cut out alone and decoded.

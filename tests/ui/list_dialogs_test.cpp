@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialogs of the record list window on the offscreen platform: LIST.TXT
 // export, the column header editor and the search within the list.
 #include <QCheckBox>

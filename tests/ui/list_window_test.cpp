@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record list window on the offscreen platform: building, header change,
 // sorting, removing highlighted entries, double-click back to the main window,
 // the messages of an empty list and the search within the list.

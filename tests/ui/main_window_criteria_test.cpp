@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's search criteria on the offscreen platform: the criteria
 // panel, Lock On typed and preset, NEXT LOCK at the end, and the hand-over to
 // the record list and back. Dialogs are answered through the scripted prompts.

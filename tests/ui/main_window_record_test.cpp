@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's record screen on the offscreen platform: navigation, the
 // index bar, Go To, editing and what is stored of it, the order of the fields,
 // adding, deleting and pasting, and the loan panel. Dialogs are answered

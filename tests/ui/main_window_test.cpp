@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on the offscreen platform: its states in Edit and View mode,
 // the menus and toolbar each mode leaves, the switch between them, the names and
 // pictures of its controls and the checks of the toolbar buttons. Dialogs are

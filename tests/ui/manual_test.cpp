@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The owner's manual against the program it describes: every picture it shows
 // is there, and every item of the main window's menus is named in it by the
 // caption the menu shows.

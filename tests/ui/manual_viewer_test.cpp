@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The owner's manual window: a text browser over the Markdown (as the build lays
 // it out beside the program, with the pictures it shows), closed and searched
 // from the keyboard.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Start-up as the window tests run it: the start-up window closes and the
 // format update begins as soon as the event loop turns, not after the pauses

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preferences dialog in the running program: its controls, Save and the
 // restart through the real shut-down.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three print commands on the offscreen platform, each printed into a PDF
 // file and read back with pdftotext and pdfinfo.
 #include <QGroupBox>

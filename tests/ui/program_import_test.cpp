@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The IMPORT from items for the older programs' music and video files, run from
 // the main window's menu: the records in the library and on screen afterwards,
 // the record list forgotten, and No at the warning changing nothing.

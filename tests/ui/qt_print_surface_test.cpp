@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing on a real QPrinter into a PDF file, read back with pdftotext where it
 // is installed: where the inches land on the paper, the fonts that stand in for
 // Courier New and Arial, page breaks, and failures reported. Printer Setup works

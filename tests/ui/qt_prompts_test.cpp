@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real Qt prompts on the offscreen platform: which button Enter and Escape
 // answer, and long texts kept to a readable width without changing a word.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search-and-replace window on the offscreen platform.
 #include <QGroupBox>
 #include <QLabel>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system ending the whole program (logout, shut-down, a signal): it ends
 // without a question whatever stands on screen.
 #include <QApplication>

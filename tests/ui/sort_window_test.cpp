@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sort window on the offscreen platform: its controls, the keys they give,
 // Start SORT on a small library (sorted, refused, failed) and QUIT; and the sort
 // button of the main window, which shows record 1 and forgets the list afterwards.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The diskette stand-ins: which mounted volumes count as removable drives, how
 // the kernel's removable mark is found for a partition, where a volume's label
 // comes from, and a chosen folder as a drive. No window is involved.

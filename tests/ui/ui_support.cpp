@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/ui_support.h"
 
 #include "platform/access_keys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared fixtures of the window tests: a library in a temporary folder, the
 // scripted prompts wired to Qt Test, and fixed drives and clock.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every window a user reaches from the main window, checked wholesale for what
 // the keyboard and a screen reader need: each captioned control reachable by an
 // access key used once in its window, each control named, no two controls of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a window runs over, as the program builds it, in a temporary folder
 // that is also the working folder: a library, settings, pick lists, the record

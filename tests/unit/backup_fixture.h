@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the backup tests share: a prompt double that swaps media as the user
 // would, libraries of numbered records, and media in a test's folder.

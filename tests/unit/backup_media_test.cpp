@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Backup sets on the media of today: allocation units larger than a diskette's
 // sector, one mount point or folder taking medium after medium, and a backup
 // killed at any write leaving a set that restores (the earlier one or the new).

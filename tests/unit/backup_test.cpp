@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Backup onto and restore from simulated 1.44 MB diskettes and folders: the set's
 // files byte for byte, the records per medium, the questions, and a library that
 // no cancel or failure of a restore ever changes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's command line and the folder it chooses to work in.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The field text and match test built on the record's bytes, sixteen bytes a
 // step, against the byte-at-a-time implementation they replaced (kept here as
 // the reference), on random records full of blanks and of bytes 128-255.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // IMPORT from ASCII (comma delimited), one record at a time: how a field's text
 // is decoded, how the match list is read, and how the matches fill a record.
 // (What the import leaves in the library: csv_import_test.)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The comma-delimited export's twelve columns, each matched to its own field:
 // what the conversion and the round-trip tests import the export with.

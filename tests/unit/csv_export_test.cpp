@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ASCIICOM.TXT: the line of a record, the file of a library, and the menu
 // item's messages, on libraries built byte by byte.
 #include <sys/stat.h>

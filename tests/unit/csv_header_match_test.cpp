@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Matches proposed from a first line of field names, for header lines in the
 // style of today's catalogue and spreadsheet exports, and the spreadsheet
 // formula cells those exports write to keep leading zeros.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // IMPORT from ASCII (comma delimited) read in pieces: the same library
 // whatever the piece size, the file checked whole before anything is written
 // (too many records, a file that changes between the passes), the "?"

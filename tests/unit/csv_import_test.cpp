@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // IMPORT from ASCII (comma delimited): what the import leaves in the library,
 // including when it is refused, declined or stopped part-way. (How a field is
 // converted: csv_convert_test; how a file splits into records and fields:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a CSV import proposes and does beyond the field names: the values
 // below the names (empty columns, the fullest of several, zero quantities,
 // star ratings scaled), the name families, numbers with thousands

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a comma-delimited file a piece at a time: how it splits into records
 // and fields, how its encoding is told, what is refused, and that neither
 // depends on where the pieces end (every case is read at every piece size up

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's side file (window place and size, libraries opened last): its
 // text both ways, what a damaged file gives, the recent-list rules and where a
 // remembered window may go on today's screens.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which volume or folder stands behind the drive letters A: and B:, and what a
 // drive that is not ready tells the user.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The edit lock as a file beside the library, for folders without byte-range
 // locks: who holds it, when one left behind is taken over, and names planted
 // at its place.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every File command does before it runs: the typing into the record and
 // the header saved, and nothing at all for an Edit-mode item in View mode.
 #include <gtest/gtest.h>

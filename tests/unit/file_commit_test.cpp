@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one commit every replacing write goes through: the file put in place
 // keeps the mode, owner and extended attributes of the one it replaces, for
 // whole-file writes and library rewrites alike, and a folder that cannot be

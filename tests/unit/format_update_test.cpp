@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversion of libraries written by older versions, on files built byte by byte.
 #include "storage/format_update.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What both imports share: the name and file checks, the overwrite question,
 // and the staged writer that changes the library only by its commit.
 #include "exchange/import_common.h"

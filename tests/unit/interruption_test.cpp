@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Commands killed part-way (kill -9 at a chosen write) and watched by a second
 // station meanwhile: afterwards every record holds its old or its new values,
 // the header is the library's, and running the command again finishes it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The field table against the record's own encoding: every entry must name the
 // bytes that Encode writes for that member, and the in-place readers agree.
 #include "storage/item_fields.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the library file command tests share: libraries built byte by byte and
 // a library opened in Edit mode over an opener that refuses as a user is refused.

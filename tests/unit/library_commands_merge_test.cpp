@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The library file commands MERGE and COMPRESS on libraries built byte by byte:
 // what each writes, and that a failure, a kill or a file the user may only read
 // leaves every file as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The library file commands OPEN, NEW and COPY on libraries built byte by byte:
 // the path checks, what each command writes, and that a failure at any step
 // leaves every file as it was. (MERGE and COMPRESS: library_commands_merge_test.)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Deleting records (the shift, the header afterwards, stale slots, progress) and
 // failed writes in every record operation.
 #include <gtest/gtest.h>

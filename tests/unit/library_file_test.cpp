@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The item record and library file against their byte layout, with fixtures
 // written by an independent byte builder.
 #include "storage/library_file.h"

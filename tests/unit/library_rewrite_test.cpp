@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replacing every record through a staged library: until the commit the library
 // is untouched, whatever fails; after it, every station reads the new file.
 #include "storage/library_rewrite.h"

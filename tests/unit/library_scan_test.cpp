@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batched reader against Library::ReadRaw, slot by slot, on files whose
 // last slot is whole, cut short or missing, with buffers of every size that
 // makes a difference and reads that fail part-way.

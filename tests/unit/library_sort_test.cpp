@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sorting the library: the key rule, the order it gives, the file it leaves and,
 // whatever fails or kills the sort part-way, the library left byte for byte as it was.
 #include "lists/library_sort.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small library in a temporary directory, built from records given in code,
 // for the tests of the search criteria, the record list and its export.

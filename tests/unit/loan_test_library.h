@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small library of loan records for the lending tests: each record given by
 // its catalog number and loan state, everything else blank.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main-window commands' fuzz target replayed on a fixed set of inputs, so
 // every test run covers corrupt counts, cut files and random command runs.
 #include <gtest/gtest.h>

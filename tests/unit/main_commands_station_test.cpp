@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's record operations over library files made byte by byte:
 // starts in any state, corrupt counts, read-only and old-format libraries, and
 // read errors.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's record operations, driven through a fake window.
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The master password is kept only as a salted digest; readable passwords of
 // earlier versions are still accepted and replaced on the next save.
 #include "storage/master_password.h"

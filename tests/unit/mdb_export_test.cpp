@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Access menu item around the writer: its questions and messages, the
 // two-record minimum, and what it replaces or leaves alone.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ZOR.MDB as two independent readers see it: mdbtools (mdb-ver, mdb-tables,
 // mdb-schema, mdb-count, mdb-export) and mdb-reader run by node. Every value
 // of every row must come back, texts at full width with their trailing blanks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Jet 4 writer's structures where the readers would not notice a fault
 // (they ignore the global map and the compression choice) or where a fact of
 // the format pins the bytes (the header cipher, the table definition's size).

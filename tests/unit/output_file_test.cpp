@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-file writes: every writer of the program meets a full disk, a failed
 // flush and a failed rename, and each time the old file stays as it was and no
 // temporary is left behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names planted in a data folder others can write: a link to someone's file or
 // to a device, a named pipe or a folder where the program keeps a file of its
 // own. Every writer of those files refuses, naming the file and what stands

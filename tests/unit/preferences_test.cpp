@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preferences without their window: Save steps 1 to 7, the default-library
 // path rule and the pick-list edits.
 #include <gtest/gtest.h>

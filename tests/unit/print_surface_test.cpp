@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where printed text lands: columns of a fixed-pitch font, line breaks in the
 // text, pages that fill, margins moving the origin, page numbers, and failures
 // of the printer reaching the caller. Measured with the recording surface's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // IMPORT from the older programs' music and video files: the byte layouts,
 // the mapping into the item record, and the reading of whole and cut files.
 #include "exchange/program_import.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SAMPLES library as the build makes it (read back by vantrel-tool, as a
 // user would), and the first start that puts it beside the new default library.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Search and replace over a library built in code: what matches, what is
 // written (the one field only), and what the user is told.
 #include "search/search_replace.h"

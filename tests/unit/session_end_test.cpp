@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The end the system asks for (logout, shut-down, a signal): everything that
 // can be saved is, nothing is asked, and what is kept back is told in lines.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings record against its byte layout, ZOR.CFG on disk and the upgrade
 // of records written by older versions.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings records written by older versions, brought up to this one at start-up.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stations on one library: two opens of one path in this process are two
 // stations to the file locks, exactly as two machines are.
 #include <gtest/gtest.h>

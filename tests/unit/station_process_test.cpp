@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stations as separate processes on one library, on a folder whose file
 // system refuses every byte-range lock (a shim loaded into each process).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Temporaries of interrupted whole-file writes: named so a shared folder shows
 // whose they are, and removed at start-up only when their process is gone.
 #include <gtest/gtest.h>

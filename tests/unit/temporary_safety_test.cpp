@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Temporaries in a folder others may write to. A file or link planted at the
 // name a command will use for its temporary is never followed and never takes
 // the library's place; the temporary is as private as the file it replaces;

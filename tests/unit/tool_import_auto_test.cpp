@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantrel-tool import csv --header --match auto: the matches come from the
 // field names of line 1, are printed, and route the fields as the window's do.
 #include <gtest/gtest.h>

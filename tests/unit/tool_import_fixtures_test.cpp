@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantrel-tool import csv --header --match auto on small files in the shapes
 // today's collection programs export (written here, a few rows each, in the
 // encodings and line ends they come in): the matches it prints and what lands

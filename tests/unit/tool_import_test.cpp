@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line tool's imports (older programs' files and CSV), run as a
 // separate process on libraries built byte by byte in the test.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Libraries the tool tests build byte by byte, and what they read back of them.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tool's writing commands beside stations in other processes: the tool
 // runs as a process of its own and stops itself at its first write (or at
 // the step that commits), while the test acts as a station.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantrel-tool search: the main window's criteria from the command line, held
 // against the window's own search (FindNextMatch) on the same library.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line tool (info, dump, compress, sort, export, clear-lock), run as a
 // separate process on libraries built byte by byte in the test. (Its imports:
 // tool_import_test.)

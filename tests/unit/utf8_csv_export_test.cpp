@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ASCIICOM-UTF8.CSV: the line of a record byte for byte, the file of a library,
 // the menu item's messages, and Python's csv module reading the columns back.
 #include <gtest/gtest.h>

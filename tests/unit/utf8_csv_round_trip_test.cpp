@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantrel-tool export csv --utf8 as a process: the file's default name, and the
 // file read back by the tool's CSV import (matches given, and proposed from the
 // field names) into an empty library, which then dumps the same twelve

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "exchange/mdb/data_page.h"
 
 #include <cstring>

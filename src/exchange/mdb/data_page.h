@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A data page (type 0x01) as Jet 4 lays it out: byte 1 is 0x01, bytes 2-3 the
 // free space, 4-7 the owner (the table definition's page; "LVAL" on pages of

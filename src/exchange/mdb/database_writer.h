@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Builds a whole Jet 4 (Access 2000) database holding the system tables and
 // one user table, the rows appended in order. Page plan:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Page 0, the database header of a Jet 4 (Access 2000) file: page type 0,
 // "Standard Jet DB", version byte 1 (Jet 4), and the 128 bytes from 0x18 that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Little-endian stores into the byte buffers the Jet 4 pages are built in.
 // Every multi-byte number in the file is little-endian; a page is 4096 bytes

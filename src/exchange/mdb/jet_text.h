@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text as Jet 4 stores it: UTF-16LE code units with no length and no
 // terminator (the length is the value's slot), or "compressed": FF FE and then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Memo and OLE values. The row's slot holds a 12-byte header: the data length
 // (3 bytes), the kind (0x80 = the data follows inline, 0x40 = the data is one

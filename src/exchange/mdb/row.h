@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A row of a Jet 4 table, front to back: the column count (u16), the fixed
 // area (each fixed column at its offset, zeros when NULL), the values of the

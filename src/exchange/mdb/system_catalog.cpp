@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "exchange/mdb/system_catalog.h"
 
 #include "exchange/mdb/jet_bytes.h"

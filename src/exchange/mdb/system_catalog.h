@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The system tables of a fresh Jet 4 database and what they hold. Readers
 // find tables through MSysObjects, whose definition is always on page 2:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A table definition page (TDEF, type 0x02) of Jet 4 with no index: a 63-byte
 // header (row count, column counts, the pages of the table's two usage maps),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "exchange/mdb/usage_map.h"
 
 #include "exchange/mdb/jet_bytes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Usage maps: which pages belong to something (a table's data pages, a memo
 // column's long-value pages) or, on page 1, which pages are free. A map is
