@@ -9,6 +9,7 @@
 
 #include "storage/output_file.h"
 #include "storage/safe_file.h"
+#include "storage/side_file_lines.h"
 
 namespace vantrel {
 namespace {
@@ -75,19 +76,9 @@ std::string FormatDesktopHabits(const DesktopHabits& habits) {
 
 DesktopHabits ParseDesktopHabits(std::string_view text) {
   DesktopHabits habits;
-  bool first = true;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (first) {
-      if (line != kFirstLine) return {};
-      first = false;
-      continue;
-    }
+  const bool ours = ForEachLineAfter(text, kFirstLine, [&](std::string_view line) {
     const std::size_t space = line.find(' ');
-    if (space == std::string_view::npos) continue;
+    if (space == std::string_view::npos) return;
     const std::string_view key = line.substr(0, space);
     const std::string_view value = line.substr(space + 1);
     if (key == "window") {
@@ -101,8 +92,8 @@ DesktopHabits ParseDesktopHabits(std::string_view text) {
       if (Storable(path) && std::find(habits.recent.begin(), habits.recent.end(), path) == habits.recent.end())
         habits.recent.push_back(path);
     }
-  }
-  return habits;
+  });
+  return ours ? habits : DesktopHabits{};
 }
 
 Result<DesktopHabits> LoadDesktopHabits(const std::filesystem::path& folder) {

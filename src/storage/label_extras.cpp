@@ -2,6 +2,7 @@
 #include "storage/label_extras.h"
 
 #include "storage/safe_file.h"
+#include "storage/side_file_lines.h"
 
 namespace vantrel {
 namespace {
@@ -21,22 +22,11 @@ std::string FormatLabelExtras(const LabelExtras& extras) {
 
 LabelExtras ParseLabelExtras(std::string_view text) {
   LabelExtras extras;
-  bool first = true;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (first) {
-      if (line != kFirstLine) return {};
-      first = false;
-    } else if (line == "barcode 1") {
-      extras.barcode = true;
-    } else if (line == "barcode 0") {
-      extras.barcode = false;
-    }
-  }
-  return extras;
+  const bool ours = ForEachLineAfter(text, kFirstLine, [&](std::string_view line) {
+    if (line == "barcode 1") extras.barcode = true;
+    else if (line == "barcode 0") extras.barcode = false;
+  });
+  return ours ? extras : LabelExtras{};
 }
 
 LabelExtras LoadLabelExtras(const std::filesystem::path& folder) {
