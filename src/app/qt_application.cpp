@@ -39,7 +39,7 @@ Application::Application(std::filesystem::path dir, Prompts* prompts, StartupDel
       [this] {
         if (to_open_.empty() || !main_ || phase_ != Phase::Running) return;
         const std::string path = std::exchange(to_open_, {}).string();
-        main_->OpenNamedLibrary(path);
+        main_->openNamedLibrary(path);
       },
       Qt::QueuedConnection);
 }
@@ -104,7 +104,7 @@ bool Application::Start() {
   // on screen, or by that command if it comes sooner.
   list_self_sorting_ = settings_.AutoSortOnBuild;
   main_->setListWindowMaker([this] { BuildListWindow(); });
-  main_->InitMainWindow();
+  main_->initMainWindow();
   main_->commands().ChooseStartMode();
   main_->commands().set_format_update([this] { RunFormatUpdate(); });
   main_->installEventFilter(this);
@@ -192,7 +192,7 @@ void Application::EndSession() {
     return;
   }
   if (main_ && phase_ != Phase::Closed) {
-    for (const std::string& line : main_->EndSession()) std::fprintf(stderr, "Vantrel: %s\n", line.c_str());
+    for (const std::string& line : main_->endSession()) std::fprintf(stderr, "Vantrel: %s\n", line.c_str());
   }
   phase_ = Phase::Closed;
   if (process_end_) process_end_();

@@ -106,13 +106,13 @@ void MainWindow::setListWindow(ListWindow* list) {
   if (!list) return;
   connect(list, &ListWindow::recordChosen, this, [this](int32_t record) {
     commands_.GoToListedRecord(record);
-    ReturnFromListWindow();
+    returnFromListWindow();
   });
-  connect(list, &ListWindow::returnRequested, this, &MainWindow::ReturnFromListWindow);
-  connect(list, &ListWindow::resetMainCriteriaRequested, this, &MainWindow::ResetCriteria);
+  connect(list, &ListWindow::returnRequested, this, &MainWindow::returnFromListWindow);
+  connect(list, &ListWindow::resetMainCriteriaRequested, this, &MainWindow::resetCriteria);
 }
 
-void MainWindow::InitMainWindow() {
+void MainWindow::initMainWindow() {
   const Settings& s = services_.settings;
   record_->setChoices(s, pickLists());
   items_.personal_favorites->menuAction()->setVisible(!s.HidePersonalRatingField);
@@ -192,14 +192,14 @@ void MainWindow::set_list_exists(bool exists) { criteria_->setListExists(exists)
 
 // --- search criteria and lists ----------------------------------------------
 
-void MainWindow::ResetCriteria() { criteria_->reset(); }
+void MainWindow::resetCriteria() { criteria_->reset(); }
 
 void MainWindow::runQuickList(const QuickListPreset& preset) {
   criteria_->setPreset(preset);
-  ListButton();
+  runListButton();
 }
 
-void MainWindow::ListButton() { listMatches(criteria_->criteria()); }
+void MainWindow::runListButton() { listMatches(criteria_->criteria()); }
 
 ListWindow* MainWindow::listWindow() {
   if (!list_window_ && make_list_window_) make_list_window_();
@@ -228,7 +228,7 @@ void MainWindow::showListWindow() {
   hide();
 }
 
-void MainWindow::ReturnFromListWindow() {
+void MainWindow::returnFromListWindow() {
   if (list_window_ && !isMinimized() && !isMaximized()) move(list_window_->pos());
   setEnabled(true);
   show();
@@ -236,7 +236,7 @@ void MainWindow::ReturnFromListWindow() {
   raise();
   activateWindow();
   record_->focusMediaType();
-  if (services_.settings.ResetOnListReturn) ResetCriteria();
+  if (services_.settings.ResetOnListReturn) resetCriteria();
   if (list_window_) list_window_->hide();
 }
 

@@ -34,7 +34,7 @@ class MainWindow : public QMainWindow, public MainView {
   ~MainWindow() override;
 
   // Start-up: captions from the settings, lists from the pick lists.
-  void InitMainWindow();
+  void initMainWindow();
   void setListWindow(ListWindow* list);
   // Builds the list window when it is first wanted (and calls setListWindow),
   // so that start-up need not build a window it does not show.
@@ -50,18 +50,18 @@ class MainWindow : public QMainWindow, public MainView {
   SearchCriteria criteria() const;
   const PickLists& pickLists() const { return services_.pick_lists; }
 
-  void ResetCriteria();
+  void resetCriteria();
   // The list button: the list of what matches the criteria, in the list window.
-  void ListButton();
-  void ReturnFromListWindow();
+  void runListButton();
+  void returnFromListWindow();
   // File > OPEN once a file is chosen, for a path chosen elsewhere (the recent
   // libraries, the command line): the same checks, messages and steps. False
   // when the open library stayed as it was.
-  bool OpenNamedLibrary(const std::string& path);
+  bool openNamedLibrary(const std::string& path);
   // The system ends the program: the shown record, header and settings saved
   // without a question, the lock given back. Returns what could not be saved,
   // one line each; a close after it only closes.
-  std::vector<std::string> EndSession();
+  std::vector<std::string> endSession();
 
   // MainView
   RecordFields read_fields() const override;

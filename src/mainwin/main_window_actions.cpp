@@ -135,7 +135,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   emit closedForGood();
 }
 
-std::vector<std::string> MainWindow::EndSession() {
+std::vector<std::string> MainWindow::endSession() {
   std::vector<std::string> told = commands_.EndSession(services_.working_folder.string());
   closing_done_ = true;
   saveDesktopHabits();

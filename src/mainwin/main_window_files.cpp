@@ -13,7 +13,7 @@
 namespace vantrel {
 
 void MainWindow::showOpenedLibrary(bool reset_criteria) {
-  if (reset_criteria) ResetCriteria();
+  if (reset_criteria) resetCriteria();
   commands_.LibraryOpened();
   setWindowTitle(QString("ZOR ") + kProgramVersion + "    " +
                  QFile::decodeName(services_.library.LibraryPath().c_str()));
@@ -21,7 +21,7 @@ void MainWindow::showOpenedLibrary(bool reset_criteria) {
   rememberOpenLibrary();
 }
 
-bool MainWindow::OpenNamedLibrary(const std::string& path) {
+bool MainWindow::openNamedLibrary(const std::string& path) {
   if (!commands_.PrepareFileCommand(MainCommands::FileCommand::AnyMode)) return false;
   if (OpenChosenLibrary(services_.library, services_.prompts, path) != LibraryChange::Replaced) return false;
   showOpenedLibrary(services_.settings.ResetOnLibraryOpen);

@@ -86,7 +86,7 @@ void MainWindow::fillRecentMenu() {
 }
 
 void MainWindow::openRecentLibrary(const std::string& path) {
-  if (OpenNamedLibrary(path)) return;
+  if (openNamedLibrary(path)) return;
   if (LibraryFileGone(path)) {
     ForgetLibrary(habits_.recent, path);
     saveDesktopHabits();

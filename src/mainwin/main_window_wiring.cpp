@@ -74,10 +74,10 @@ void MainWindow::connectMenuItems() {
 
   // Reports
   connect(items_.totals, &QAction::triggered, this, &MainWindow::onTotalsButton);
-  connect(items_.list_matches, &QAction::triggered, this, &MainWindow::ListButton);
+  connect(items_.list_matches, &QAction::triggered, this, &MainWindow::runListButton);
   connect(items_.list_all, &QAction::triggered, this, [this] {
-    ResetCriteria();
-    ListButton();
+    resetCriteria();
+    runListButton();
   });
   for (const QuickListItem& q : items_.quick_lists)
     connect(q.action, &QAction::triggered, this, [this, p = q.preset] { runQuickList(p); });

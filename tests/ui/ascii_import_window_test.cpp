@@ -442,7 +442,7 @@ class AsciiImportWindowTest : public QObject {
     Fixture f({"old 1", "old 2", "old 3"});
     WriteBytes(f.csv, "Blue Moon,x\r\nHelp!,y\r\n");
     MainWindow main(f.services);
-    main.InitMainWindow();
+    main.initMainWindow();
     main.commands().ChooseStartMode();
     f.library.CurrentRecord = 3;
     main.commands().ShowCurrentRecord();

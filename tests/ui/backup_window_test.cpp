@@ -115,7 +115,7 @@ class BackupWindowTest : public QObject {
     MainWindow main(f.services);
     ListWindow list(f.services);
     main.setListWindow(&list);
-    main.InitMainWindow();
+    main.initMainWindow();
     main.commands().ChooseStartMode();
     main.commands().ShowCurrentRecord();
     main.commands().MarkListExists();

@@ -64,7 +64,7 @@ class FileCommandsTest : public QObject, MainWindowRig {
     open({"A1", "A2", "A3"});
     rig->settings.ResetOnLibraryOpen = true;
     QTest::mouseClick(find<QPushButton>("SearchButton"), Qt::LeftButton);  // a record list exists now
-    window->ReturnFromListWindow();
+    window->returnFromListWindow();
     QVERIFY(find<QPushButton>("RTLButton")->isVisible());
     window->criteriaPanel()->chooseSearchBy(SearchByAt(2));
     find<QLineEdit>("TitleBox")->setText("A1 typed");

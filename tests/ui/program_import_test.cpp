@@ -67,7 +67,7 @@ class ProgramImportTest : public QObject, MainWindowRig {
   void menuItemsImportAndShowRecordOne() {
     open({"old 1", "old 2", "old 3"});
     QTest::mouseClick(find<QPushButton>("SearchButton"), Qt::LeftButton);  // a record list exists now
-    window->ReturnFromListWindow();
+    window->returnFromListWindow();
     QVERIFY(find<QPushButton>("RTLButton")->isVisible());
     window->commands().Last();
     QCOMPARE(counter(), QString("Record  3 of  3"));

@@ -262,7 +262,7 @@ class SortWindowTest : public QObject {
     MainWindow main(f.services);
     ListWindow list(f.services);
     main.setListWindow(&list);
-    main.InitMainWindow();
+    main.initMainWindow();
     main.commands().ChooseStartMode();
     f.library.CurrentRecord = 3;
     main.commands().ShowCurrentRecord();

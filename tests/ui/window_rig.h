@@ -113,7 +113,7 @@ struct MainWindowRig {
     window->setListWindow(list.get());
   }
   void Start(const std::function<void(MainCommands&)>& configure = {}) {
-    window->InitMainWindow();
+    window->initMainWindow();
     window->commands().ChooseStartMode();
     if (configure) configure(window->commands());
     window->commands().ShowCurrentRecord();
