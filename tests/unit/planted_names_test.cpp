@@ -135,8 +135,10 @@ TEST(PlantedNames, NoOwnFileIsWrittenThroughALinkOrOverAPipeOrAFolder) {
   const std::string library_path = lib.library.LibraryPath();
   auto tool = [&](std::vector<std::string> args, const fs::path& dir) {
     TempDir logs;
-    testing::ToolRun run = testing::RunTool(
-        logs, args, {std::string("LD_PRELOAD=") + RENAMES_INSIDE_SHIM, "RENAMES_INSIDE=" + dir.string()});
+    testing::ToolRun run =
+        testing::RunTool(logs, args,
+                         {std::string("LD_PRELOAD=") + RENAMES_INSIDE_SHIM, "RENAMES_INSIDE=" + dir.string(),
+                          "ASAN_OPTIONS=verify_asan_link_order=0"});
     return "exit " + std::to_string(run.exit_code) + ": " + run.err;
   };
 
