@@ -14,6 +14,7 @@
 #include "app/qt_application.h"
 #include "app/sample_library.h"
 #include "common/timing_marks.h"
+#include "platform/accessible_names.h"
 #include "platform/quit_signals.h"
 #include "storage/item_record.h"
 
@@ -64,6 +65,9 @@ int main(int argc, char** argv) {
   }
 
   QApplication app(argc, argv);
+  // Before the first widget: an interface Qt makes for a widget before the
+  // program's own factory is there stays a plain one for the widget's life.
+  vantrel::InstallAccessibleNames();
   QApplication::setApplicationName("Vantrel");
   QApplication::setApplicationVersion(vantrel::kProgramVersion);
   QApplication::setDesktopFileName("org.vantrel.Vantrel");

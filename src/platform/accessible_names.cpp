@@ -231,6 +231,7 @@ void InstallAccessibleNames() {
 }
 
 void NameValue(const QString& caption, QLabel* value) {
+  InstallAccessibleNames();
   const bool changed = value->property(kCaptionProperty).toString() != Plain(caption);
   // Before any interface is made for the label: the factory picks by this property.
   value->setProperty(kCaptionProperty, Plain(caption));
@@ -253,8 +254,16 @@ void TabToValue(QLabel* value) {
 }
 
 void MarkStatusBar(QWidget* bar) {
-  // Before anything asks for the bar's interface (a child added may): the factory picks by it.
+  InstallAccessibleNames();
+  // The factory picks by this property.
   bar->setProperty(kStatusProperty, true);
+  // An interface made for the bar before the mark (as it joined its parent) is a
+  // plain frame's, and Qt keeps it: drop it, so the one kept is the factory's. Over
+  // AT-SPI the bar read as a frame while Qt's in-process view, made later, said
+  // status bar.
+  QAccessibleInterface* made = QAccessible::queryAccessibleInterface(bar);
+  if (made && made->role() != QAccessible::StatusBar)
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 namespace {

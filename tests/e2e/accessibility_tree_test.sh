@@ -35,6 +35,9 @@ for value in '^Helen Birchwood$' '^09-02-1995$' '^ *3$' '^05-20-1995$' '^Tomas Q
   tree_has "$value" || fail "no object of the tree reads /$value/ (tree: $LOGS/main.tree)"
 done
 atspi dump "$app" 'SAMPLES' >"$LOGS/main.tree"
+# The index bar is a status bar named by the position it shows.
+grep -Eq "^ *\[status bar\] 'Record 3 of 72'" "$LOGS/main.tree" ||
+  fail "the index bar is not a status bar named 'Record 3 of 72' (tree: $LOGS/main.tree)"
 # "NO ONE", under the borrower's name on screen, is not read beside it.
 tree_has '^NO ONE$' && fail "the tree of a lent record holds NO ONE (tree: $LOGS/main.tree)"
 

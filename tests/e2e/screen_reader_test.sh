@@ -39,10 +39,10 @@ wait_spoken 'SAMPLES\.ZOR frame'
 # Moving to another record is told.
 speech_mark
 heard_keys "$main" F7
-wait_spoken '^notification Record 2 of 72\.?$' "F7"
+wait_spoken '^(notification )?Record 2 of 72\.?$' "F7"
 speech_mark
 heard_keys "$main" F7
-wait_spoken '^notification Record 3 of 72\.?$' "F7"
+wait_spoken '^(notification )?Record 3 of 72\.?$' "F7"
 
 # Presses Tab until Orca has said a line matching REGEX since the mark. Each
 # press waits for Orca's echo of the key and for Orca to finish what it says of
@@ -86,7 +86,7 @@ spoken_since "$SPEECH_MARK" | grep -q 'Lock on' && fail "the keyboard left Searc
 
 speech_mark
 heard_keys "$main" F7
-wait_spoken '^notification Record 4 of 72\.?$' "F7 after the walk"
+wait_spoken '^(notification )?Record 4 of 72\.?$' "F7 after the walk"
 
 # The list of all records takes the keyboard on its first line, read with its
 # columns' captions; Down reads the next one, and Enter shows its record.
@@ -102,8 +102,8 @@ second=$(spoken_since "$SPEECH_MARK" | grep -m1 '^Title: ' | sed 's/^Title: \(.*
 speech_mark
 heard_keys "$list" Return
 wait_window_gone "$list"
-wait_spoken '^notification Record [0-9]+ of 72\.?$' "Enter on the list"
-position=$(spoken_since "$SPEECH_MARK" | sed -n 's/^notification Record \([0-9]*\) of 72\.*$/\1/p' | tail -n1)
+wait_spoken '^(notification )?Record [0-9]+ of 72\.?$' "Enter on the list"
+position=$(spoken_since "$SPEECH_MARK" | sed -En 's/^(notification )?Record ([0-9]*) of 72\.*$/\2/p' | tail -n1)
 dump_library SAMPLES.ZOR
 assert_eq "$second" "$(field "$position" Title)" "the record Enter showed (Orca said record $position)"
 
